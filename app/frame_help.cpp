@@ -1,0 +1,5 @@
+// Help menu: How To and About.
+#include "app/tolvekdigitizerframe.h"
+
+void TolvekDigitizerFrame::OnHowTo(wxCommandEvent&) {}
+void TolvekDigitizerFrame::OnAbout(wxCommandEvent&) {}

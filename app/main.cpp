@@ -1,0 +1,3 @@
+#include "app/tolvekdigitizerapp.h"
+
+wxIMPLEMENT_APP(TolvekDigitizerApp);

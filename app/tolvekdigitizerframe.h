@@ -1,0 +1,87 @@
+// The main window: every command and control handler, and the operations that refill the side
+// panel from the canvas. The handlers are spread over files by concern: tolvekdigitizerframe.cpp
+// (lifecycle and side-panel refills), frame_project.cpp, frame_digitizer.cpp, frame_settings.cpp,
+// frame_help.cpp.
+#pragma once
+
+#include "gui/guiframe.h"
+
+struct DataPackage;
+
+class TolvekDigitizerFrame : public GUIFrame
+{
+public:
+    explicit TolvekDigitizerFrame(wxFrame* parent);
+    ~TolvekDigitizerFrame() override;
+
+    // Puts every control, both grids, the canvas and the project path back to the initial state.
+    // Does not repaint the canvas.
+    void ResetProject();
+    // Rebuilds the calibration grid from the canvas's calibration points.
+    void RefreshCalibrationGrid();
+    // Shows package index's type, colours and polygon type; an invalid index changes nothing.
+    void ShowPackageSettings(int index);
+    // Refills the data grid with package index's points; an invalid index changes nothing.
+    void ShowPackageData(int index);
+    // Field 1 of the status bar: the mouse position the canvas reports.
+    void SetPositionText(const wxString& text);
+    // Writes the current project as an archive to path; false when any step failed.
+    bool WriteProjectArchive(const wxString& path);
+
+    const wxString& GetProjectPath() const { return m_projectPath; }
+    int GetGridDecimals() const { return m_gridDecimals; }
+
+    // Digits after the point in every number written into the two grids; follows the Decimal
+    // control and the calibration file, beside the canvas's own copy.
+    int m_gridDecimals;
+
+protected:
+    // Lifecycle
+    void OnClose(wxCloseEvent& event) override;
+    void OnQuit(wxCommandEvent& event) override;
+
+    // Project commands
+    void OnNewProject(wxCommandEvent& event) override;
+    void OnOpenProject(wxCommandEvent& event) override;
+    void OnSaveProject(wxCommandEvent& event) override;
+    void OnSaveProjectAs(wxCommandEvent& event) override;
+
+    // Digitizing commands
+    void OnImportImage(wxCommandEvent& event) override;
+    void OnNewCalibration(wxCommandEvent& event) override;
+    void OnAddPackage(wxCommandEvent& event) override;
+    void OnDeletePackage(wxCommandEvent& event) override;
+    void OnExportData(wxCommandEvent& event) override;
+
+    // Help
+    void OnHowTo(wxCommandEvent& event) override;
+    void OnAbout(wxCommandEvent& event) override;
+
+    // Settings and view controls
+    void OnBitmapAngle(wxSpinEvent& event) override;
+    void OnShowGrid(wxCommandEvent& event) override;
+    void OnXAxesScale(wxCommandEvent& event) override;
+    void OnYAxesScale(wxCommandEvent& event) override;
+    void OnDecimal(wxSpinEvent& event) override;
+    void OnPackageShown(wxCommandEvent& event) override;
+    void OnCalibrationGridCellChanged(wxGridEvent& event) override;
+    void OnPackageSelected(wxCommandEvent& event) override;
+    void OnDataType(wxCommandEvent& event) override;
+    void OnGroupColour(wxCommandEvent& event) override;
+    void OnPolygonType(wxCommandEvent& event) override;
+    void OnMarkerColour(wxCommandEvent& event) override;
+    void OnDataGridRangeSelect(wxGridRangeSelectEvent& event) override;
+    void OnDataGridSelectCell(wxGridEvent& event) override;
+    void OnDataGridKeyDown(wxKeyEvent& event) override;
+    void OnZoomIn(wxCommandEvent& event) override;
+    void OnZoomOut(wxCommandEvent& event) override;
+    void OnPickMode(wxCommandEvent& event) override;
+
+private:
+    wxString m_projectPath;
+
+    void FillPackageControls(const DataPackage& package);
+    void FillDataGrid(const DataPackage& package);
+
+    friend struct FrameTestAccess;
+};

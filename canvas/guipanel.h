@@ -1,0 +1,136 @@
+// The digitizing canvas: picture, calibration, view settings and data packages, with their drawing
+// and mouse handling. The operations are spread over several files by concern:
+// guipanel.cpp (state and packages), calibration.cpp, drawing.cpp, mouse.cpp, picture.cpp, files.cpp.
+#pragma once
+
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/scrolwin.h>
+
+#include "canvas/datapackage.h"
+
+class TolvekDigitizerFrame;
+class wxGraphicsContext;
+
+class GUIPanel : public wxScrolled<wxWindow>
+{
+public:
+    GUIPanel(wxWindow* parent, wxWindowID id);
+    ~GUIPanel() override;
+
+    // --- State and packages ---
+
+    // Back to the state of a new project: no picture, no packages, default calibration, zoom 1.
+    // Does not repaint and leaves cursor, virtual size and scroll position alone.
+    void Reset();
+    // Appends a package with random colours and no points, and selects it.
+    void AddPackage(const wxString& name);
+    // Removes package index; afterwards no package is selected.
+    void DeletePackage(int index);
+    void SetDataType(int index, int type);
+    void SetPolygonType(int index, int type);
+    void SetGroupColour(int index, const wxColour& colour);
+    void SetMarkerColour(int index, const wxColour& colour);
+    void SetGridMode(int mode);
+    void SetDecimals(int decimals);
+    void SetPackageShown(int mode);
+
+    // --- Calibration and conversion ---
+
+    // Converts an image position into real chart coordinates with the current calibration.
+    wxRealPoint ScreenToReal(double x, double y) const;
+    // Recomputes every package's real points and has the main window refill its data grid.
+    void RecalculateRealPoints();
+    // Shows the calibration guide; on OK waits for two calibration picks.
+    void NewCalibration();
+    void SetCalibrationRealPoint(int index, double realX, double realY);
+    void SetXAxisLog(bool logarithmic);
+    void SetYAxisLog(bool logarithmic);
+
+    // --- Drawing ---
+
+    void OnDraw(wxDC& dc) override;
+    // Draws the whole canvas into gc in image pixels, scaled by the zoom. windowSize is the
+    // canvas window's size (GetSize). The paint handler and the tests both come through here.
+    void Draw(wxGraphicsContext& gc, const wxSize& windowSize) const;
+
+    // --- Mouse and picking ---
+
+    void SetPickMode(bool on);
+    // Takes the data grid's selected rows as package index's point selection and repaints.
+    void SetSelectedPoints(int index, const std::vector<int>& rows);
+    void DeleteSelectedPoints();
+    // The largest selected row of the selected package, or -1.
+    int GetLastSelectedPoint() const;
+
+    // --- Picture ---
+
+    void LoadImage(const wxString& path);
+    void SetBitmapAngle(double degrees);
+    void ZoomIn();
+    void ZoomOut();
+
+    // --- Files ---
+
+    void WriteDataFile(const wxString& path, bool project);
+    void WriteCalibrationFile(const wxString& path);
+    void SaveImage(const wxString& path);
+    void ReadCalibrationFile(const wxString& path);
+    void ReadDataFile(const wxString& path);
+
+    // --- Read-only views of the state, for the main window and the tests ---
+
+    double GetZoom() const { return m_zoom; }
+    double GetAngle() const { return m_angle; }
+    int GetGridMode() const { return m_gridMode; }
+    int GetDecimals() const { return m_decimals; }
+    int GetPackageShown() const { return m_packageShown; }
+    bool IsXAxisLog() const { return m_xLog; }
+    bool IsYAxisLog() const { return m_yLog; }
+    bool IsCalibrating() const { return m_calibrating; }
+    int GetCalibCount() const { return m_calibCount; }
+    bool IsPickMode() const { return m_pickMode; }
+    double GetMouseX() const { return m_mouseX; }
+    double GetMouseY() const { return m_mouseY; }
+    const wxBitmap& GetBitmap() const { return m_bitmap; }
+    const wxImage& GetImage() const { return m_image; }
+
+    // The data the main window reads directly to fill its list box and grids.
+    std::vector<DataPackage> m_packages;
+    int m_selectedPackage;
+    std::vector<wxRealPoint> m_calibScreen;
+    std::vector<wxRealPoint> m_calibReal;
+
+private:
+    bool m_xLog;
+    bool m_yLog;
+    bool m_calibrating;
+    int m_calibCount;
+    int m_gridMode;
+    int m_decimals;
+    int m_packageShown;
+    bool m_pickMode;
+    double m_zoom;
+    double m_angle;
+    double m_mouseX;
+    double m_mouseY;
+    double m_lastPickX;
+    double m_lastPickY;
+    wxBitmap m_bitmap;
+    wxImage m_image;
+
+    // The main window, reached as the parent of the parent of this window's parent
+    // (canvas, canvas pane, splitter, frame); null when the canvas stands alone, as in some tests.
+    TolvekDigitizerFrame* GetMainFrame() const;
+
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void CalibrationPick();
+    void RebuildBitmap();
+
+    friend struct GUIPanelTestAccess;
+    wxDECLARE_EVENT_TABLE();
+};

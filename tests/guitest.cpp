@@ -1,0 +1,107 @@
+#include "guitest.h"
+
+#include <wx/dir.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+int ExpectFileDialog::OnInvoked(wxFileDialog* dlg) const
+{
+    caption = dlg->GetMessage();
+    wildcard = dlg->GetWildcard();
+    name = dlg->GetName();
+    style = dlg->GetWindowStyleFlag();
+    if (m_id != wxID_OK)
+        return m_id;
+    dlg->SetPath(m_path);
+    const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 3000;
+    while (dlg->GetPath() != m_path && wxGetLocalTimeMillis() < deadline) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    return m_id;
+}
+
+LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
+
+LogCapture::~LogCapture()
+{
+    wxLog::SetActiveTarget(m_previous);
+}
+
+bool LogCapture::Contains(const std::string& part) const
+{
+    for (const std::string& m : messages)
+        if (m.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)
+{
+    const std::string text = msg.ToStdString(wxConvUTF8);
+    messages.push_back(text);
+    if (level <= wxLOG_Error)
+        errors.push_back(text);
+}
+
+TempDir::TempDir()
+{
+    wxString base = wxFileName::CreateTempFileName(wxStandardPaths::Get().GetTempDir() + "/tolvek-test-");
+    wxRemoveFile(base);
+    wxFileName::Mkdir(base, 0700, wxPATH_MKDIR_FULL);
+    m_path = base;
+}
+
+TempDir::~TempDir()
+{
+    if (!m_path.empty() && wxDirExists(m_path)) {
+        // Tests may make parts read-only; give the rights back so that everything can go.
+        wxExecute(wxString::Format("chmod -R u+rwx \"%s\"", m_path), wxEXEC_SYNC);
+        wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+    }
+}
+
+void Pump()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+void FrameTest::SetUp()
+{
+    frame = new TolvekDigitizerFrame(nullptr);
+    frame->Show(true);
+    canvas = frame->m_canvas;
+    Pump();
+}
+
+void FrameTest::TearDown()
+{
+    // The close question belongs to the close tests; here the window just goes.
+    frame->Destroy();
+    Pump();
+    frame = nullptr;
+    canvas = nullptr;
+}
+
+void SendCommand(wxWindow* window, wxEventType type, int selection, bool checked)
+{
+    wxCommandEvent event(type, window->GetId());
+    event.SetEventObject(window);
+    if (selection >= 0)
+        event.SetInt(selection);
+    if (checked)
+        event.SetInt(1);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+void SendMenu(wxFrame* frame, int id)
+{
+    wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}

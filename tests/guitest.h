@@ -1,0 +1,177 @@
+// Shared helpers of the GUI tests: the dialog hook, file dialog answers, a log capture and a
+// main-window fixture. Include this instead of <wx/testing.h>.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/wx.h>
+
+// wxTEST_DIALOG's hook: an expectation that is not met, or a dialog nobody expected, fails the
+// current test, and an unexpected dialog is ended with Cancel instead of waiting for a user.
+class GTestModalHook;
+#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
+#include <wx/testing.h>
+
+class GTestModalHook : public wxTestingModalHook
+{
+public:
+    GTestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
+        : wxTestingModalHook(file, line, func), m_file(file ? file : "?"), m_line(line)
+    {
+    }
+
+protected:
+    int Enter(wxDialog* dlg) override
+    {
+        const int rc = wxTestingModalHook::Enter(dlg);
+        return rc == wxID_NONE ? wxID_CANCEL : rc;
+    }
+    void ReportFailure(const wxString& msg) override
+    {
+        ADD_FAILURE_AT(m_file, m_line) << msg.ToStdString();
+    }
+
+private:
+    const char* m_file;
+    int m_line;
+};
+
+// Answers a file dialog with path. On GTK the chooser takes a path asynchronously, so the
+// answer waits (a couple of seconds at most) until the dialog reports it back.
+class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog>
+{
+public:
+    explicit ExpectFileDialog(const wxString& path, int id = wxID_OK) : m_path(path), m_id(id) {}
+
+    // What the program passed to the dialog, for the test to check afterwards.
+    mutable wxString caption, wildcard, name;
+    mutable long style = 0;
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override;
+
+private:
+    wxString m_path;
+    int m_id;
+};
+
+// Collects what is logged while it lives (wxLogError and friends), instead of showing it.
+class LogCapture : public wxLog
+{
+public:
+    LogCapture();
+    ~LogCapture() override;
+    std::vector<std::string> errors;   // wxLOG_Error and wxLOG_FatalError
+    std::vector<std::string> messages; // everything
+    bool Contains(const std::string& part) const;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+
+private:
+    wxLog* m_previous;
+};
+
+// A fresh temporary folder, removed with its contents at the end of the test.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const wxString& Path() const { return m_path; }
+    wxString File(const wxString& name) const { return m_path + "/" + name; }
+
+private:
+    wxString m_path;
+};
+
+// Lets pending events, CallAfter and idle handlers run.
+void Pump();
+
+class TolvekDigitizerFrame;
+class GUIPanel;
+
+// A main window made as the program makes it, shown, and destroyed without the close question.
+class FrameTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TolvekDigitizerFrame* frame = nullptr;
+    GUIPanel* canvas = nullptr;
+};
+
+#include "app/tolvekdigitizerframe.h"
+#include "canvas/guipanel.h"
+
+// Reaches the canvas's private state, for tests that set up a situation directly.
+struct GUIPanelTestAccess
+{
+#define TOLVEK_FIELD(type, name) \
+    static type& name(GUIPanel& p) { return p.m_##name; }
+    TOLVEK_FIELD(bool, xLog)
+    TOLVEK_FIELD(bool, yLog)
+    TOLVEK_FIELD(bool, calibrating)
+    TOLVEK_FIELD(int, calibCount)
+    TOLVEK_FIELD(int, gridMode)
+    TOLVEK_FIELD(int, decimals)
+    TOLVEK_FIELD(int, packageShown)
+    TOLVEK_FIELD(bool, pickMode)
+    TOLVEK_FIELD(double, zoom)
+    TOLVEK_FIELD(double, angle)
+    TOLVEK_FIELD(double, mouseX)
+    TOLVEK_FIELD(double, mouseY)
+    TOLVEK_FIELD(double, lastPickX)
+    TOLVEK_FIELD(double, lastPickY)
+    TOLVEK_FIELD(wxBitmap, bitmap)
+    TOLVEK_FIELD(wxImage, image)
+#undef TOLVEK_FIELD
+    static void Motion(GUIPanel& p, wxMouseEvent& e) { p.OnMotion(e); }
+    static void LeftUp(GUIPanel& p, wxMouseEvent& e) { p.OnLeftUp(e); }
+};
+
+// Reaches the main window's protected controls and private path.
+struct FrameTestAccess
+{
+#define TOLVEK_MEMBER(type, name) \
+    static type* name(TolvekDigitizerFrame& f) { return f.m_##name; }
+    TOLVEK_MEMBER(wxMenuBar, menubar)
+    TOLVEK_MEMBER(wxMenu, fileMenu)
+    TOLVEK_MEMBER(wxMenu, digitizerMenu)
+    TOLVEK_MEMBER(wxMenu, helpMenu)
+    TOLVEK_MEMBER(wxToolBar, toolBar)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolNewProject)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolOpenProject)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolSaveProject)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolSaveProjectAs)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolImportImage)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolNewCalibration)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolAddPackage)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolDeletePackage)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolExportData)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolHowTo)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolAbout)
+    TOLVEK_MEMBER(wxSplitterWindow, splitter)
+    TOLVEK_MEMBER(wxPanel, sidePanel)
+    TOLVEK_MEMBER(wxGrid, calibrationGrid)
+    TOLVEK_MEMBER(wxPanel, canvasPanel)
+    TOLVEK_MEMBER(wxButton, zoomInButton)
+    TOLVEK_MEMBER(wxButton, zoomOutButton)
+    TOLVEK_MEMBER(wxToggleButton, pickModeButton)
+#undef TOLVEK_MEMBER
+    static wxString& projectPath(TolvekDigitizerFrame& f) { return f.m_projectPath; }
+};
+
+// Sends a command event of the given type from window (a button, a choice, a list box...) the
+// way a user's action would, so that the bound handler runs.
+void SendCommand(wxWindow* window, wxEventType type, int selection = -1, bool checked = false);
+// Runs the handler of the menu item or tool with the given identifier.
+void SendMenu(wxFrame* frame, int id);
