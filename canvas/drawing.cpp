@@ -3,16 +3,17 @@
 // Everything is drawn in image pixels of the shown bitmap (the units of m_calibScreen and of the
 // packages' screenPoints) and scaled by the zoom, pen widths, marker sizes and the label font
 // included. Nothing is cached: every paint draws everything anew.
-#include <algorithm>
-#include <memory>
-
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "canvas/guipanel.h"
 #include "persist/function.h"
 
-namespace {
+namespace
+{
 
 // Grid lines lie at every multiple of this many image pixels.
 constexpr int kGridSpacing = 100;
@@ -51,7 +52,7 @@ void DrawPackage(wxGraphicsContext& gc, const DataPackage& package)
         gc.StrokeLine(points.front().x, points.front().y, points.back().x, points.back().y);
 }
 
-} // namespace
+}  // namespace
 
 wxString GUIPanel::CalibrationLabel(const wxRealPoint& real, int decimals)
 {
@@ -114,9 +115,9 @@ void GUIPanel::Draw(wxGraphicsContext& gc, const wxSize& windowSize) const
 
     // Calibration marks with their real coordinates.
     gc.SetPen(*wxRED_PEN);
-    gc.SetFont(wxFont(kCalibFontPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                      wxEmptyString),
-               *wxRED);
+    gc.SetFont(
+        wxFont(kCalibFontPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString),
+        *wxRED);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
     for (size_t i = 0; i < m_calibScreen.size(); ++i) {
         const wxRealPoint& p = m_calibScreen[i];
@@ -136,8 +137,7 @@ void GUIPanel::Draw(wxGraphicsContext& gc, const wxSize& windowSize) const
             return;
         DrawPackage(gc, m_packages[m_selectedPackage]);
     } else if (m_packageShown == 1) {
-        for (const DataPackage& package : m_packages)
-            DrawPackage(gc, package);
+        for (const DataPackage& package : m_packages) DrawPackage(gc, package);
     }
 
     // The selected points of the selected package, whether its package is shown or not. Rows

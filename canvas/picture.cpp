@@ -6,7 +6,8 @@
 // even where that is a pixel larger than the picture on each axis (as at angle 0).
 #include "canvas/guipanel.h"
 
-namespace {
+namespace
+{
 
 // Zoom steps and limits: the zoom only ever takes powers of 1.4, from 1.4^-5 to 1.4^7.
 constexpr double kZoomStep = 1.4;
@@ -15,7 +16,7 @@ constexpr double kZoomOutLimit = 0.2;
 // Pixels per scroll unit, in both directions; the mouse handling maps back with the same rate.
 constexpr int kScrollRate = 50;
 
-} // namespace
+}  // namespace
 
 void GUIPanel::LoadImage(const wxString& path)
 {

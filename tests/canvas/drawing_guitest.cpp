@@ -12,7 +12,8 @@
 
 #include "guitest.h"
 
-namespace {
+namespace
+{
 
 // Colours are compared as their RGB text, which failure messages then show.
 std::string Rgb(const wxColour& c)
@@ -22,11 +23,23 @@ std::string Rgb(const wxColour& c)
 
 using PixelTest = std::function<bool(const wxColour&)>;
 
-bool IsWhite(const wxColour& c) { return c == *wxWHITE; }
-bool IsRed(const wxColour& c) { return c.Red() >= 200 && c.Green() < 80 && c.Blue() < 80; }
+bool IsWhite(const wxColour& c)
+{
+    return c == *wxWHITE;
+}
+bool IsRed(const wxColour& c)
+{
+    return c.Red() >= 200 && c.Green() < 80 && c.Blue() < 80;
+}
 // Red text on white, whose edges may be blended with the background.
-bool IsReddish(const wxColour& c) { return c.Red() > 150 && c.Red() - c.Green() > 60 && std::abs(c.Green() - c.Blue()) < 30; }
-bool IsGridGrey(const wxColour& c) { return c == wxColour(192, 192, 192); }
+bool IsReddish(const wxColour& c)
+{
+    return c.Red() > 150 && c.Red() - c.Green() > 60 && std::abs(c.Green() - c.Blue()) < 30;
+}
+bool IsGridGrey(const wxColour& c)
+{
+    return c == wxColour(192, 192, 192);
+}
 PixelTest Is(const wxColour& colour)
 {
     return [colour](const wxColour& c) { return c == colour; };
@@ -94,8 +107,7 @@ public:
     {
         int n = 0;
         for (int y = region.GetTop(); y <= region.GetBottom(); ++y)
-            for (int x = region.GetLeft(); x <= region.GetRight(); ++x)
-                n += test(Pixel(wxPoint(x, y))) ? 1 : 0;
+            for (int x = region.GetLeft(); x <= region.GetRight(); ++x) n += test(Pixel(wxPoint(x, y))) ? 1 : 0;
         return n;
     }
 
@@ -245,7 +257,7 @@ TEST_F(Drawing, WithoutCalibrationPointsThereAreNoMarks)
 struct GridCase {
     int mode;
     wxSize window;
-    wxSize bitmap; // 0 x 0: no picture
+    wxSize bitmap;  // 0 x 0: no picture
     int extent;
     bool vertical;
     bool horizontal;
@@ -323,30 +335,30 @@ TEST_P(PackageShape, MarkersAndLines)
     }
     for (size_t i = 0; i < corners.size(); ++i)
         for (size_t j = i + 1; j < corners.size(); ++j) {
-            const bool expected = std::find(c.segments.begin(), c.segments.end(),
-                                            std::make_pair(int(i), int(j))) != c.segments.end();
+            const bool expected =
+                std::find(c.segments.begin(), c.segments.end(), std::make_pair(int(i), int(j))) != c.segments.end();
             const wxRealPoint middle((corners[i].x + corners[j].x) / 2, (corners[i].y + corners[j].y) / 2);
             EXPECT_EQ(shot.Near(middle.x, middle.y, Is(kGroup)), expected) << c.what << ": line " << i << "-" << j;
         }
     // Nothing of the package's colours away from its markers and lines.
     int drawn = 0;
     for (size_t j = 0; j < c.points; ++j)
-        drawn += shot.Count(shot.Region(corners[j].x - 6, corners[j].y - 6, corners[j].x + 6, corners[j].y + 6),
-                            Is(kGroup));
+        drawn +=
+            shot.Count(shot.Region(corners[j].x - 6, corners[j].y - 6, corners[j].x + 6, corners[j].y + 6), Is(kGroup));
     if (c.segments.empty()) {
         EXPECT_EQ(shot.Count(shot.Region(0, 0, 199, 199), Is(kGroup)), drawn) << c.what;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, PackageShape,
-    testing::Values(ShapeCase{"line open", 0, 0, 3, {{0, 1}, {1, 2}}},
-                    ShapeCase{"line close", 0, 1, 3, {{0, 1}, {1, 2}, {0, 2}}},
-                    ShapeCase{"line close, one point", 0, 1, 1, {}},
-                    ShapeCase{"line close, two points", 0, 1, 2, {{0, 1}}},
-                    ShapeCase{"points open", 1, 0, 3, {}},
-                    ShapeCase{"points close", 1, 1, 3, {}}),
-    [](const testing::TestParamInfo<ShapeCase>& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Types, PackageShape,
+                         testing::Values(ShapeCase{"line open", 0, 0, 3, {{0, 1}, {1, 2}}},
+                                         ShapeCase{"line close", 0, 1, 3, {{0, 1}, {1, 2}, {0, 2}}},
+                                         ShapeCase{"line close, one point", 0, 1, 1, {}},
+                                         ShapeCase{"line close, two points", 0, 1, 2, {{0, 1}}},
+                                         ShapeCase{"points open", 1, 0, 3, {}}, ShapeCase{"points close", 1, 1, 3, {}}),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 TEST_F(Drawing, EachSegmentLiesOverItsOwnMarkersAndUnderTheNext)
 {
@@ -391,8 +403,7 @@ TEST_P(PackageShown, MarkersAndSquares)
     NoCalibration();
     const wxColour markers[2] = {kMarker, wxColour(200, 0, 200)};
     const wxRealPoint points[2] = {wxRealPoint(40, 40), wxRealPoint(120, 40)};
-    for (int i = 0; i < 2; ++i)
-        AddPackage({points[i]}, markers[i]).selectedRows = {0};
+    for (int i = 0; i < 2; ++i) AddPackage({points[i]}, markers[i]).selectedRows = {0};
     canvas->m_selectedPackage = c.selected;
     canvas->SetPackageShown(c.shown);
     const Shot shot(*canvas, wxSize(200, 100), wxSize(220, 120));
@@ -409,20 +420,17 @@ TEST_P(PackageShown, MarkersAndSquares)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PackageShown,
-                         testing::Values(ShownCase{0, -1, false, false, false, false},
-                                         ShownCase{0, 1, false, true, false, true},
-                                         ShownCase{0, 5, false, false, false, false},
-                                         ShownCase{1, -1, true, true, false, false},
-                                         ShownCase{1, 0, true, true, true, false},
-                                         ShownCase{2, 0, false, false, true, false},
-                                         ShownCase{2, -1, false, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PackageShown,
+    testing::Values(ShownCase{0, -1, false, false, false, false}, ShownCase{0, 1, false, true, false, true},
+                    ShownCase{0, 5, false, false, false, false}, ShownCase{1, -1, true, true, false, false},
+                    ShownCase{1, 0, true, true, true, false}, ShownCase{2, 0, false, false, true, false},
+                    ShownCase{2, -1, false, false, false, false}));
 
 TEST_F(Drawing, SelectedRowsThatAreNoPointsArePassedOver)
 {
     NoCalibration();
-    DataPackage& package =
-        AddPackage({wxRealPoint(30, 50), wxRealPoint(90, 50), wxRealPoint(150, 50)});
+    DataPackage& package = AddPackage({wxRealPoint(30, 50), wxRealPoint(90, 50), wxRealPoint(150, 50)});
     package.dataType = 1;
     package.selectedRows = {3, 1, -1, 7};
     const Shot shot(*canvas, wxSize(200, 100), wxSize(220, 120));
@@ -559,4 +567,4 @@ TEST_F(Drawing, APaintedScrolledCanvasShowsImagePositionsAtZoomTimesPositionLess
     EXPECT_GT(blended, 0);
 }
 
-} // namespace
+}  // namespace

@@ -3,7 +3,8 @@
 
 #include "guitest.h"
 
-namespace {
+namespace
+{
 
 // A canvas on its own, in a frame small enough that the virtual sizes below exceed its client
 // area (the window reports the larger of the two).
@@ -123,9 +124,9 @@ TEST_F(Picture, ZoomStepsByOnePointFourUpToItsLimits)
         canvas->ZoomIn();
         EXPECT_NEAR(canvas->GetZoom(), in[i], 1e-9) << "zoom in step " << i + 1;
         if (i == 0) {
-            EXPECT_EQ(VirtualSize(), Reported(wxSize(281, 141))); // 281.4 x 141.4 truncated
+            EXPECT_EQ(VirtualSize(), Reported(wxSize(281, 141)));  // 281.4 x 141.4 truncated
         } else if (i == 1) {
-            EXPECT_EQ(VirtualSize(), Reported(wxSize(393, 197))); // 393.96 x 197.96 truncated
+            EXPECT_EQ(VirtualSize(), Reported(wxSize(393, 197)));  // 393.96 x 197.96 truncated
         }
     }
     // The eighth step left the zoom alone but still set the virtual size for it.
@@ -186,8 +187,7 @@ TEST_F(Picture, TheAngleTurnsTheShownBitmapOnlyByTwentyTwoSevenths)
 
 // Files that are not pictures. The library says why in its own words; the canvas keeps what it
 // had, whole: the picture as loaded and the bitmap shown from it.
-struct BadFile
-{
+struct BadFile {
     const char* name;
     const char* what;
 };
@@ -261,4 +261,4 @@ INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
                                          BadFile{"cut.png", "truncated"}, BadFile{"missing.png", "missing"}),
                          [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
-} // namespace
+}  // namespace
