@@ -197,6 +197,15 @@ TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePoints)
     EXPECT_EQ(package.selectedRows, (std::vector<int>{3, 0}));
     canvas->m_selectedPackage = -1;
     EXPECT_EQ(canvas->GetLastSelectedPoint(), -1);
+
+    // Deleting after the filter erases only the point that exists.
+    canvas->m_selectedPackage = 0;
+    const wxRealPoint kept = package.screenPoints[3];
+    canvas->SetSelectedPoints(0, {5, -1, 2});
+    canvas->DeleteSelectedPoints();
+    ASSERT_EQ(package.screenPoints.size(), 3u);
+    EXPECT_EQ(package.screenPoints[2], kept);
+    EXPECT_EQ(package.selectedRows, std::vector<int>{2});
 }
 
 TEST_F(Mouse, DeleteRemovesTheSelectedPointsAndSelectsTheNextRow)
