@@ -135,17 +135,30 @@ double Radians(double degrees)
     return (degrees / 180.0) * 22.0 / 7.0;
 }
 
-// Largest channel difference between two images of equal size; -1 when the sizes differ.
+// Largest channel difference between two images of equal size, a transparent pixel (mask
+// colour) of one standing for a transparent pixel of the other; -1 when the sizes differ, 256 when
+// a pixel is transparent in one only.
 int MaxChannelDifference(const wxImage& a, const wxImage& b)
 {
     if (a.GetSize() != b.GetSize())
         return -1;
     const unsigned char* p = a.GetData();
     const unsigned char* q = b.GetData();
-    const size_t n = static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3;
+    const size_t n = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
+    auto masked = [](const wxImage& image, const unsigned char* rgb) {
+        return image.HasMask() && rgb[0] == image.GetMaskRed() && rgb[1] == image.GetMaskGreen() &&
+               rgb[2] == image.GetMaskBlue();
+    };
     int worst = 0;
-    for (size_t i = 0; i < n; ++i)
-        worst = std::max(worst, std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i])));
+    for (size_t i = 0; i < n; ++i, p += 3, q += 3) {
+        const bool mp = masked(a, p), mq = masked(b, q);
+        if (mp != mq)
+            return 256;
+        if (mp)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(static_cast<int>(p[c]) - static_cast<int>(q[c])));
+    }
     return worst;
 }
 
@@ -277,6 +290,9 @@ void PickSetUp(int points)
     Fresh();
     InstallPackages(*g_frame, MakePackages(1, points, 900, 600, 17));
     GUIPanel& canvas = Canvas();
+    // The canvas repaints with the grid (GTK paints the whole window on Update); its cost is the
+    // paint figure's, so here it shows no package and the figure is the pick and the grid.
+    canvas.SetPackageShown(2);
     canvas.SetPickMode(true);
     g_frame->m_dataGrid->SelectRow(points / 2);
     PumpEvents();
@@ -429,7 +445,13 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            const std::string name = run.benchmark_name();
+            // The figure's own name, without the suffixes the library adds for the run settings.
+            std::string name = run.benchmark_name();
+            for (const char* suffix : {"/iterations:", "/min_time:", "/real_time"}) {
+                const size_t at = name.find(suffix);
+                if (at != std::string::npos)
+                    name.erase(at);
+            }
             if (run.error_occurred)
                 errors[name] = run.error_message;
             else if (run.iterations > 0)
