@@ -41,6 +41,7 @@ void TolvekDigitizerFrame::OnOpenProject(wxCommandEvent&)
 {
     wxFileDialog dialog(this, "Open project file", wxEmptyString, wxEmptyString, ProjectWildcard, wxFD_OPEN,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
+    dialog.SetName("filedlg"); // GTK's file dialog ignores the name given to its constructor
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = dialog.GetPath();
@@ -102,6 +103,7 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProjectAs()
 {
     wxFileDialog dialog(this, "Save project file", wxEmptyString, wxEmptyString, ProjectWildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    dialog.SetName("filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return SaveOutcome::Cancelled;
     m_projectPath = dialog.GetPath();

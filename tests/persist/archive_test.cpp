@@ -169,6 +169,11 @@ struct HostileCase
     std::string message;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class HostileArchive : public Archive, public testing::WithParamInterface<HostileCase>
 {
 };
