@@ -77,6 +77,27 @@ private:
     bool m_ok = false;
 };
 
+// A small tmpfs mounted at path (root only), so that writes into it run out of space.
+class FullFolder
+{
+public:
+    explicit FullFolder(const std::string& path) : m_path(path)
+    {
+        mkdir(path.c_str(), 0700);
+        m_mounted = geteuid() == 0 && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    }
+    ~FullFolder()
+    {
+        if (m_mounted)
+            umount2(m_path.c_str(), MNT_DETACH);
+    }
+    bool Ok() const { return m_mounted; }
+
+private:
+    std::string m_path;
+    bool m_mounted = false;
+};
+
 // The main window with the system's temporary folder pointed at a fresh folder of its own
 // (TMPDIR, which the standard paths read), so that the staging folders and temporary archives
 // that a command leaves can be counted.
@@ -116,11 +137,11 @@ protected:
     // Opens path through the Open Project dialog.
     void Open(const wxString& path) { wxTEST_DIALOG(OpenProject(), ExpectFileDialog(path)); }
 
-    // Names in the temporary folder that start with prefix.
-    Names InTemp(const std::string& prefix) const
+    // Names in the temporary folder (or in folder) that start with prefix.
+    Names InTemp(const std::string& prefix, const wxString& folder = wxString()) const
     {
         Names found;
-        for (const std::string& name : scratch::Tree(temp->Path().ToStdString()))
+        for (const std::string& name : scratch::Tree((folder.empty() ? temp->Path() : folder).ToStdString()))
             if (name.rfind(prefix, 0) == 0 && name.find('/') >= name.size() - 1)
                 found.insert(name);
         return found;
@@ -509,6 +530,13 @@ TEST_F(Project, SaveThatCannotCompleteSaysSoAndKeepsTheOldProjectFile)
     ReadOnlyFolder readOnlyTemp(work->File("ro-temp").ToStdString(), "unused", "");
     if (!readOnlyProjects.Ok() || !readOnlyTemp.Ok())
         GTEST_SKIP() << "no way to make a folder read-only here";
+    FullFolder fullTemp(work->File("full-temp").ToStdString());
+
+    // A picture of noise, which no compression makes small: it cannot fit the full folder.
+    wxImage noise(300, 300);
+    std::srand(99);
+    for (int i = 0; i < 300 * 300 * 3; ++i)
+        noise.GetData()[i] = static_cast<unsigned char>(std::rand());
 
     struct Case
     {
@@ -520,10 +548,14 @@ TEST_F(Project, SaveThatCannotCompleteSaysSoAndKeepsTheOldProjectFile)
         {"project folder is a regular file", work->File("plain/project.tdp"), temp->Path(), false},
         {"project folder is read-only", work->File("ro-projects/kept.tdp"), temp->Path(), true},
         {"temporary folder is read-only", work->File("kept.tdp"), work->File("ro-temp"), true},
+        {"temporary folder is full", work->File("kept.tdp"), work->File("full-temp"), true},
     };
     for (const Case& c : cases) {
+        if (c.tmpdir.Contains("full") && !fullTemp.Ok())
+            continue; // only root can mount the small folder
         SetTmpdir(c.tmpdir);
         MakeChanges();
+        GUIPanelTestAccess::image(*canvas) = noise;
         FrameTestAccess::projectPath(*frame) = c.projectPath;
         LogCapture log; // the library's own reports of the failed file
         ExpectMessage message;
@@ -538,12 +570,13 @@ TEST_F(Project, SaveThatCannotCompleteSaysSoAndKeepsTheOldProjectFile)
             EXPECT_FALSE(wxFileExists(c.projectPath)) << c.what;
         EXPECT_EQ(FrameTestAccess::projectPath(*frame), c.projectPath) << c.what;
         // No half-made file anywhere: no stray copy beside the project, no staging folder.
-        EXPECT_TRUE(InTemp("test").empty()) << c.what;
-        EXPECT_TRUE(InTemp("tdp").empty()) << c.what;
+        EXPECT_TRUE(InTemp("test", c.tmpdir).empty()) << c.what;
+        EXPECT_TRUE(InTemp("tdp", c.tmpdir).empty()) << c.what;
     }
     SetTmpdir(temp->Path());
     EXPECT_EQ(scratch::Tree(work->Path().ToStdString()),
-              (Names{"kept.tdp", "plain", "ro-projects/", "ro-projects/kept.tdp", "ro-temp/", "ro-temp/unused"}));
+              (Names{"full-temp/", "kept.tdp", "plain", "ro-projects/", "ro-projects/kept.tdp", "ro-temp/",
+                     "ro-temp/unused"}));
 }
 
 // --- Closing ---
