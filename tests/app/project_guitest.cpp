@@ -579,6 +579,29 @@ TEST_F(Project, SaveThatCannotCompleteSaysSoAndKeepsTheOldProjectFile)
                      "ro-temp/unused"}));
 }
 
+// Without a staging folder nothing could be read: the open says so and the current project stays.
+TEST_F(Project, OpenWithoutAStagingFolderKeepsTheCurrentProject)
+{
+    const wxString path = work->File("good.tdp");
+    FrameTestAccess::projectPath(*frame) = path;
+    SaveProject();
+    ReadOnlyFolder readOnlyTemp(work->File("ro-temp").ToStdString(), "unused", "");
+    if (!readOnlyTemp.Ok())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+    SetTmpdir(work->File("ro-temp"));
+    FrameTestAccess::projectPath(*frame) = work->File("current.tdp");
+    MakeChanges();
+
+    ExpectMessage message;
+    wxTEST_DIALOG(OpenProject(), ExpectFileDialog(path), message);
+    SetTmpdir(temp->Path());
+    EXPECT_EQ(message.message, "Unable to open project.");
+    EXPECT_EQ(message.caption, "Tolvek Digitizer");
+    EXPECT_EQ(canvas->m_packages.size(), 1u);
+    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_EQ(FrameTestAccess::projectPath(*frame), work->File("current.tdp"));
+}
+
 // --- Closing ---
 
 // The close question answered Yes: a failed save keeps the window (and the work) where the
