@@ -109,8 +109,7 @@ public:
     size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
     {
         m_raw.emplace_back(src, srcLen == wxNO_LEN ? std::strlen(src) : srcLen);
-        const size_t length = wxConvUTF8.ToWChar(dst, dstLen, src, srcLen);
-        return length != wxCONV_FAILED ? length : wxConvISO8859_1.ToWChar(dst, dstLen, src, srcLen);
+        return Decode(dst, dstLen, src, srcLen);
     }
     size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
     {
@@ -127,13 +126,24 @@ public:
         for (const std::string& raw : m_raw) {
             if (raw.empty() || raw[0] != '/')
                 continue;
-            if (wxZipEntry::GetInternalName(wxString(raw.c_str(), *this), wxPATH_UNIX) == internalName)
+            const size_t length = Decode(nullptr, 0, raw.c_str(), wxNO_LEN);
+            if (length == wxCONV_FAILED)
+                continue;
+            wxWCharBuffer wide(length);
+            Decode(wide.data(), length, raw.c_str(), wxNO_LEN);
+            if (wxZipEntry::GetInternalName(wxString(wide.data()), wxPATH_UNIX) == internalName)
                 return true;
         }
         return false;
     }
 
 private:
+    static size_t Decode(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen)
+    {
+        const size_t length = wxConvUTF8.ToWChar(dst, dstLen, src, srcLen);
+        return length != wxCONV_FAILED ? length : wxConvISO8859_1.ToWChar(dst, dstLen, src, srcLen);
+    }
+
     mutable std::vector<std::string> m_raw;
 };
 
