@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 imagemagick
   # help file: compiler and the Linux viewer started by How To
   fp-utils xchm
+  # pictures: rendering the SVG sources under resources/ and doc/
+  librsvg2-bin
   # fuzzers and sanitizers
   clang libclang-rt-dev
   # packaging
