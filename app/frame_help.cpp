@@ -1,9 +1,8 @@
 // Help menu: How To and About.
-#include "app/tolvekdigitizerframe.h"
-
 #include <wx/msgdlg.h>
 
 #include "app/helpviewer.h"
+#include "app/tolvekdigitizerframe.h"
 #include "gui/dialogs.h"
 #include "gui/maker.h"
 

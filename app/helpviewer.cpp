@@ -1,12 +1,13 @@
 #include "app/helpviewer.h"
 
-#include <vector>
-
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-namespace {
+#include <vector>
+
+namespace
+{
 
 ProcessStarter g_starter = StartDetachedProcess;
 
@@ -21,7 +22,7 @@ bool CanRun(const wxString& program)
     return !found.empty() && wxFileName::IsFileExecutable(found);
 }
 
-} // namespace
+}  // namespace
 
 wxString FindHelpFile()
 {
@@ -50,8 +51,7 @@ long StartDetachedProcess(const wxArrayString& argv)
         return 0;
     std::vector<wxString> args(argv.begin(), argv.end());
     std::vector<const wchar_t*> raw;
-    for (const wxString& a : args)
-        raw.push_back(a.wc_str());
+    for (const wxString& a : args) raw.push_back(a.wc_str());
     raw.push_back(nullptr);
     return wxExecute(raw.data(), wxEXEC_ASYNC);
 }

@@ -6,7 +6,8 @@
 #include "gui/maker.h"
 #include "resources/resources.h"
 
-namespace {
+namespace
+{
 
 // The instructions under the calibration guide; the blanks at the ends of the first and third
 // lines are part of the text as it has always been shown.
@@ -24,7 +25,7 @@ const char kDescription[] =
     "It is written in C++ with the wxWidgets 3.2 library, built with GCC and CMake, and its user guide is "
     "compiled with the Free Pascal CHM compiler.";
 
-} // namespace
+}  // namespace
 
 dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                const wxSize& size, long style)
@@ -33,8 +34,8 @@ dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& 
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
 
-    m_guideBitmap = new wxStaticBitmap(this, wxID_ANY, LoadResourceBitmap("BMP1"), wxDefaultPosition,
-                                       wxSize(496, 277), 0);
+    m_guideBitmap =
+        new wxStaticBitmap(this, wxID_ANY, LoadResourceBitmap("BMP1"), wxDefaultPosition, wxSize(496, 277), 0);
     sizer->Add(m_guideBitmap, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
 
     m_guideText = new wxStaticText(this, wxID_ANY, kCalibrationInstructions, wxDefaultPosition, wxDefaultSize, 0);
@@ -63,8 +64,8 @@ dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& 
     Centre(wxBOTH);
 }
 
-dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                         const wxSize& size, long style)
+dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                         long style)
     : wxDialog(parent, id, title, pos, size, style)
 {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
@@ -104,31 +105,30 @@ dlgAbout::dlgAbout(wxWindow* parent, wxWindowID id, const wxString& title, const
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
 
-    m_iconBitmap = new wxStaticBitmap(this, wxID_ANY, LoadResourceBitmap("aaaa"), wxDefaultPosition,
-                                      wxDefaultSize, 0);
+    m_iconBitmap = new wxStaticBitmap(this, wxID_ANY, LoadResourceBitmap("aaaa"), wxDefaultPosition, wxDefaultSize, 0);
     sizer->Add(m_iconBitmap, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
-    m_titleText = new wxStaticText(this, wxID_ANY, "Tolvek Digitizer 1.0", wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_CENTRE);
+    m_titleText =
+        new wxStaticText(this, wxID_ANY, "Tolvek Digitizer 1.0", wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
     m_titleText->Wrap(-1);
     m_titleText->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, true, wxEmptyString));
     m_titleText->SetForegroundColour(wxColour(72, 35, 248));
     m_titleText->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     sizer->Add(m_titleText, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
 
-    const wxFont textFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                          wxFONTWEIGHT_NORMAL, false, "Century Schoolbook");
+    const wxFont textFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                          false, "Century Schoolbook");
 
-    m_descriptionText = new wxStaticText(this, wxID_ANY, kDescription, wxDefaultPosition, wxDefaultSize,
-                                         wxALIGN_CENTRE);
+    m_descriptionText =
+        new wxStaticText(this, wxID_ANY, kDescription, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
     m_descriptionText->SetFont(textFont);
     m_descriptionText->Wrap(500);
     sizer->Add(m_descriptionText, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
     const wxString notice = wxString::Format("Free software under the MIT licence, (c) %s %s\n%s", maker::kYear,
                                              maker::kName, maker::kEmail);
-    m_noticeText = new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize,
-                                    wxALIGN_CENTRE | wxBORDER_THEME);
+    m_noticeText =
+        new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE | wxBORDER_THEME);
     m_noticeText->Wrap(-1);
     m_noticeText->SetFont(textFont);
     m_noticeText->SetBackgroundColour(wxColour(157, 149, 196));

@@ -1,10 +1,10 @@
-#include "guitest.h"
-
 #include <wx/settings.h>
 
 #include "gui/dialogs.h"
+#include "guitest.h"
 
-namespace {
+namespace
+{
 
 // The dialogs keep their controls to themselves; the probes let the tests read them.
 struct CalibrationProbe : dlgCalibration {
@@ -46,8 +46,7 @@ const char kInstructions[] =
 
 TEST(CalibrationDialog, ShowsTheGuideAndTheWrappedInstructions)
 {
-    CalibrationProbe dlg(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                         wxCAPTION | wxSTAY_ON_TOP);
+    CalibrationProbe dlg(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSTAY_ON_TOP);
 
     EXPECT_EQ(dlg.m_guideBitmap->GetBitmap().GetSize(), wxSize(496, 277));
     EXPECT_EQ(dlg.m_guideBitmap->GetSize(), wxSize(496, 277));
@@ -56,8 +55,7 @@ TEST(CalibrationDialog, ShowsTheGuideAndTheWrappedInstructions)
     EXPECT_EQ(Unwrapped(label), Unwrapped(kInstructions));
     wxClientDC dc(dlg.m_guideText);
     dc.SetFont(dlg.m_guideText->GetFont());
-    for (const wxString& line : wxSplit(label, '\n', '\0'))
-        EXPECT_LE(dc.GetTextExtent(line).x, 470) << line;
+    for (const wxString& line : wxSplit(label, '\n', '\0')) EXPECT_LE(dc.GetTextExtent(line).x, 470) << line;
     EXPECT_GT(label.Freq('\n'), 4) << "the long third line is wrapped";
 
     const wxFont font = dlg.m_guideText->GetFont();
@@ -129,8 +127,9 @@ TEST(AboutDialog, ShowsTitleDescriptionNoticeAndLink)
     EXPECT_EQ(dlg.m_titleText->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     const wxString description = Unwrapped(dlg.m_descriptionText->GetLabel());
-    const wxString first = "Tolvek Digitizer is a free software built to help everybody who needs to convert existing "
-                           "chart or graph to become digit or number to be used for further calculation.  ";
+    const wxString first =
+        "Tolvek Digitizer is a free software built to help everybody who needs to convert existing "
+        "chart or graph to become digit or number to be used for further calculation.  ";
     EXPECT_TRUE(description.StartsWith(first)) << description;
     EXPECT_TRUE(description.Contains("wxWidgets"));
     EXPECT_EQ(dlg.m_descriptionText->GetFont().GetFaceName(), "Century Schoolbook");
@@ -152,4 +151,4 @@ TEST(AboutDialog, ShowsTitleDescriptionNoticeAndLink)
     EXPECT_EQ(dlg.FindWindow(wxID_CANCEL), nullptr);
 }
 
-} // namespace
+}  // namespace
