@@ -1,9 +1,8 @@
 // Digitizing commands: Import Image, New Calibration, Add and Delete Package, Export Data.
-#include "app/tolvekdigitizerframe.h"
-
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
 #include "canvas/packagenames.h"
 #include "gui/dialogs.h"

@@ -1,12 +1,11 @@
 // The canvas's text files and picture entry: data, calibration, export, image.
-#include "canvas/guipanel.h"
-
-#include <algorithm>
-
 #include <wx/filefn.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
+
 #include "app/tolvekdigitizerframe.h"
+#include "canvas/guipanel.h"
 #include "persist/textformats.h"
 
 bool GUIPanel::WriteDataFile(const wxString& path, bool project)
@@ -101,8 +100,7 @@ void GUIPanel::ReadDataFile(const wxString& path)
     if (frame) {
         wxArrayString names;
         names.reserve(m_packages.size());
-        for (const DataPackage& package : m_packages)
-            names.push_back(package.name);
+        for (const DataPackage& package : m_packages) names.push_back(package.name);
         frame->m_packageList->Clear();
         if (!names.empty())
             frame->m_packageList->Append(names);

@@ -1,8 +1,5 @@
 #include "persist/textformats.h"
 
-#include <algorithm>
-#include <climits>
-
 #include <wx/colour.h>
 #include <wx/convauto.h>
 #include <wx/file.h>
@@ -10,9 +7,13 @@
 #include <wx/textfile.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "persist/function.h"
 
-namespace {
+namespace
+{
 
 // Line n (1-based) of lines, or an empty line when the list is shorter.
 const wxString& LineAt(const std::vector<wxString>& lines, size_t n)
@@ -32,12 +33,11 @@ void AddPackageLines(const DataPackage& package, std::vector<wxString>& lines)
     lines.push_back(FormatColour(package.groupColour));
     lines.push_back(FormatColour(package.markerColour));
     lines.push_back(FormatNumber(static_cast<double>(package.screenPoints.size()), 0));
-    for (const wxRealPoint& point : package.screenPoints)
-        lines.push_back(FormatPointLine(point, 10));
+    for (const wxRealPoint& point : package.screenPoints) lines.push_back(FormatPointLine(point, 10));
     lines.push_back(wxString());
 }
 
-} // namespace
+}  // namespace
 
 // --- Values to lines ---
 
@@ -58,27 +58,23 @@ wxString FormatColour(const wxColour& colour)
 std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages)
 {
     size_t count = 1;
-    for (const DataPackage& package : packages)
-        count += 7 + package.screenPoints.size();
+    for (const DataPackage& package : packages) count += 7 + package.screenPoints.size();
     std::vector<wxString> lines;
     lines.reserve(count);
     lines.push_back(FormatNumber(static_cast<double>(packages.size()), 0));
-    for (const DataPackage& package : packages)
-        AddPackageLines(package, lines);
+    for (const DataPackage& package : packages) AddPackageLines(package, lines);
     return lines;
 }
 
 std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals)
 {
     size_t count = 0;
-    for (const DataPackage& package : packages)
-        count += 2 + package.realPoints.size();
+    for (const DataPackage& package : packages) count += 2 + package.realPoints.size();
     std::vector<wxString> lines;
     lines.reserve(count);
     for (const DataPackage& package : packages) {
         lines.push_back(package.name);
-        for (const wxRealPoint& point : package.realPoints)
-            lines.push_back(FormatPointLine(point, decimals));
+        for (const wxRealPoint& point : package.realPoints) lines.push_back(FormatPointLine(point, decimals));
         lines.push_back(wxString());
     }
     return lines;
@@ -94,10 +90,8 @@ std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings)
     lines.push_back(FormatNumber(settings.packageShown, 0));
     lines.push_back(settings.xLog ? "1" : "0");
     lines.push_back(settings.yLog ? "1" : "0");
-    for (const wxRealPoint& point : settings.calibScreen)
-        lines.push_back(FormatPointLine(point, 10));
-    for (const wxRealPoint& point : settings.calibReal)
-        lines.push_back(FormatPointLine(point, 10));
+    for (const wxRealPoint& point : settings.calibScreen) lines.push_back(FormatPointLine(point, 10));
+    for (const wxRealPoint& point : settings.calibReal) lines.push_back(FormatPointLine(point, 10));
     return lines;
 }
 
@@ -146,12 +140,11 @@ std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines)
         package.markerColour = ParseColour(LineAt(lines, g + 4));
         const long points = ReadCLong(LineAt(lines, g + 5));
 
-        const size_t first = g + 6; // line of the first point
+        const size_t first = g + 6;  // line of the first point
         const size_t present = first <= lineCount ? lineCount - first + 1 : 0;
         const size_t toRead = points > 0 ? std::min(static_cast<size_t>(points), present) : 0;
         package.screenPoints.reserve(toRead);
-        for (size_t j = 0; j < toRead; ++j)
-            package.screenPoints.push_back(ParsePointLine(lines[first + j - 1]));
+        for (size_t j = 0; j < toRead; ++j) package.screenPoints.push_back(ParsePointLine(lines[first + j - 1]));
         package.realPoints = package.screenPoints;
         package.selectedRows.assign(1, static_cast<int>(package.screenPoints.size()) - 1);
         packages.push_back(std::move(package));
@@ -200,7 +193,8 @@ void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSetting
 
 // --- Files ---
 
-namespace {
+namespace
+{
 
 // Splits decoded text into lines as wxTextFile does: LF, CR LF and a lone CR each end a line;
 // text after the last line end is a last line of its own.
@@ -226,7 +220,7 @@ std::vector<wxString> SplitLines(const wxString& text)
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadTextLines(const wxString& path, std::vector<wxString>& lines)
 {
@@ -236,8 +230,7 @@ bool ReadTextLines(const wxString& path, std::vector<wxString>& lines)
         return false;
     const size_t count = file.GetLineCount();
     lines.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        lines.push_back(file.GetLine(i));
+    for (size_t i = 0; i < count; ++i) lines.push_back(file.GetLine(i));
     file.Close();
     return true;
 }
@@ -253,7 +246,8 @@ std::vector<wxString> DecodeTextLines(const char* data, size_t size)
     return SplitLines(text);
 }
 
-namespace {
+namespace
+{
 
 // Writes through a temporary file beside path that replaces path only when complete.
 class FileReplacement
@@ -288,7 +282,7 @@ private:
     bool m_ok;
 };
 
-} // namespace
+}  // namespace
 
 bool WriteTextLines(const wxString& path, const std::vector<wxString>& lines)
 {

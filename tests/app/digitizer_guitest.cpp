@@ -1,14 +1,14 @@
-#include "guitest.h"
+#include <wx/ffile.h>
+#include <wx/image.h>
 
 #include <string>
 #include <vector>
 
-#include <wx/ffile.h>
-#include <wx/image.h>
-
 #include "gui/dialogs.h"
+#include "guitest.h"
 
-namespace {
+namespace
+{
 
 std::string Bytes(const wxString& path)
 {
@@ -18,14 +18,12 @@ std::string Bytes(const wxString& path)
         return "<missing>";
     char buffer[4096];
     size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, n);
+    while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
     return bytes;
 }
 
 // What the new package dialog showed, and how it was made.
-struct SeenNewGroup
-{
+struct SeenNewGroup {
     wxString proposed;
     wxString title;
     wxWindow* parent = nullptr;
@@ -60,8 +58,7 @@ private:
     bool m_type;
 };
 
-struct SeenMessage
-{
+struct SeenMessage {
     wxString message;
     wxString caption;
     long style = 0;
@@ -90,10 +87,7 @@ private:
 class Digitizer : public FrameTest
 {
 protected:
-    int MenuId(const char* item) const
-    {
-        return FrameTestAccess::menubar(*frame)->FindMenuItem("&Digitizer", item);
-    }
+    int MenuId(const char* item) const { return FrameTestAccess::menubar(*frame)->FindMenuItem("&Digitizer", item); }
     void Command(const char* item) { SendMenu(frame, MenuId(item)); }
 
     // Add Package, answered with the proposal or with typed; returns what the dialog proposed.
@@ -118,8 +112,7 @@ protected:
     std::vector<wxString> PackageNames() const
     {
         std::vector<wxString> names;
-        for (const DataPackage& package : canvas->m_packages)
-            names.push_back(package.name);
+        for (const DataPackage& package : canvas->m_packages) names.push_back(package.name);
         return names;
     }
     void MoveTo(int x, int y)
@@ -185,10 +178,9 @@ TEST_F(Digitizer, ImportImageCancelledChangesNothing)
 
 TEST_F(Digitizer, NewCalibrationReleasesPickModeAndStartsWaiting)
 {
-    struct Case
-    {
+    struct Case {
         int answer;
-        bool pickModeAfter; // the canvas's; the button always shows released
+        bool pickModeAfter;  // the canvas's; the button always shows released
         bool calibrating;
     };
     for (const Case& c : {Case{wxID_CANCEL, true, false}, Case{wxID_OK, false, true}}) {
@@ -367,4 +359,4 @@ TEST_F(Digitizer, ImportCalibrateAddPickAndExport)
     EXPECT_EQ(Bytes(path), "Package-1\n0.00\t0.00\n15.00\t50.00\n30.00\t75.00\n\n");
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,13 @@
-#include "guitest.h"
+#include <wx/ffile.h>
+#include <wx/image.h>
 
 #include <string>
 #include <vector>
 
-#include <wx/ffile.h>
-#include <wx/image.h>
+#include "guitest.h"
 
-namespace {
+namespace
+{
 
 std::string Bytes(const wxString& path)
 {
@@ -16,8 +17,7 @@ std::string Bytes(const wxString& path)
         return "<missing>";
     char buffer[4096];
     size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, n);
+    while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
     return bytes;
 }
 
@@ -130,9 +130,10 @@ TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
     canvas->m_calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
     canvas->m_calibReal = {wxRealPoint(1, 1), wxRealPoint(1000, -0.5)};
     ASSERT_TRUE(canvas->WriteCalibrationFile(dir.File("calib.txt")));
-    EXPECT_EQ(Bytes(dir.File("calib.txt")), "-15\n3\n4\n1\n1\n0\n"
-                                            "12.5000000000\t300.0000000000\n410.0000000000\t20.2500000000\n"
-                                            "1.0000000000\t1.0000000000\n1000.0000000000\t-0.5000000000\n");
+    EXPECT_EQ(Bytes(dir.File("calib.txt")),
+              "-15\n3\n4\n1\n1\n0\n"
+              "12.5000000000\t300.0000000000\n410.0000000000\t20.2500000000\n"
+              "1.0000000000\t1.0000000000\n1000.0000000000\t-0.5000000000\n");
 
     Reopen(dir.File("calib.txt"), dir.File("none.txt"));
     EXPECT_EQ(canvas->GetAngle(), -15);
@@ -157,8 +158,7 @@ TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
 }
 
 // Damaged calibration files, one fixture each: what the canvas stores and what the controls show.
-struct DamagedCalibration
-{
+struct DamagedCalibration {
     const char* what;
     const char* text;
     double angle;
@@ -205,24 +205,23 @@ TEST_P(DamagedCalibrationFile, ReadsIntoValidControls)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedCalibrationFile,
-    testing::Values(
-        DamagedCalibration{"Empty", "", 0, 3, 2, 0, 0, "None", "Selected", true},
-        DamagedCalibration{"SixLines", "30\n1\n3\n2\n0\n0\n", 30, 1, 3, 2, 30, "X-Axes", "None", true},
-        DamagedCalibration{"EightLines", "30\n2\n3\n1\n0\n0\n5\t5\n50\t60\n", 30, 2, 3, 1, 30, "Y-Axes",
-                           "All Package", true},
-        DamagedCalibration{"HugeDecimals", "0\n0\n1000000000\n0\n0\n0\n1\t2\n3\t4\n5\t6\n7\t8\n", 0, 0, 10, 0, 0,
-                           "Both", "Selected", false},
-        DamagedCalibration{"NegativeDecimals", "0\n0\n-3\n", 0, 0, 0, 0, 0, "Both", "Selected", true},
-        DamagedCalibration{"ChoicesBeyondTheirItems", "100000\n7\n2\n-4\n", 100000, 7, 2, -4, 360, "None", "None",
-                           true},
-        DamagedCalibration{"AngleBelowTheSpin", "-1000\n-1\n2\n9\n", -1000, -1, 2, 9, -360, "None", "None", true},
-        DamagedCalibration{"NotNumbers", "abc\nx\ny\nz\n", 0, 0, 0, 0, 0, "Both", "Selected", true},
-        DamagedCalibration{"NotUtf8", "4\xE9\n1\xFF\n2\n0\n", 4, 1, 2, 0, 4, "X-Axes", "Selected", true}),
+    testing::Values(DamagedCalibration{"Empty", "", 0, 3, 2, 0, 0, "None", "Selected", true},
+                    DamagedCalibration{"SixLines", "30\n1\n3\n2\n0\n0\n", 30, 1, 3, 2, 30, "X-Axes", "None", true},
+                    DamagedCalibration{"EightLines", "30\n2\n3\n1\n0\n0\n5\t5\n50\t60\n", 30, 2, 3, 1, 30, "Y-Axes",
+                                       "All Package", true},
+                    DamagedCalibration{"HugeDecimals", "0\n0\n1000000000\n0\n0\n0\n1\t2\n3\t4\n5\t6\n7\t8\n", 0, 0, 10,
+                                       0, 0, "Both", "Selected", false},
+                    DamagedCalibration{"NegativeDecimals", "0\n0\n-3\n", 0, 0, 0, 0, 0, "Both", "Selected", true},
+                    DamagedCalibration{"ChoicesBeyondTheirItems", "100000\n7\n2\n-4\n", 100000, 7, 2, -4, 360, "None",
+                                       "None", true},
+                    DamagedCalibration{"AngleBelowTheSpin", "-1000\n-1\n2\n9\n", -1000, -1, 2, 9, -360, "None", "None",
+                                       true},
+                    DamagedCalibration{"NotNumbers", "abc\nx\ny\nz\n", 0, 0, 0, 0, 0, "Both", "Selected", true},
+                    DamagedCalibration{"NotUtf8", "4\xE9\n1\xFF\n2\n0\n", 4, 1, 2, 0, 4, "X-Axes", "Selected", true}),
     [](const testing::TestParamInfo<DamagedCalibration>& info) { return std::string(info.param.what); });
 
 // Damaged data files through the canvas: nothing past the end, the list box in step.
-struct DamagedData
-{
+struct DamagedData {
     const char* what;
     std::string text;
     std::vector<const char*> names;
@@ -251,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedData{"HugeCounts", "2147483647\nA\n0\n0\nrgb(1, 2, 3)\nbad\n2147483647\n1\t2\n3", {"A"}},
                     DamagedData{"TruncatedPackage", "2\nA\n1\n", {"A"}},
                     DamagedData{"CrLfLineEnds", "1\r\nA\r\n0\r\n0\r\nred\r\nred\r\n1\r\n1 2\r\n\r\n", {"A"}},
-                    DamagedData{"NotUtf8", "1\nCaf\xE9\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n",
-                                {"Caf\xC3\xA9"}},
+                    DamagedData{"NotUtf8", "1\nCaf\xE9\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n", {"Caf\xC3\xA9"}},
                     DamagedData{"BinaryJunk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}}),
     [](const testing::TestParamInfo<DamagedData>& info) { return std::string(info.param.what); });
 
@@ -320,7 +318,7 @@ TEST_F(Files, SaveImageWritesThePictureAsLoadedWithoutItsMask)
     ASSERT_TRUE(picture.SaveFile(dir.File("picture.png"), wxBITMAP_TYPE_PNG));
     canvas->LoadImage(dir.File("picture.png"));
     ASSERT_TRUE(canvas->GetImage().IsOk());
-    Put(dir.File("image.png"), std::string(100000, 'x')); // an older, longer file is replaced
+    Put(dir.File("image.png"), std::string(100000, 'x'));  // an older, longer file is replaced
 
     ASSERT_TRUE(canvas->SaveImage(dir.File("image.png")));
     wxImage saved;
@@ -339,4 +337,4 @@ TEST_F(Files, SaveImageWritesThePictureAsLoadedWithoutItsMask)
     EXPECT_EQ(image.GetMaskBlue(), 255);
 }
 
-} // namespace
+}  // namespace

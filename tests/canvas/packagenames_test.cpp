@@ -1,15 +1,16 @@
+#include "canvas/packagenames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "canvas/datapackage.h"
-#include "canvas/packagenames.h"
 
-namespace {
-
-struct NameCase
+namespace
 {
+
+struct NameCase {
     std::vector<const char*> existing;
     const char* proposed;
 };
@@ -37,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{{"package-1"}, "Package-1"}, NameCase{{"Package-1 ", " Package-1"}, "Package-1"},
                     NameCase{{"Package-01", "Package-1.0"}, "Package-1"},
                     NameCase{{"Package-3", "Package-1", "Package-2", "", "Package-2"}, "Package-4"},
-                    NameCase{{"Package-1", "Package-2", "Package-3", "Package-4", "Package-5", "Package-6",
-                              "Package-7", "Package-8", "Package-9", "Package-11"},
+                    NameCase{{"Package-1", "Package-2", "Package-3", "Package-4", "Package-5", "Package-6", "Package-7",
+                              "Package-8", "Package-9", "Package-11"},
                              "Package-10"}));
 
 TEST(PackageNames, ManyPackagesStillFindTheGap)
@@ -50,4 +51,4 @@ TEST(PackageNames, ManyPackagesStillFindTheGap)
     EXPECT_EQ(ProposePackageName(packages), "Package-5000");
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,6 @@
+#include "persist/textformats.h"
+
 #include <gtest/gtest.h>
-
-#include <climits>
-#include <string>
-#include <vector>
-
 #include <wx/colour.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -11,9 +8,12 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
-#include "persist/textformats.h"
+#include <climits>
+#include <string>
+#include <vector>
 
-namespace {
+namespace
+{
 
 // A fresh folder for the test's files, removed afterwards.
 class FileTest : public testing::Test
@@ -37,8 +37,7 @@ protected:
             return "<missing>";
         char buffer[4096];
         size_t n;
-        while ((n = file.Read(buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, n);
+        while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
         return bytes;
     }
 
@@ -55,8 +54,7 @@ protected:
 std::vector<wxString> Lines(std::initializer_list<const char*> texts)
 {
     std::vector<wxString> lines;
-    for (const char* text : texts)
-        lines.push_back(wxString::FromUTF8(text));
+    for (const char* text : texts) lines.push_back(wxString::FromUTF8(text));
     return lines;
 }
 
@@ -73,8 +71,7 @@ DataPackage Package(const wxString& name, std::vector<wxRealPoint> screen, std::
 
 // --- Exact bytes of small files, line ends as the platform writes them ("\n" here) ---
 
-struct BytesCase
-{
+struct BytesCase {
     const char* what;
     std::vector<wxString> lines;
     std::string expected;
@@ -111,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"ProjectFormWithoutPackages", FormatDataFile({}), "0\n"},
         BytesCase{"PackageWithoutPoints", FormatDataFile({Package("Empty", {})}),
                   "1\nEmpty\n0\n0\nrgb(1, 2, 3)\nrgb(4, 5, 6)\n0\n\n"},
-        BytesCase{"ProjectFormWithPoints",
-                  FormatDataFile({Package("A", {wxRealPoint(1.5, -2)}), Package("B", {})}),
+        BytesCase{"ProjectFormWithPoints", FormatDataFile({Package("A", {wxRealPoint(1.5, -2)}), Package("B", {})}),
                   "2\nA\n0\n0\nrgb(1, 2, 3)\nrgb(4, 5, 6)\n1\n1.5000000000\t-2.0000000000\n\n"
                   "B\n0\n0\nrgb(1, 2, 3)\nrgb(4, 5, 6)\n0\n\n"},
         BytesCase{"ExportExample",
@@ -173,8 +169,7 @@ TEST_F(FileTest, LargeFilesAreWrittenWhole)
     std::vector<DataPackage> packages;
     for (int i = 0; i < 40; ++i) {
         std::vector<wxRealPoint> points;
-        for (int j = 0; j < 500; ++j)
-            points.emplace_back(i * 1000 + j + 0.25, -j);
+        for (int j = 0; j < 500; ++j) points.emplace_back(i * 1000 + j + 0.25, -j);
         packages.push_back(Package(wxString::FromUTF8("Paket-\xC3\xA4\xE2\x82\xAC-") << i, points));
     }
     const wxString path = File("big.txt");
@@ -188,8 +183,7 @@ TEST_F(FileTest, LargeFilesAreWrittenWhole)
 
 TEST(DataFileRoundTrip, KeepsNamesTypesColoursAndPoints)
 {
-    struct Row
-    {
+    struct Row {
         const char* name;
         int dataType;
         int polygonType;
@@ -198,9 +192,18 @@ TEST(DataFileRoundTrip, KeepsNamesTypesColoursAndPoints)
         std::vector<wxRealPoint> points;
     };
     const Row rows[] = {
-        {" leading blank", 0, 1, wxColour(0, 0, 0), wxColour(255, 255, 255), {wxRealPoint(0.1234567891, 9876.5432109876)}},
+        {" leading blank",
+         0,
+         1,
+         wxColour(0, 0, 0),
+         wxColour(255, 255, 255),
+         {wxRealPoint(0.1234567891, 9876.5432109876)}},
         {"tab\tinside", 1, 0, wxColour(12, 200, 7), wxColour(1, 2, 3), {}},
-        {"", 1, 1, wxColour(255, 0, 128), wxColour(9, 9, 9),
+        {"",
+         1,
+         1,
+         wxColour(255, 0, 128),
+         wxColour(9, 9, 9),
          {wxRealPoint(-1.5, 2), wxRealPoint(1e-10, -3.0000000001), wxRealPoint(1234567.125, 0)}},
         {"trailing blank ", 0, 0, wxColour(1, 1, 1), wxColour(2, 2, 2), {wxRealPoint(5, 5), wxRealPoint(6, 6)}},
     };
@@ -254,8 +257,7 @@ TEST(CalibrationFileRoundTrip, KeepsEverySetting)
 
 // --- Point lines ---
 
-struct PointCase
-{
+struct PointCase {
     const char* line;
     double x;
     double y;
@@ -275,14 +277,12 @@ TEST_P(PointLines, SplitAtWhiteSpaceAndReadByAtof)
 INSTANTIATE_TEST_SUITE_P(Table, PointLines,
                          testing::Values(PointCase{"1.5   2.5", 1.5, 2.5}, PointCase{"12.5", 12.5, 0},
                                          PointCase{"1,5\t2", 1, 2}, PointCase{"", 0, 0}, PointCase{" \t ", 0, 0},
-                                         PointCase{"\t-3.25\t\t4e2\r", -3.25, 400},
-                                         PointCase{"7 8 9", 7, 8}, PointCase{"abc\tdef", 0, 0},
-                                         PointCase{"5abc 6", 5, 6}));
+                                         PointCase{"\t-3.25\t\t4e2\r", -3.25, 400}, PointCase{"7 8 9", 7, 8},
+                                         PointCase{"abc\tdef", 0, 0}, PointCase{"5abc 6", 5, 6}));
 
 // --- Calibration lines ---
 
-struct CalibrationCase
-{
+struct CalibrationCase {
     const char* what;
     std::vector<wxString> lines;
     double angle;
@@ -329,20 +329,34 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CalibrationLines,
     testing::Values(
         CalibrationCase{"Complete",
-                        Lines({"-15", "0", "3", "1", "1", "0", "1\t2", "3\t4", "5\t6", "7\t8", "ignored"}), -15, 0, 3,
-                        1, true, false, {wxRealPoint(1, 2), wxRealPoint(3, 4)}, {wxRealPoint(5, 6), wxRealPoint(7, 8)}},
+                        Lines({"-15", "0", "3", "1", "1", "0", "1\t2", "3\t4", "5\t6", "7\t8", "ignored"}),
+                        -15,
+                        0,
+                        3,
+                        1,
+                        true,
+                        false,
+                        {wxRealPoint(1, 2), wxRealPoint(3, 4)},
+                        {wxRealPoint(5, 6), wxRealPoint(7, 8)}},
         // Only 1 means logarithmic.
-        CalibrationCase{"AxisFlagTwoIsLinear", Lines({"0", "3", "2", "0", "2", "-1", "", "", "", ""}), 0, 3, 2, 0,
-                        false, false, {wxRealPoint(0, 0), wxRealPoint(0, 0)}, {wxRealPoint(0, 0), wxRealPoint(0, 0)}},
+        CalibrationCase{"AxisFlagTwoIsLinear",
+                        Lines({"0", "3", "2", "0", "2", "-1", "", "", "", ""}),
+                        0,
+                        3,
+                        2,
+                        0,
+                        false,
+                        false,
+                        {wxRealPoint(0, 0), wxRealPoint(0, 0)},
+                        {wxRealPoint(0, 0), wxRealPoint(0, 0)}},
         CalibrationCase{"AngleAndNumbersByAtol", Lines({" 12.9deg", "2x", "+4", "-0", "1.0", "01"}), 12, 2, 4, 0, true,
                         true, kDefault, kDefault},
         CalibrationCase{"Empty", {}, 45, 1, 5, 2, true, true, kDefault, kDefault},
         CalibrationCase{"ThreeLines", Lines({"-15", "0", "4"}), -15, 0, 4, 2, true, true, kDefault, kDefault},
         CalibrationCase{"SixLinesOfAnUnstartedCalibration", Lines({"90", "2", "1", "1", "0", "0"}), 90, 2, 1, 1, false,
                         false, kDefault, kDefault},
-        CalibrationCase{"EightLinesOfAHalfDoneCalibration",
-                        Lines({"90", "2", "1", "1", "0", "0", "30\t40", "50\t60"}), 90, 2, 1, 1, false, false,
-                        kDefault, kDefault},
+        CalibrationCase{"EightLinesOfAHalfDoneCalibration", Lines({"90", "2", "1", "1", "0", "0", "30\t40", "50\t60"}),
+                        90, 2, 1, 1, false, false, kDefault, kDefault},
         CalibrationCase{"NineLines", Lines({"0", "0", "0", "0", "0", "0", "1\t1", "2\t2", "3\t3"}), 0, 0, 0, 0, false,
                         false, kDefault, kDefault},
         CalibrationCase{"DecimalsTooLarge", Lines({"0", "3", "1000000000"}), 0, 3, 10, 2, true, true, kDefault,
@@ -357,8 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Damaged data files ---
 
-struct DamagedCase
-{
+struct DamagedCase {
     const char* what;
     std::vector<wxString> lines;
     std::vector<wxString> names;
@@ -390,29 +403,34 @@ const char* kColour = "rgb(1, 2, 3)";
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedDataFile,
     testing::Values(
-        DamagedCase{"Empty", {}, {}, {}},
-        DamagedCase{"CountWithoutPackages", Lines({"3"}), {}, {}},
+        DamagedCase{"Empty", {}, {}, {}}, DamagedCase{"CountWithoutPackages", Lines({"3"}), {}, {}},
         DamagedCase{"CountNotANumber", Lines({"many", "A", "0", "0", kColour, kColour, "0", ""}), {}, {}},
         DamagedCase{"NegativeCount", Lines({"-2", "A", "0", "0", kColour, kColour, "0", ""}), {}, {}},
         DamagedCase{"OnlyTheName", Lines({"1", "A"}), Lines({"A"}), {0}},
-        DamagedCase{"PointLinesMissing", Lines({"2", "A", "1", "1", kColour, kColour, "5", "1\t2", "3\t4"}),
-                    Lines({"A"}), {2}},
+        DamagedCase{
+            "PointLinesMissing", Lines({"2", "A", "1", "1", kColour, kColour, "5", "1\t2", "3\t4"}), Lines({"A"}), {2}},
         DamagedCase{"HugePackageCount",
                     Lines({"2147483647", "A", "0", "0", kColour, kColour, "1", "1\t1", "", "B", "0", "0", kColour,
                            kColour, "0", ""}),
-                    Lines({"A", "B"}), {1, 0}},
-        DamagedCase{"CountBeyondLong", Lines({"99999999999999999999999", "A", "0", "0", kColour, kColour, "0", ""}),
-                    Lines({"A"}), {0}},
+                    Lines({"A", "B"}),
+                    {1, 0}},
+        DamagedCase{"CountBeyondLong",
+                    Lines({"99999999999999999999999", "A", "0", "0", kColour, kColour, "0", ""}),
+                    Lines({"A"}),
+                    {0}},
         // Every line after the count is taken for a point, as far as the file goes.
         DamagedCase{"HugePointCount",
                     Lines({"2", "A", "0", "0", kColour, kColour, "2147483647", "1\t1", "2\t2", "", "B"}),
-                    Lines({"A"}), {4}},
+                    Lines({"A"}),
+                    {4}},
         DamagedCase{"NegativePointCount",
                     Lines({"2", "A", "0", "0", kColour, kColour, "-5", "", "B", "0", "0", kColour, kColour, "0", ""}),
-                    Lines({"A", "B"}), {0, 0}},
+                    Lines({"A", "B"}),
+                    {0, 0}},
         DamagedCase{"CountSmallerThanThePackages",
                     Lines({"1", "A", "0", "0", kColour, kColour, "0", "", "B", "0", "0", kColour, kColour, "0", ""}),
-                    Lines({"A"}), {0}}),
+                    Lines({"A"}),
+                    {0}}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.what); });
 
 TEST(DamagedDataFile, MissingAndUnreadableLinesReadAsZeroAndBlack)
@@ -420,7 +438,7 @@ TEST(DamagedDataFile, MissingAndUnreadableLinesReadAsZeroAndBlack)
     const std::vector<DataPackage> packages =
         ParseDataFile(Lines({"2", "A", "7", "x", "not a colour", "", "0", "", "B", "1", "1"}));
     ASSERT_EQ(packages.size(), 2u);
-    EXPECT_EQ(packages[0].dataType, 7); // stored as read; the window shows Line
+    EXPECT_EQ(packages[0].dataType, 7);  // stored as read; the window shows Line
     EXPECT_EQ(packages[0].polygonType, 0);
     EXPECT_EQ(FormatColour(packages[0].groupColour), "rgb(0, 0, 0)");
     EXPECT_EQ(FormatColour(packages[0].markerColour), "rgb(0, 0, 0)");
@@ -431,23 +449,24 @@ TEST(DamagedDataFile, MissingAndUnreadableLinesReadAsZeroAndBlack)
 
 TEST(Formats, ColoursReadInTheLibrarysTextForms)
 {
-    struct Case
-    {
+    struct Case {
         const char* text;
         wxColour expected;
     };
-    const Case cases[] = {{"rgb(10, 20, 30)", wxColour(10, 20, 30)}, {"rgb(10,20,30)", wxColour(10, 20, 30)},
-                          {"#0A0b0C", wxColour(10, 11, 12)},         {"red", wxColour(255, 0, 0)},
-                          {"", *wxBLACK},                            {"rgb(1, 2", *wxBLACK},
-                          {"#12", *wxBLACK},                         {"\xC3\xA4", *wxBLACK}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseColour(wxString::FromUTF8(c.text)), c.expected) << c.text;
+    const Case cases[] = {{"rgb(10, 20, 30)", wxColour(10, 20, 30)},
+                          {"rgb(10,20,30)", wxColour(10, 20, 30)},
+                          {"#0A0b0C", wxColour(10, 11, 12)},
+                          {"red", wxColour(255, 0, 0)},
+                          {"", *wxBLACK},
+                          {"rgb(1, 2", *wxBLACK},
+                          {"#12", *wxBLACK},
+                          {"\xC3\xA4", *wxBLACK}};
+    for (const Case& c : cases) EXPECT_EQ(ParseColour(wxString::FromUTF8(c.text)), c.expected) << c.text;
 }
 
 // --- Reading bytes ---
 
-struct DecodeCase
-{
+struct DecodeCase {
     const char* what;
     std::string bytes;
     std::vector<wxString> lines;
@@ -474,35 +493,39 @@ TEST_P(Decoding, SplitsLikeTheFileReader)
 std::vector<wxString> Wide(std::initializer_list<const wchar_t*> texts)
 {
     std::vector<wxString> lines;
-    for (const wchar_t* text : texts)
-        lines.emplace_back(text);
+    for (const wchar_t* text : texts) lines.emplace_back(text);
     return lines;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Decoding,
-    testing::Values(
-        DecodeCase{"Empty", "", {}}, DecodeCase{"Unix", "1\nA\n\n", Lines({"1", "A", ""})},
-        DecodeCase{"NoLastLineEnd", "a\nb", Lines({"a", "b"})},
-        DecodeCase{"Dos", "a\r\n\r\nb\r\n", Lines({"a", "", "b"})},
-        DecodeCase{"Mac", "a\r\rb\r", Lines({"a", "", "b"})},
-        DecodeCase{"Mixed", "a\n\r\nb\r\n\rc", Lines({"a", "", "b", "", "c"})},
-        DecodeCase{"Utf8", "Caf\xC3\xA9\n", Wide({L"Caf\u00E9"})},
-        DecodeCase{"Utf8WithByteOrderMark", "\xEF\xBB\xBF" "0\n", Lines({"0"})},
-        // Not UTF-8: the single-byte fallback takes each byte for one character.
-        DecodeCase{"Latin1", "Caf\xE9\n\xFF\xFE\n", Wide({L"Caf\u00E9", L"\u00FF\u00FE"})},
-        DecodeCase{"Utf16WithByteOrderMark", std::string("\xFF\xFE" "1\0\n\0A\0", 8), Lines({"1", "A"})}),
+    testing::Values(DecodeCase{"Empty", "", {}}, DecodeCase{"Unix", "1\nA\n\n", Lines({"1", "A", ""})},
+                    DecodeCase{"NoLastLineEnd", "a\nb", Lines({"a", "b"})},
+                    DecodeCase{"Dos", "a\r\n\r\nb\r\n", Lines({"a", "", "b"})},
+                    DecodeCase{"Mac", "a\r\rb\r", Lines({"a", "", "b"})},
+                    DecodeCase{"Mixed", "a\n\r\nb\r\n\rc", Lines({"a", "", "b", "", "c"})},
+                    DecodeCase{"Utf8", "Caf\xC3\xA9\n", Wide({L"Caf\u00E9"})},
+                    DecodeCase{"Utf8WithByteOrderMark",
+                               "\xEF\xBB\xBF"
+                               "0\n",
+                               Lines({"0"})},
+                    // Not UTF-8: the single-byte fallback takes each byte for one character.
+                    DecodeCase{"Latin1", "Caf\xE9\n\xFF\xFE\n", Wide({L"Caf\u00E9", L"\u00FF\u00FE"})},
+                    DecodeCase{"Utf16WithByteOrderMark",
+                               std::string("\xFF\xFE"
+                                           "1\0\n\0A\0",
+                                           8),
+                               Lines({"1", "A"})}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.what); });
 
 TEST_F(FileTest, ArbitraryBytesDecodeWithoutACrash)
 {
     // Byte-order marks followed by broken text, odd lengths, NULs and every byte value.
     std::vector<std::string> samples = {
-        std::string("\xFF\xFE\x00", 3), std::string("\xFE\xFF\xD8\x00", 4), std::string("\x00\x00\xFE\xFF\x00", 5),
-        std::string("\xEF\xBB\xBF\xC3", 4), std::string("a\0b\nc\0", 6), std::string("\xC3\x28\n\xE2\x82", 5)};
+        std::string("\xFF\xFE\x00", 3),     std::string("\xFE\xFF\xD8\x00", 4), std::string("\x00\x00\xFE\xFF\x00", 5),
+        std::string("\xEF\xBB\xBF\xC3", 4), std::string("a\0b\nc\0", 6),        std::string("\xC3\x28\n\xE2\x82", 5)};
     std::string all;
-    for (int b = 0; b < 256; ++b)
-        all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     samples.push_back(all);
     wxLogNull quiet;
     for (const std::string& bytes : samples) {
@@ -526,4 +549,4 @@ TEST_F(FileTest, ReadingAMissingFileFails)
     EXPECT_TRUE(lines.empty());
 }
 
-} // namespace
+}  // namespace
