@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "persist/function.h"
 
@@ -230,7 +231,7 @@ bool ReadTextLines(const wxString& path, std::vector<wxString>& lines)
         return false;
     const size_t count = file.GetLineCount();
     lines.reserve(count);
-    for (size_t i = 0; i < count; ++i) lines.push_back(file.GetLine(i));
+    for (size_t i = 0; i < count; ++i) lines.push_back(std::move(file.GetLine(i)));
     file.Close();
     return true;
 }

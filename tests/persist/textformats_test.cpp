@@ -1,6 +1,7 @@
 #include "persist/textformats.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <wx/colour.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -9,6 +10,7 @@
 #include <wx/stdpaths.h>
 
 #include <climits>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,37 @@ TEST_F(FileTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
     EXPECT_FALSE(wxFileExists(path));
     const char bytes[] = "\x89PNG";
     EXPECT_FALSE(WriteFileBytes(path, bytes, 4));
+}
+
+// A write that fails half way (here the file size limit, as a full disk would) keeps the old
+// file whole and reports the failure instead of leaving a cut-off file behind.
+TEST_F(FileTest, AWriteThatFailsHalfWayLeavesTheOldFile)
+{
+    const wxString path = File("data.txt");
+    Put(path, "1\nold\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n");
+    std::vector<DataPackage> packages(1);
+    packages[0].name = "new";
+    packages[0].screenPoints.assign(20000, wxRealPoint(1.5, 2.5));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written;
+    {
+        wxLogNull quiet;
+        written = WriteTextLines(path, FormatDataFile(packages));
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Bytes(path), "1\nold\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n");
+    wxArrayString files;
+    wxDir::GetAllFiles(m_dir, &files);
+    EXPECT_EQ(files.size(), 1u);
 }
 
 TEST_F(FileTest, ReplacingLeavesNoTemporaryFileBehind)
