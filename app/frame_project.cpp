@@ -1,8 +1,6 @@
 // Project commands: New, Open, Save, Save As, and the archive they write.
 #include "app/tolvekdigitizerframe.h"
 
-#include <type_traits>
-
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -16,18 +14,6 @@
 namespace {
 
 const char* const ProjectWildcard = "Tolvek Digitizer Project (*.tdp)|*.tdp";
-
-// TODO(archive): drop once the canvas's writers report success.
-template <typename Call>
-bool Succeeded(Call call)
-{
-    if constexpr (std::is_void_v<decltype(call())>) {
-        call();
-        return true;
-    } else {
-        return call();
-    }
-}
 
 } // namespace
 
@@ -118,10 +104,9 @@ bool TolvekDigitizerFrame::WriteProjectArchive(const wxString& path)
 
     // Each step runs only when the one before succeeded: an archive missing a file must never
     // be taken for the project. SaveImage writes nothing, successfully, when there is no picture.
-    const bool written = Succeeded([&] { return m_canvas->WriteDataFile(folder + "/data.txt", true); }) &&
-                         Succeeded([&] { return m_canvas->WriteCalibrationFile(folder + "/calib.txt"); }) &&
-                         Succeeded([&] { return m_canvas->SaveImage(folder + "/image.png"); }) &&
-                         ZipFolder(path, folder);
+    const bool written = m_canvas->WriteDataFile(folder + "/data.txt", true) &&
+                         m_canvas->WriteCalibrationFile(folder + "/calib.txt") &&
+                         m_canvas->SaveImage(folder + "/image.png") && ZipFolder(path, folder);
 
     wxFileName::Rmdir(folder, wxPATH_RMDIR_FULL | wxPATH_RMDIR_RECURSIVE);
     return written;
