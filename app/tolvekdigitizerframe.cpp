@@ -6,6 +6,7 @@
 #include "app/datagridtable.h"
 #include "canvas/guipanel.h"
 #include "persist/function.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     m_statusBar->SetStatusText(wxGetTranslation("Tolvek Digitizer 1.0"), 0);
     InstallDataGridTable(m_dataGrid);
     m_dataGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    SetIcon(LoadResourceIcon("aaaa"));
     ResetProject();
 }
 
@@ -142,11 +144,12 @@ void TolvekDigitizerFrame::OnClose(wxCloseEvent& event)
 {
     const int answer = wxMessageBox("Do you want to save the current project?", "Tolvek Digitizer",
                                     wxYES_NO | wxICON_QUESTION);
-    if (answer == wxYES) {
-        wxCommandEvent saveEvent;
-        OnSaveProject(saveEvent);
+    // A save that failed after a Yes keeps the window, and with it the unsaved work, where the
+    // close may be refused; a Save As dialog given up still closes.
+    if (answer == wxYES && SaveProject() == SaveOutcome::Failed && event.CanVeto()) {
+        event.Veto();
+        return;
     }
-    (void)event;
     Destroy();
 }
 
