@@ -1,7 +1,10 @@
 #include "app/tolvekdigitizerframe.h"
 
+#include <vector>
+
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 
 #include "app/datagridtable.h"
 #include "canvas/guipanel.h"
@@ -30,6 +33,60 @@ void InstallDataGridTable(wxGrid* grid)
         grid->SetColSize(col, widths[col]);
 }
 
+// The library's status bar as it is, except that a new text is not painted there and then: the
+// changed field is marked for repainting, and the toolkit paints it with the rest of the window
+// at its next frame. The position text changes at every mouse move, and the library's own update
+// paints the whole bar synchronously (a round trip to the display server, the text of every
+// field laid out) before the move's handler may return. The same drawing code paints the
+// same fields; only the moment changes.
+class DeferredStatusBar : public wxStatusBar
+{
+public:
+    DeferredStatusBar(wxWindow* parent, wxWindowID id, long style) : wxStatusBar(parent, id, style) {}
+
+protected:
+    void DoUpdateStatusText(int number) override
+    {
+        wxRect rect;
+        if (GetFieldRect(number, rect))
+            RefreshRect(rect);
+    }
+
+    // A field that lies wholly outside what is being repainted is left out: its pixels would be
+    // clipped away anyway. A move repaints the position field only, not the program's name.
+    void DrawField(wxDC& dc, int i, int textHeight) override
+    {
+        wxRect rect;
+        if (GetFieldRect(i, rect) && GetUpdateRegion().Contains(rect.Inflate(kFieldMargin)) == wxOutRegion)
+            return;
+        wxStatusBar::DrawField(dc, i, textHeight);
+    }
+
+private:
+    // Pixels around a field's rectangle that its border and text may still touch.
+    static constexpr int kFieldMargin = 4;
+};
+
+// GUIFrame builds the library's status bar; it is replaced by a DeferredStatusBar with the same
+// fields, widths, styles, texts and window style.
+wxStatusBar* InstallDeferredStatusBar(wxFrame* frame, wxStatusBar* old)
+{
+    const int fields = old->GetFieldsCount();
+    std::vector<int> widths, styles;
+    for (int i = 0; i < fields; ++i) {
+        widths.push_back(old->GetStatusWidth(i));
+        styles.push_back(old->GetStatusStyle(i));
+    }
+    DeferredStatusBar* bar = new DeferredStatusBar(frame, old->GetId(), old->GetWindowStyleFlag());
+    bar->SetFieldsCount(fields, widths.data());
+    bar->SetStatusStyles(fields, styles.data());
+    for (int i = 0; i < fields; ++i)
+        bar->SetStatusText(old->GetStatusText(i), i);
+    frame->SetStatusBar(bar);
+    old->Destroy();
+    return bar;
+}
+
 } // namespace
 
 TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
@@ -38,6 +95,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
       m_gridDecimals(2)
 {
     m_projectPath = wxEmptyString;
+    m_statusBar = InstallDeferredStatusBar(this, m_statusBar);
     m_statusBar->SetStatusText(wxGetTranslation("Tolvek Digitizer 1.0"), 0);
     InstallDataGridTable(m_dataGrid);
     m_dataGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
