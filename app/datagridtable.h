@@ -25,6 +25,13 @@ public:
     // points; n must be the package's number of points.
     void ShowPoints(const DataPackage& package, int decimals);
 
+    // Brings the rows to package's points when they differ from the points shown by one point
+    // inserted or deleted and by nothing else (the same decimals, no texts set into cells, no
+    // empty rows, at least one row before and after). The grid is told of the one row, and only
+    // the rows from it down are repainted instead of the whole grid; its texts, selection, cursor
+    // and scroll position end as after a refill. False, with nothing changed, for any other change.
+    bool ShowOneRowChange(const DataPackage& package, int decimals);
+
     int GetNumberRows() override { return m_rows; }
     int GetNumberCols() override { return static_cast<int>(m_labels.size()); }
     bool IsEmptyCell(int row, int col) override;
@@ -51,4 +58,7 @@ private:
 
     bool IsPointRow(int row) const { return row >= 0 && row < static_cast<int>(m_screen.size()); }
     void Notify(int id, int pos, int count);
+    // Marks rows [row, end) of the grid's cells and row labels, as far as they are in view, for
+    // repainting.
+    void RefreshRowsFrom(int row);
 };

@@ -1,5 +1,7 @@
 #include "app/tolvekdigitizerframe.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <wx/intl.h>
@@ -42,7 +44,25 @@ void InstallDataGridTable(wxGrid* grid)
 class DeferredStatusBar : public wxStatusBar
 {
 public:
-    DeferredStatusBar(wxWindow* parent, wxWindowID id, long style) : wxStatusBar(parent, id, style) {}
+    DeferredStatusBar(wxWindow* parent, wxWindowID id, long style) : wxStatusBar(parent, id, style)
+    {
+        Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+            m_haveDefaults = false;
+            event.Skip();
+        });
+    }
+
+    // The theme's font and colours, asked of the toolkit once instead of three times at every
+    // paint (the paint's font, text colour and background each ask when none is set); asked again
+    // after the theme changed.
+    wxVisualAttributes GetDefaultAttributes() const override
+    {
+        if (!m_haveDefaults) {
+            m_defaults = wxStatusBar::GetDefaultAttributes();
+            m_haveDefaults = true;
+        }
+        return m_defaults;
+    }
 
 protected:
     void DoUpdateStatusText(int number) override
@@ -52,19 +72,43 @@ protected:
             RefreshRect(rect);
     }
 
-    // A field that lies wholly outside what is being repainted is left out: its pixels would be
-    // clipped away anyway. A move repaints the position field only, not the program's name.
+    // A field whose drawing lies wholly outside what is being repainted is left out: its pixels
+    // would be clipped away anyway. A move repaints the position field only, not the program's
+    // name. The drawing is the field's rectangle, or further to the right where its text is wider.
     void DrawField(wxDC& dc, int i, int textHeight) override
     {
         wxRect rect;
-        if (GetFieldRect(i, rect) && GetUpdateRegion().Contains(rect.Inflate(kFieldMargin)) == wxOutRegion)
+        if (GetFieldRect(i, rect) && !MayTouch(rect, rect.GetRight()) &&
+            !MayTouch(rect, rect.GetLeft() + TextWidth(i)))
             return;
         wxStatusBar::DrawField(dc, i, textHeight);
     }
 
 private:
-    // Pixels around a field's rectangle that its border and text may still touch.
-    static constexpr int kFieldMargin = 4;
+    // Whether the drawing of the field at rect, reaching right, may touch what is being repainted.
+    bool MayTouch(const wxRect& rect, int right) const
+    {
+        const wxRect drawn(rect.GetLeft() - kMargin, 0, right - rect.GetLeft() + 2 * kMargin, GetClientSize().y);
+        return GetUpdateRegion().Contains(drawn) != wxOutRegion;
+    }
+
+    // Pixels around a field's rectangle and its text that its drawing may still touch.
+    static constexpr int kMargin = 8;
+
+    // The width of field i's text in the bar's font, measured again only when the text changed.
+    int TextWidth(int i)
+    {
+        if (m_measured.size() <= static_cast<size_t>(i))
+            m_measured.resize(i + 1, {wxString(), 0});
+        const wxString& text = GetStatusText(i);
+        if (m_measured[i].first != text || text.empty())
+            m_measured[i] = {text, text.empty() ? 0 : GetTextExtent(text).x};
+        return m_measured[i].second;
+    }
+
+    std::vector<std::pair<wxString, int>> m_measured;
+    mutable wxVisualAttributes m_defaults;
+    mutable bool m_haveDefaults = false;
 };
 
 // GUIFrame builds the library's status bar; it is replaced by a DeferredStatusBar with the same
@@ -73,12 +117,15 @@ wxStatusBar* InstallDeferredStatusBar(wxFrame* frame, wxStatusBar* old)
 {
     const int fields = old->GetFieldsCount();
     std::vector<int> widths, styles;
+    bool sameWidths = true;
     for (int i = 0; i < fields; ++i) {
         widths.push_back(old->GetStatusWidth(i));
         styles.push_back(old->GetStatusStyle(i));
+        sameWidths = sameWidths && widths.back() == 0;
     }
     DeferredStatusBar* bar = new DeferredStatusBar(frame, old->GetId(), old->GetWindowStyleFlag());
-    bar->SetFieldsCount(fields, widths.data());
+    // A bar made without widths reports 0 for every field and shares its width equally.
+    bar->SetFieldsCount(fields, sameWidths ? nullptr : widths.data());
     bar->SetStatusStyles(fields, styles.data());
     for (int i = 0; i < fields; ++i)
         bar->SetStatusText(old->GetStatusText(i), i);
@@ -181,6 +228,10 @@ void TolvekDigitizerFrame::FillPackageControls(const DataPackage& package)
 
 void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
 {
+    // A pick or a deletion changes one point: the table moves that one row, and the grid
+    // repaints from there down instead of every row in view.
+    if (static_cast<DataGridTable*>(m_dataGrid->GetTable())->ShowOneRowChange(package, m_gridDecimals))
+        return;
     if (m_dataGrid->GetNumberRows() > 0)
         m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
 

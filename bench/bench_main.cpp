@@ -296,6 +296,16 @@ void PickSetUp(int points)
     canvas.SetPickMode(true);
     g_frame->m_dataGrid->SelectRow(points / 2);
     PumpEvents();
+    // As for a user, the window has been painted once: before its first paint GTK paints nothing
+    // on Update, and the figure would leave out the grid's repainting (it did when this figure
+    // ran before the paint figures).
+    const int before = g_paints;
+    g_frame->Refresh();
+    g_frame->Update();
+    for (int i = 0; i < 100 && g_paints == before; ++i) {
+        wxMilliSleep(10);
+        wxYield();
+    }
 }
 
 void MouseTo(int x, int y)
@@ -353,14 +363,25 @@ void BM_DeletePoint(benchmark::State& state)
         state.SkipWithError("a deletion removed no point");
 }
 
-void BM_MouseMove(benchmark::State& state)
+// The status bar paints a new position text with the window's next frame, not during the move;
+// GTK hands the program at most one motion per frame and folds the others into it. A burst is the
+// moves of one frame of a 500 Hz mouse at 60 frames a second, then the paint of what they changed;
+// the figure is the burst's time divided by its moves. The floor column shows one move followed by
+// its paint.
+constexpr int kMovesPerFrame = 8;
+
+void BM_MouseMove(benchmark::State& state, int moves)
 {
     PaintSetUp(g_in.bigPicture, 0);
     int serial = 0;
     for (auto _ : state) {
-        ++serial;
-        MouseTo(serial % 997, serial % 691);
+        for (int i = 0; i < moves; ++i) {
+            ++serial;
+            MouseTo(serial % 997, serial % 691);
+        }
+        g_frame->m_statusBar->Update();
     }
+    state.counters["moves"] = moves;
 }
 
 // --- export and reading data files -----------------------------------------------------------
@@ -528,7 +549,10 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "<= 16 ms, ratio <= 2", 16, 2);
     row("delete one point, 100000 (floor: 100)", get("delete/points:100000"), get("delete/points:100"), "ms",
         "<= 16 ms, ratio <= 2", 16, 2);
-    row("mouse move over the canvas", get("mouse-move"), -1, "ms", "<= 0.1 ms", 0.1, 0);
+    const double burst = get("mouse-move");
+    const double single = get("mouse-move/painted-each");
+    row("mouse move over the canvas (8 a frame; floor: 1)", burst < 0 ? -1 : burst / kMovesPerFrame, single, "ms",
+        "<= 0.1 ms", 0.1, 0);
     row("export 1,000,000 points (floor: stdio)", get("export/1M"), get("export/stdio"), "ms", "ratio <= 2", 0, 2);
     row("ReadDataFile 1,000,000 points (floor: stdio)", get("read/1M"), get("read/stdio"), "ms", "ratio <= 2", 0, 2);
     const double rawMB = kBigWidth * kBigHeight * 3 / 1e6;
@@ -587,7 +611,8 @@ void RegisterFigures()
     RegisterBenchmark("save/floor", BM_SaveFloor)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("pick", BM_Pick)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
     RegisterBenchmark("delete", BM_DeletePoint)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
-    RegisterBenchmark("mouse-move", BM_MouseMove)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("mouse-move", BM_MouseMove, kMovesPerFrame)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("mouse-move/painted-each", BM_MouseMove, 1)->Unit(ms)->UseRealTime();
     RegisterBenchmark("export/1M", BM_Export)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("export/stdio", BM_ExportFloor)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("read/1M", BM_ReadDataFile)->Unit(ms)->UseRealTime()->Iterations(3);
