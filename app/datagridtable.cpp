@@ -45,27 +45,6 @@ size_t FirstDifference(const std::vector<wxRealPoint>& a, const std::vector<wxRe
     return i;
 }
 
-// The grid's own row insertion and deletion repaint its cells and row labels whole, however
-// little moved; between BeginBatch and this the grid takes the table's message without any
-// repainting, and this ends the batch without the repainting that EndBatch does. The batch
-// counter and the scroll range update are the grid's protected members, reached through a class
-// that makes them public.
-struct GridBatchAccess : wxGrid
-{
-    using wxGrid::CalcDimensions;
-    using wxGrid::m_batchCount;
-};
-
-void EndBatchQuietly(wxGrid& grid)
-{
-    int wxGrid::*count = &GridBatchAccess::m_batchCount;
-    void (wxGrid::*calcDimensions)() = &GridBatchAccess::CalcDimensions;
-    if (grid.*count > 0)
-        --(grid.*count);
-    if (grid.GetBatchCount() == 0)
-        (grid.*calcDimensions)();
-}
-
 } // namespace
 
 bool DataGridTable::ShowOneRowChange(const DataPackage& package, int decimals)
@@ -74,7 +53,7 @@ bool DataGridTable::ShowOneRowChange(const DataPackage& package, int decimals)
     const std::vector<wxRealPoint>& screen = package.screenPoints;
     const std::vector<wxRealPoint>& real = package.realPoints;
     const size_t now = m_screen.size(), next = screen.size();
-    if (!grid || grid->GetBatchCount() != 0 || decimals != m_decimals || !m_texts.empty() ||
+    if (!grid || decimals != m_decimals || !m_texts.empty() ||
         static_cast<size_t>(m_rows) != now || real.size() != next || now == 0 || next == 0 ||
         (next != now + 1 && now != next + 1))
         return false;
@@ -100,10 +79,7 @@ bool DataGridTable::ShowOneRowChange(const DataPackage& package, int decimals)
     }
     m_rows = static_cast<int>(next);
 
-    grid->BeginBatch();
     Notify(inserted ? wxGRIDTABLE_NOTIFY_ROWS_INSERTED : wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(k), 1);
-    EndBatchQuietly(*grid);
-    RefreshRowsFrom(static_cast<int>(k));
     // A refill leaves the cursor on the first cell and the view at the top: deleting every row
     // empties the scroll range, and appending them again starts at the first cell.
     if (grid->GetGridCursorRow() != 0 || grid->GetGridCursorCol() != 0)
@@ -113,27 +89,6 @@ bool DataGridTable::ShowOneRowChange(const DataPackage& package, int decimals)
     if (viewY != 0)
         grid->Scroll(viewX, 0);
     return true;
-}
-
-void DataGridTable::RefreshRowsFrom(int row)
-{
-    wxGrid* grid = GetView();
-    const int rows = grid->GetNumberRows();
-    // The top of the row in the grid's own coordinates; the row after the last starts where the
-    // last ends. A couple of pixels above it hold the line between the rows.
-    int top = 0;
-    if (row < rows)
-        top = grid->CellToRect(row, 0).GetTop();
-    else if (rows > 0)
-        top = grid->CellToRect(rows - 1, 0).GetBottom() + 1;
-    int x = 0, y = 0;
-    grid->CalcScrolledPosition(0, top, &x, &y);
-    y = std::max(0, y - 2);
-    for (wxWindow* window : {grid->GetGridWindow(), grid->GetGridRowLabelWindow()}) {
-        const wxSize size = window->GetClientSize();
-        if (y < size.y)
-            window->RefreshRect(wxRect(0, y, size.x, size.y - y));
-    }
 }
 
 bool DataGridTable::IsEmptyCell(int row, int col)

@@ -27,9 +27,10 @@ public:
 
     // Brings the rows to package's points when they differ from the points shown by one point
     // inserted or deleted and by nothing else (the same decimals, no texts set into cells, no
-    // empty rows, at least one row before and after). The grid is told of the one row, and only
-    // the rows from it down are repainted instead of the whole grid; its texts, selection, cursor
-    // and scroll position end as after a refill. False, with nothing changed, for any other change.
+    // empty rows, at least one row before and after): the table moves that one row and tells the
+    // grid of it, instead of the grid dropping and rebuilding every row. Texts, cursor and scroll
+    // position end as after a refill; the caller selects rows afterwards as it does after one.
+    // False, with nothing changed, for any other change.
     bool ShowOneRowChange(const DataPackage& package, int decimals);
 
     int GetNumberRows() override { return m_rows; }
@@ -58,7 +59,4 @@ private:
 
     bool IsPointRow(int row) const { return row >= 0 && row < static_cast<int>(m_screen.size()); }
     void Notify(int id, int pos, int count);
-    // Marks rows [row, end) of the grid's cells and row labels, as far as they are in view, for
-    // repainting.
-    void RefreshRowsFrom(int row);
 };

@@ -137,6 +137,96 @@ TEST_F(DataGridTableTest, RowsAddedAndDeletedByTheGridItselfBehaveAsStoredTexts)
     ExpectSameGrid(fast, *plain, "refilled");
 }
 
+// A pick inserts one point and a deletion removes one; the table then moves one row instead of
+// the grid rebuilding all of them. Whatever the grid showed before (scrolled, cursor moved, a row
+// selected), it must end as the refilled grid does: texts, alignments, selection, the selection
+// events, cursor and scroll position. Changes that are not one row inserted or deleted take the
+// refill and must end the same too.
+TEST_F(DataGridTableTest, OnePointInsertedOrDeletedEndsAsARefill)
+{
+    enum Change { Insert, Delete, MoveOne, InsertTwo, NegativeZero, Decimals };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        int at;        // the point inserted, deleted or changed
+        int scrollTo;  // the row scrolled into view first
+        int cursorRow; // the grid cursor first
+        int selectRow; // selected after the change, as the canvas does
+    };
+    const Case cases[] = {
+        {"insert in the middle", Insert, 20, 35, 0, 20},
+        {"insert at the start", Insert, 0, 0, 3, 0},
+        {"insert at the end", Insert, 40, 39, 39, 40},
+        {"delete in the middle", Delete, 12, 30, 5, 12},
+        {"delete the first", Delete, 0, 0, 0, 0},
+        {"delete the last", Delete, 39, 39, 39, 38},
+        {"one point moved", MoveOne, 7, 10, 0, 7},
+        {"two points inserted", InsertTwo, 5, 0, 0, 6},
+        {"a zero becomes negative zero", NegativeZero, 0, 0, 0, 1},
+        {"other decimals", Decimals, 3, 20, 0, 3},
+    };
+    wxGrid& fast = *frame->m_dataGrid;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataPackage package = MakePackage(40, 1.0);
+        package.screenPoints[0] = wxRealPoint(0.0, 0.0);
+        Show(package, 2);
+        plain->SetSize(fast.GetSize());
+        for (wxGrid* grid : {&fast, plain}) {
+            grid->MakeCellVisible(c.scrollTo, 0);
+            grid->SetGridCursor(c.cursorRow, 1);
+            grid->SelectRow(c.cursorRow);
+        }
+        ExpectSameGrid(fast, *plain, std::string(c.name) + " before");
+
+        const wxRealPoint added(-3.5, 1234.5678);
+        int decimals = 2;
+        switch (c.change) {
+        case Insert:
+            package.screenPoints.insert(package.screenPoints.begin() + c.at, added);
+            package.realPoints.insert(package.realPoints.begin() + c.at, added * 2);
+            break;
+        case Delete:
+            package.screenPoints.erase(package.screenPoints.begin() + c.at);
+            package.realPoints.erase(package.realPoints.begin() + c.at);
+            break;
+        case MoveOne:
+            package.screenPoints[c.at] = added;
+            break;
+        case InsertTwo:
+            package.screenPoints.insert(package.screenPoints.begin() + c.at, 2, added);
+            package.realPoints.insert(package.realPoints.begin() + c.at, 2, added);
+            break;
+        case NegativeZero:
+            package.screenPoints[c.at] = wxRealPoint(-0.0, 0.0);
+            package.screenPoints.push_back(added);
+            package.realPoints.push_back(added);
+            break;
+        case Decimals:
+            decimals = 3;
+            package.screenPoints.erase(package.screenPoints.begin() + c.at);
+            package.realPoints.erase(package.realPoints.begin() + c.at);
+            break;
+        }
+        events.clear();
+        Show(package, decimals);
+        fast.SelectRow(c.selectRow);
+        plain->SelectRow(c.selectRow);
+        ExpectSameGrid(fast, *plain, c.name);
+        EXPECT_EQ(fast.GetGridCursorRow(), plain->GetGridCursorRow());
+        EXPECT_EQ(fast.GetGridCursorCol(), plain->GetGridCursorCol());
+        int fx = -1, fy = -1, px = -2, py = -2;
+        fast.GetViewStart(&fx, &fy);
+        plain->GetViewStart(&px, &py);
+        EXPECT_EQ(fx, px);
+        EXPECT_EQ(fy, py);
+        EXPECT_EQ(events[&fast], events[plain]);
+        if (c.change == NegativeZero)
+            EXPECT_EQ(fast.GetCellValue(0, 0), "-0.00");
+    }
+}
+
 TEST_F(DataGridTableTest, KeepsTheLabelsAndColumnWidthsOfTheWindowsGrids)
 {
     wxGrid& fast = *frame->m_dataGrid;

@@ -129,6 +129,84 @@ TEST_F(StartUp, SetPositionTextWritesTheSecondField)
     EXPECT_EQ(frame->m_statusBar->GetStatusText(1), "125.00,45.00");
 }
 
+// Lets the toolkit map and paint the window (its main loop runs only in wxYield); false when
+// window was not painted within two seconds.
+bool YieldUntilPainted(wxWindow* window, const int& paints)
+{
+    window->Refresh();
+    for (int i = 0; i < 200 && paints == 0; ++i) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+    return paints > 0;
+}
+
+// The frame's status bar is the library's with the fields GUIFrame gave it: same window style,
+// number of fields, styles, equal widths and texts, and it is the bar the frame lays out.
+TEST_F(StartUp, StatusBarHasTheFieldsTheWindowWasBuiltWith)
+{
+    wxFrame* reference = new wxFrame(nullptr, wxID_ANY, "reference", wxDefaultPosition, frame->GetSize());
+    wxStatusBar* built = reference->CreateStatusBar(2, wxSTB_SIZEGRIP, wxID_ANY);
+    reference->Show();
+    for (int i = 0; i < 20; ++i)
+        wxYield();
+    wxStatusBar* bar = frame->m_statusBar;
+    EXPECT_EQ(frame->GetStatusBar(), bar);
+    EXPECT_TRUE(bar->IsKindOf(wxCLASSINFO(wxStatusBar)));
+    EXPECT_EQ(bar->GetWindowStyleFlag(), built->GetWindowStyleFlag());
+    ASSERT_EQ(bar->GetFieldsCount(), built->GetFieldsCount());
+    EXPECT_EQ(bar->GetSize(), built->GetSize());
+    EXPECT_EQ(bar->GetPosition(), built->GetPosition());
+    for (int i = 0; i < built->GetFieldsCount(); ++i) {
+        wxRect ours, theirs;
+        ASSERT_TRUE(bar->GetFieldRect(i, ours));
+        ASSERT_TRUE(built->GetFieldRect(i, theirs));
+        EXPECT_EQ(ours, theirs) << i;
+        EXPECT_GT(ours.width, 100) << i;
+        EXPECT_EQ(bar->GetStatusStyle(i), built->GetStatusStyle(i)) << i;
+        EXPECT_EQ(bar->GetStatusWidth(i), built->GetStatusWidth(i)) << i;
+    }
+    EXPECT_EQ(bar->GetFont(), built->GetFont());
+    EXPECT_EQ(bar->GetForegroundColour(), built->GetForegroundColour());
+    EXPECT_EQ(bar->GetBackgroundColour(), built->GetBackgroundColour());
+    reference->Destroy();
+    Pump();
+}
+
+// A new position text is kept at once and painted with the window's next paint, which repaints
+// the position field; the move itself paints nothing.
+TEST_F(StartUp, APositionTextIsPaintedWithTheNextPaint)
+{
+    wxStatusBar* bar = frame->m_statusBar;
+    int paints = 0;
+    wxRegion painted;
+    bar->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        ++paints;
+        painted.Union(bar->GetUpdateRegion());
+        event.Skip();
+    });
+    ASSERT_TRUE(YieldUntilPainted(bar, paints));
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(1, field));
+    for (const char* text : {"12.00,34.00", "-5.25,1000.75", "12.00,34.00"}) {
+        SCOPED_TRACE(text);
+        paints = 0;
+        painted.Clear();
+        frame->SetPositionText(text);
+        EXPECT_EQ(bar->GetStatusText(1), text);
+        EXPECT_EQ(paints, 0);
+        bar->Update();
+        EXPECT_EQ(paints, 1);
+        EXPECT_EQ(painted.Contains(field), wxInRegion);
+    }
+    // The same text again is not painted again.
+    paints = 0;
+    frame->SetPositionText("12.00,34.00");
+    bar->Update();
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(bar->GetStatusText(0), "Tolvek Digitizer 1.0");
+}
+
 // Every close path asks the question; No closes without a save dialog or a file.
 class ClosePaths : public testing::TestWithParam<int>
 {
