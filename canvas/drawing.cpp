@@ -58,7 +58,7 @@ constexpr int kPackagePenWidth = 2;
 
 // The fast paint's tiles are bands of this many rows (device pixels), the last one smaller: a few
 // per core, so that cores that finish early take more.
-constexpr int kTileRows = 24;
+constexpr int kTileRows = 32;
 
 bool ValidPackage(int index, const std::vector<DataPackage>& packages)
 {
@@ -435,8 +435,7 @@ private:
 std::vector<wxRect> Tiles(const wxSize& size)
 {
     std::vector<wxRect> tiles;
-    const int rows = getenv("TILE") ? atoi(getenv("TILE")) : kTileRows;
-    for (int y = 0; y < size.y; y += rows) tiles.emplace_back(0, y, size.x, std::min(rows, size.y - y));
+    for (int y = 0; y < size.y; y += kTileRows) tiles.emplace_back(0, y, size.x, std::min(kTileRows, size.y - y));
     return tiles;
 }
 
@@ -450,25 +449,74 @@ bool SamePoints(const std::vector<wxRealPoint>& a, const std::vector<wxRealPoint
     return true;
 }
 
-// What the base shows, besides the picture's pixels (held through the bitmap itself: while the
-// key holds it, its data cannot go and another bitmap's take its place).
+// The bytes of a converted picture part, for comparing one paint's with the next one's.
+bool SameSurface(cairo_surface_t* a, cairo_surface_t* b)
+{
+    if (!a || !b)
+        return a == b;
+    const int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
+    if (cairo_image_surface_get_format(a) != cairo_image_surface_get_format(b) ||
+        width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b))
+        return false;
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const unsigned char* pa = cairo_image_surface_get_data(a);
+    const unsigned char* pb = cairo_image_surface_get_data(b);
+    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+    for (int y = 0; y < height; ++y)
+        if (std::memcmp(pa + static_cast<size_t>(y) * sa, pb + static_cast<size_t>(y) * sb,
+                        static_cast<size_t>(width) * 4) != 0)
+            return false;
+    return true;
+}
+
+cairo_surface_t* SurfaceOf(const wxGraphicsBitmap& bitmap)
+{
+    if (bitmap.IsNull())
+        return nullptr;
+    cairo_surface_t* surface = static_cast<cairo_surface_t*>(bitmap.GetNativeBitmap());
+    return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr;
+}
+
+// What the base shows. The picture enters as the very pixels that are drawn: its part in view,
+// as the library converts it for drawing. (The bitmap object itself would not do as a key: a new
+// bitmap often takes the place in memory of the one it replaces, and holding on to the old one
+// would keep two full-size bitmaps alive while the picture is rebuilt.)
 struct BaseKey
 {
     wxSize client, window;
     wxPoint scroll;
     double zoom = 0;
-    wxBitmap bitmap;
+    wxSize bitmapSize;
+    wxRect part;
+    wxGraphicsBitmap picture;
     int gridMode = 0;
-    std::vector<wxRealPoint> calibScreen, calibReal;
+    // A calibration mark: where, whether it has a label, and the label's numbers.
+    struct Mark
+    {
+        wxRealPoint at;
+        bool labelled;
+        wxRealPoint real;
+        bool operator!=(const Mark& o) const
+        {
+            return at.x != o.at.x || at.y != o.at.y || labelled != o.labelled || real.x != o.real.x ||
+                   real.y != o.real.y;
+        }
+    };
+    std::vector<Mark> calib;
     int decimals = 0;
     wxColour background;
 
     bool operator==(const BaseKey& o) const
     {
-        return client == o.client && window == o.window && scroll == o.scroll && zoom == o.zoom &&
-               bitmap.GetRefData() == o.bitmap.GetRefData() && gridMode == o.gridMode &&
-               SamePoints(calibScreen, o.calibScreen) && SamePoints(calibReal, o.calibReal) &&
-               decimals == o.decimals && background == o.background;
+        if (!(client == o.client && window == o.window && scroll == o.scroll && zoom == o.zoom &&
+              bitmapSize == o.bitmapSize && part == o.part && gridMode == o.gridMode && decimals == o.decimals &&
+              background == o.background && calib.size() == o.calib.size()))
+            return false;
+        for (size_t i = 0; i < calib.size(); ++i)
+            if (calib[i] != o.calib[i])
+                return false;
+        return SameSurface(SurfaceOf(picture), SurfaceOf(o.picture));
     }
 };
 
@@ -545,8 +593,9 @@ private:
     std::unique_ptr<wxGraphicsContext> m_gc;
 };
 
-// Draws the part of bitmap inside part as the graphics context draws the whole bitmap at
-// (0, 0), to the same bytes wherever the scaling filter reads only pixels of part.
+// Draws converted, the part of a bitmap of bitmapSize inside part as the library converts it for
+// drawing, as the graphics context draws the whole bitmap at (0, 0): to the same bytes wherever
+// the scaling filter reads only pixels of part.
 //
 // Drawing the part as a bitmap of its own at its place would not do: cairo turns the picture's
 // placement and the zoom into the scaling filter's fixed-point sampling positions in a way that
@@ -555,17 +604,17 @@ private:
 // pixels of the whole bitmap, and the result goes at its place into a picture of the whole
 // bitmap's size whose memory outside the part is never written, so never actually taken from
 // the system: the scaling sees the very picture that the plain paint draws.
-void DrawPicturePart(wxGraphicsContext& gc, const wxBitmap& bitmap, const wxRect& part)
+void DrawPicturePart(wxGraphicsContext& gc, const wxGraphicsBitmap& converted, const wxRect& part,
+                     const wxSize& bitmapSize)
 {
-    const wxGraphicsBitmap converted = gc.CreateBitmap(bitmap.GetSubBitmap(part));
-    cairo_surface_t* piece = static_cast<cairo_surface_t*>(converted.GetNativeBitmap());
-    if (!piece || cairo_surface_get_type(piece) != CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_surface_t* piece = SurfaceOf(converted);
+    if (!piece) {
         gc.DrawBitmap(converted, part.x, part.y, part.width, part.height);
         return;
     }
     cairo_surface_flush(piece);
     const cairo_format_t format = cairo_image_surface_get_format(piece);
-    const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    const int width = bitmapSize.x, height = bitmapSize.y;
     const int stride = cairo_format_stride_for_width(format, width);
     const size_t bytes = static_cast<size_t>(stride) * height;
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -669,30 +718,37 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         return;
     }
 
+    const wxRect2DDouble inView = InView(wxRect(client), scroll, m_zoom);
     BaseKey baseKey;
     baseKey.client = client;
     baseKey.window = window;
     baseKey.scroll = scroll;
     baseKey.zoom = m_zoom;
-    baseKey.bitmap = m_bitmap;
+    if (m_bitmap.IsOk()) {
+        baseKey.bitmapSize = m_bitmap.GetSize();
+        baseKey.part = PicturePart(inView);
+        if (!baseKey.part.IsEmpty())
+            baseKey.picture = wxGraphicsRenderer::GetDefaultRenderer()->CreateBitmap(
+                baseKey.part == wxRect(baseKey.bitmapSize) ? m_bitmap : m_bitmap.GetSubBitmap(baseKey.part));
+    }
     baseKey.gridMode = m_gridMode;
-    baseKey.calibScreen = m_calibScreen;
-    baseKey.calibReal = m_calibReal;
+    for (size_t i = 0; i < m_calibScreen.size(); ++i)
+        baseKey.calib.push_back({m_calibScreen[i], i < m_calibReal.size(), i < m_calibReal.size() ? m_calibReal[i] : wxRealPoint()});
     baseKey.decimals = m_decimals;
     baseKey.background = background;
     if (!buffers.baseValid || !(baseKey == buffers.baseKey)) {
-        // Let go of the old key's bitmap before a new one is drawn from.
-        buffers.baseKey = BaseKey();
         buffers.base.Resize(client);
         {
             ImageGraphics graphics(buffers.base, background, scroll);
             if (graphics.Get()) {
                 graphics.Get()->Scale(m_zoom, m_zoom);
-                DrawBase(*graphics.Get(), window, InView(wxRect(client), scroll, m_zoom), true);
+                DrawBase(*graphics.Get(), window, inView, &baseKey.picture);
             }
         }
+        // A whole picture far larger than the view is not kept for the next comparison.
+        const bool keep = baseKey.part.width * static_cast<double>(baseKey.part.height) <= 4.0 * client.x * client.y;
         buffers.baseKey = std::move(baseKey);
-        buffers.baseValid = true;
+        buffers.baseValid = keep;
         buffers.sceneValid = false;
     }
 
@@ -765,7 +821,7 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
 {
     const View view(inView, m_zoom);
     gc.Scale(m_zoom, m_zoom);
-    DrawBase(gc, windowSize, inView, false);
+    DrawBase(gc, windowSize, inView, nullptr);
 
     // Packages: 0 the selected one (nothing more when none is), 1 all in list order, so later
     // ones lie over earlier ones, other values none.
@@ -794,8 +850,25 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
     }
 }
 
+wxRect GUIPanel::PicturePart(const wxRect2DDouble& inView) const
+{
+    // The part in view, with a few pixels around it that the scaling filter reads for the pixels
+    // at the view's edges (more when zoomed out, where it averages 1 / zoom pixels); the whole
+    // bitmap when that is all of it.
+    const int bw = m_bitmap.IsOk() ? m_bitmap.GetWidth() : 0;
+    const int bh = m_bitmap.IsOk() ? m_bitmap.GetHeight() : 0;
+    const double margin = 2.0 + 2.0 / m_zoom;
+    const int left = static_cast<int>(std::max(0.0, std::floor(inView.m_x - margin)));
+    const int top = static_cast<int>(std::max(0.0, std::floor(inView.m_y - margin)));
+    const int right = static_cast<int>(std::min<double>(bw, std::ceil(inView.m_x + inView.m_width + margin)));
+    const int bottom = static_cast<int>(std::min<double>(bh, std::ceil(inView.m_y + inView.m_height + margin)));
+    if (left >= right || top >= bottom)
+        return wxRect();
+    return wxRect(left, top, right - left, bottom - top);
+}
+
 void GUIPanel::DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& inView,
-                        bool samePictureBytes) const
+                        const wxGraphicsBitmap* converted) const
 {
     // Background. The window size is taken as image pixels and so scaled with the rest; below
     // zoom 1 the window's own white background shows beyond it.
@@ -808,21 +881,18 @@ void GUIPanel::DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const w
     const int bw = havePicture ? m_bitmap.GetWidth() : 0;
     const int bh = havePicture ? m_bitmap.GetHeight() : 0;
     if (havePicture) {
-        // Only the part in view, with a few pixels around it that the scaling filter reads for
-        // the pixels at the view's edges (more when zoomed out, where it averages 1 / zoom
-        // pixels); the whole bitmap when that is all of it.
-        const double margin = 2.0 + 2.0 / m_zoom;
-        const int left = static_cast<int>(std::max(0.0, std::floor(inView.m_x - margin)));
-        const int top = static_cast<int>(std::max(0.0, std::floor(inView.m_y - margin)));
-        const int right = static_cast<int>(std::min<double>(bw, std::ceil(inView.m_x + inView.m_width + margin)));
-        const int bottom = static_cast<int>(std::min<double>(bh, std::ceil(inView.m_y + inView.m_height + margin)));
-        if (left == 0 && top == 0 && right == bw && bottom == bh)
-            gc.DrawBitmap(m_bitmap, 0, 0, bw, bh);
-        else if (left < right && top < bottom && samePictureBytes)
-            DrawPicturePart(gc, m_bitmap, wxRect(left, top, right - left, bottom - top));
-        else if (left < right && top < bottom)
-            gc.DrawBitmap(m_bitmap.GetSubBitmap(wxRect(left, top, right - left, bottom - top)), left, top,
-                          right - left, bottom - top);
+        const wxRect part = PicturePart(inView);
+        if (part == wxRect(0, 0, bw, bh)) {
+            if (converted && !converted->IsNull())
+                gc.DrawBitmap(*converted, 0, 0, bw, bh);
+            else
+                gc.DrawBitmap(m_bitmap, 0, 0, bw, bh);
+        } else if (!part.IsEmpty()) {
+            if (converted && !converted->IsNull())
+                DrawPicturePart(gc, *converted, part, m_bitmap.GetSize());
+            else
+                gc.DrawBitmap(m_bitmap.GetSubBitmap(part), part.x, part.y, part.width, part.height);
+        }
     }
 
     // Grid: mode 0 both families, 1 the vertical lines only, 2 the horizontal ones only, others

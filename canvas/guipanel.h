@@ -14,6 +14,7 @@
 #include "canvas/datapackage.h"
 
 class TolvekDigitizerFrame;
+class wxGraphicsBitmap;
 class wxGraphicsContext;
 
 class GUIPanel : public wxScrolled<wxWindow>
@@ -157,10 +158,14 @@ private:
     void DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view) const;
     // The steps under the packages (background, picture, grid, calibration marks), on a context
     // already scaled by the zoom, leaving out what lies outside view as DrawInView does.
-    // samePictureBytes draws the picture's part in view to the very bytes that drawing the whole
-    // picture gives (on a cairo context on an image).
+    // converted, when given, is PicturePart(view) of the bitmap as the library converts it for
+    // drawing; it is then drawn to the very bytes that drawing the whole picture gives (on a
+    // cairo context on an image). Without it the part is handed over as a bitmap of its own.
     void DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view,
-                  bool samePictureBytes) const;
+                  const wxGraphicsBitmap* converted) const;
+    // The part of the bitmap that a paint of view (image pixels) draws: what is in view and the
+    // pixels around it that the scaling filter reads; empty when nothing of it is in view.
+    wxRect PicturePart(const wxRect2DDouble& view) const;
     // Renders the client area of the given size at the given scroll position (device pixels)
     // into the paint buffers' frame, the fast way or the plain way; FrameImage reads it back.
     void RenderFrame(const wxSize& client, const wxPoint& scroll, bool fast);

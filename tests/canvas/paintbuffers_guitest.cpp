@@ -3,6 +3,7 @@
 // the very bytes of the plain way (everything through the graphics context, in one go), whatever
 // the scene, the zoom, the scroll position and whatever changed since the last paint.
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -47,15 +48,15 @@ class PaintBuffers : public FrameTest
 protected:
     // A picture with detail everywhere and white (the mask colour) in places, so that a wrongly
     // placed, filtered or masked part shows.
-    void LoadPicture(const TempDir& dir, int width, int height)
+    void LoadPicture(const TempDir& dir, int width, int height, int seed = 0)
     {
         wxImage picture(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                picture.SetRGB(x, y, static_cast<unsigned char>(x * 5 + y), static_cast<unsigned char>(y * 3 + x / 3),
+                picture.SetRGB(x, y, static_cast<unsigned char>(x * 5 + y + seed), static_cast<unsigned char>(y * 3 + x / 3),
                                (x / 7 + y / 5) % 2 ? 255 : static_cast<unsigned char>(x ^ y));
         picture.SetRGB(wxRect(width / 3, height / 3, 30, 20), 255, 255, 255);
-        const wxString path = dir.File("detail.png");
+        const wxString path = dir.File(wxString::Format("detail%d.png", seed));
         ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
         canvas->LoadImage(path);
     }
@@ -130,43 +131,58 @@ TEST_F(PaintBuffers, TheFastRenderingIsThePlainOneByteForByte)
     }
 }
 
-}  // namespace
-namespace {
-TEST_F(PaintBuffers, ScratchDiag)
+// The fast way keeps what it drew and reuses it while nothing it shows has changed: after each
+// kind of change, one after the other, it must still give the plain way's bytes.
+TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
 {
     TempDir dir;
     LoadPicture(dir, 470, 360);
-    AddPackages(4, 150);
-    canvas->SetGridMode(0);
-    const int modes[][2] = {{2, 0}, {2, 1}, {1, 0}, {1, 1}};
-    for (auto& m : modes) {
-        canvas->SetPackageShown(m[0]);
-        for (auto& p : canvas->m_packages) p.selectedRows = m[1] ? std::vector<int>{0, 5, 17} : std::vector<int>{};
-        for (const Case& c : kCases) {
-            SetZoom(c.zoomSteps);
-            EXPECT_EQ(FastAgainstPlain(c.client, c.scroll), "")
-                << "shown " << m[0] << " sel " << m[1] << " zoom steps " << c.zoomSteps;
-        }
-    }
-}
-}
-namespace {
-TEST_F(PaintBuffers, ScratchDiag2)
-{
-    AddPackages(4, 150);
-    canvas->SetGridMode(3);
+    AddPackages(3, 120);
     canvas->SetPackageShown(1);
-    int type = getenv("PTYPE") ? atoi(getenv("PTYPE")) : 1;
-    for (auto& p : canvas->m_packages) { p.selectedRows.clear(); p.dataType = type; }
-    const wxSize client(400, 300);
-    const wxImage fast = GUIPanelTestAccess::RenderFrame(*canvas, client, wxPoint(0,0), true);
-    const wxImage plain = GUIPanelTestAccess::RenderFrame(*canvas, client, wxPoint(0,0), false);
-    int shown = 0;
-    for (int y = 0; y < 300; ++y) for (int x = 0; x < 400; ++x) {
-        int i = (y*400+x)*3;
-        if (memcmp(fast.GetData()+i, plain.GetData()+i, 3) && shown++ < 40)
-            printf("(%d,%d) fast %d %d %d plain %d %d %d\n", x, y, fast.GetData()[i], fast.GetData()[i+1], fast.GetData()[i+2], plain.GetData()[i], plain.GetData()[i+1], plain.GetData()[i+2]);
+    canvas->SetGridMode(0);
+    SetZoom(2);
+    wxSize client(320, 240);
+    wxPoint scroll(60, 40);
+    std::vector<DataPackage>& packages = canvas->m_packages;
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"nothing again", [] {}},
+        {"the selection", [&] { packages[2].selectedRows = {1, 2, 50}; }},
+        {"no selection", [&] { packages[2].selectedRows.clear(); }},
+        {"a point added", [&] { packages[1].screenPoints.emplace_back(100.25, 80.5); }},
+        {"a point moved a little", [&] { packages[0].screenPoints[5].x += 1e-9; }},
+        {"a point deleted", [&] { packages[0].screenPoints.erase(packages[0].screenPoints.begin() + 7); }},
+        {"a group colour", [&] { canvas->SetGroupColour(0, wxColour(9, 99, 199)); }},
+        {"a marker colour", [&] { canvas->SetMarkerColour(2, wxColour(200, 180, 0)); }},
+        {"a data type", [&] { canvas->SetDataType(1, 1); }},
+        {"a polygon type", [&] { canvas->SetPolygonType(0, 1); }},
+        {"Selected shown", [&] { canvas->SetPackageShown(0); }},
+        {"another package selected", [&] { canvas->m_selectedPackage = 0; }},
+        {"no package selected", [&] { canvas->m_selectedPackage = -1; }},
+        {"a package selected again", [&] { canvas->m_selectedPackage = 1; }},
+        {"None shown", [&] { canvas->SetPackageShown(2); }},
+        {"All Package shown", [&] { canvas->SetPackageShown(1); }},
+        {"the decimals", [&] { canvas->SetDecimals(4); }},
+        {"a calibration mark", [&] { canvas->m_calibScreen[0].x += 3; }},
+        {"a calibration label", [&] { canvas->m_calibReal[1].y = 7; }},
+        {"the grid", [&] { canvas->SetGridMode(1); }},
+        {"the scroll position", [&] { scroll = wxPoint(110, 75); }},
+        {"the zoom", [&] { canvas->ZoomIn(); }},
+        {"the client size", [&] { client = wxSize(280, 250); }},
+        {"another picture of the same size", [&] { LoadPicture(dir, 470, 360, 1); }},
+        {"the angle", [&] { canvas->SetBitmapAngle(30); }},
+        {"nothing at the end", [] {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(FastAgainstPlain(client, scroll), "") << "after " << step.what;
     }
-    printf("total %d\n", shown);
 }
-}
+
+}  // namespace
