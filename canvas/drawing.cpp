@@ -71,8 +71,10 @@ class View
 {
 public:
     View(const wxRect2DDouble& view, double zoom)
-        // Half the widest pen, plus two device pixels of anti-aliasing.
-        : m_margin(kPackagePenWidth / 2.0 + 2.0 / zoom),
+        // Half the widest pen, plus half a device pixel for cairo's rounding of positions to
+        // 1/256 pixel: a shape touches the pixels its outline reaches into and no others (its
+        // flattened outline lies within the true one).
+        : m_margin(kPackagePenWidth / 2.0 + 0.5 / zoom),
           m_left(view.m_x - m_margin), m_top(view.m_y - m_margin),
           m_right(view.m_x + view.m_width + m_margin), m_bottom(view.m_y + view.m_height + m_margin)
     {
@@ -628,19 +630,27 @@ void DrawPicturePart(wxGraphicsContext& gc, const wxGraphicsBitmap& converted, c
     for (int y = 0; y < part.height; ++y)
         std::memcpy(whole + static_cast<size_t>(part.y + y) * stride + static_cast<size_t>(part.x) * 4,
                     from + static_cast<size_t>(y) * fromStride, static_cast<size_t>(part.width) * 4);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(whole, format, width, height, stride);
     // The memory goes when cairo lets go of the surface.
     struct Mapping
     {
         void* memory;
         size_t bytes;
     };
-    static cairo_user_data_key_t key;
-    cairo_surface_set_user_data(surface, &key, new Mapping{memory, bytes}, [](void* data) {
+    const auto release = [](void* data) {
         const Mapping* mapping = static_cast<Mapping*>(data);
         munmap(mapping->memory, mapping->bytes);
         delete mapping;
-    });
+    };
+    Mapping* mapping = new Mapping{memory, bytes};
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(whole, format, width, height, stride);
+    static cairo_user_data_key_t key;
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &key, mapping, release) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        release(mapping);
+        gc.DrawBitmap(converted, part.x, part.y, part.width, part.height);
+        return;
+    }
     // The library's bitmap takes over the surface's reference.
     const wxGraphicsBitmap shown = gc.GetRenderer()->CreateBitmapFromNativeBitmap(surface);
     gc.DrawBitmap(shown, 0, 0, width, height);
