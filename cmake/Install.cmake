@@ -32,7 +32,7 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/tolvekdigitizer.chm
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/
   DESTINATION ${TOLVEK_DATA_DIR}/examples
-  FILES_MATCHING PATTERN "*.png" PATTERN "*.csv" PATTERN "*.tdp" PATTERN "README.md")
+  FILES_MATCHING PATTERN "*.png" PATTERN "*.jpg" PATTERN "*.csv" PATTERN "*.tdp" PATTERN "README.md")
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${TOLVEK_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
