@@ -130,8 +130,7 @@ void Digitize(TolvekDigitizerFrame& frame, const examples::Chart& chart, const w
     // New Calibration, then two picks on opposite corners of the plot area, then the real values
     // of those corners, (0, 0) and (30, 100), typed into the calibration grid.
     const wxRealPoint low(chart.x.min, chart.y.min), high(chart.x.max, chart.y.max);
-    wxTEST_DIALOG(RunMenuCommand(frame, "Digitizer", "New Calibration"),
-                  wxExpectDismissableModal<dlgCalibration>(wxID_OK));
+    wxTEST_DIALOG(canvas.NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
     wxTEST_DIALOG((ClickAt(canvas, examples::ToPixel(chart, low)), ClickAt(canvas, examples::ToPixel(chart, high))),
                   wxExpectModal<wxMessageDialog>(wxOK));
     if (canvas.IsCalibrating() || canvas.m_calibScreen.size() != 2)
@@ -142,6 +141,10 @@ void Digitize(TolvekDigitizerFrame& frame, const examples::Chart& chart, const w
     wxTEST_DIALOG(RunMenuCommand(frame, "Digitizer", "Add Package"), wxExpectModal<dlgNewGroup>("Tea"));
     if (canvas.m_packages.size() != 1)
         Fail("Add Package made no package");
+    // Colours that stand out from the chart's own blue line (new packages get random ones).
+    canvas.SetGroupColour(0, wxColour(240, 120, 0));
+    canvas.SetMarkerColour(0, wxColour(0, 150, 60));
+    frame.ShowPackageSettings(0);
 
     wxToggleButton* pick = wxDynamicCast(wxWindow::FindWindowByLabel("Pick Mode", &frame), wxToggleButton);
     if (!pick)
@@ -197,7 +200,7 @@ public:
 
         TolvekDigitizerFrame* frame = new TolvekDigitizerFrame(nullptr);
         // Big enough to show the whole 800 x 600 chart beside the side panel at zoom 1.
-        frame->SetSize(wxSize(1400, 900));
+        frame->SetSize(wxSize(1480, 900));
         frame->Show(true);
         Pump();
 
