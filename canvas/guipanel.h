@@ -130,6 +130,10 @@ private:
     void OnScroll(wxScrollWinEvent& event);
     void CalibrationPick();
     void RebuildBitmap();
+    // Virtual size (the shown bitmap at the current zoom) and scroll rate.
+    void UpdateScrollSettings();
+    // The text beside a calibration mark: its real coordinates, as "(x,y)".
+    static wxString CalibrationLabel(const wxRealPoint& real, int decimals);
 
     friend struct GUIPanelTestAccess;
     wxDECLARE_EVENT_TABLE();
