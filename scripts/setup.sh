@@ -12,6 +12,8 @@ packages=(
   locales-all
   # help file: compiler and the Linux viewer started by How To
   fp-utils xchm
+  # pictures: rendering the SVG sources under resources/ and doc/
+  librsvg2-bin
   # fuzzers and sanitizers
   clang libclang-rt-dev
   # packaging
