@@ -20,8 +20,12 @@ set(TOLVEK_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tolvek-digitizer)
 # DESTDIR staging. TOLVEK_DATADIR_FROM_BINDIR is that relative path, e.g. "../share/tolvek-digitizer".
 file(RELATIVE_PATH TOLVEK_DATADIR_FROM_BINDIR
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${TOLVEK_DATA_DIR})
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/frame_help.cpp APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/helpviewer.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS TOLVEK_DATADIR_FROM_BINDIR="${TOLVEK_DATADIR_FROM_BINDIR}")
+# The tests lay out an install tree with the same relative path.
+if(TARGET tolvek-gui-tests)
+  target_compile_definitions(tolvek-gui-tests PRIVATE TOLVEK_DATADIR_FROM_BINDIR="${TOLVEK_DATADIR_FROM_BINDIR}")
+endif()
 
 install(TARGETS tolvek-digitizer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
