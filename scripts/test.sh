@@ -90,7 +90,7 @@ echo "== packaging"
   command -v "$exec_cmd" >/dev/null || { echo "packaging: Exec=$exec_cmd is not on PATH"; exit 1; }
   # It runs from / so that only the installed files can serve it.
   log="$stage/run.log"
-  launch='cd / && "$0" 2>"$1" & pid=$!; sleep 3; if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid || true; echo up; fi'
+  launch='cd / && "$0" 2>"$1" & pid=$!; sleep 3; if kill -0 $pid 2>/dev/null; then kill $pid; { wait $pid; } 2>/dev/null || true; echo up; fi'
   if [ -n "${DISPLAY:-}" ]; then
     started=$(sh -c "$launch" "$exec_cmd" "$log")
   else
