@@ -130,7 +130,8 @@ void Digitize(TolvekDigitizerFrame& frame, const examples::Chart& chart, const w
     // New Calibration, then two picks on opposite corners of the plot area, then the real values
     // of those corners, (0, 0) and (30, 100), typed into the calibration grid.
     const wxRealPoint low(chart.x.min, chart.y.min), high(chart.x.max, chart.y.max);
-    wxTEST_DIALOG(canvas.NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
+    wxTEST_DIALOG(RunMenuCommand(frame, "Digitizer", "New Calibration"),
+                  wxExpectDismissableModal<dlgCalibration>(wxID_OK));
     wxTEST_DIALOG((ClickAt(canvas, examples::ToPixel(chart, low)), ClickAt(canvas, examples::ToPixel(chart, high))),
                   wxExpectModal<wxMessageDialog>(wxOK));
     if (canvas.IsCalibrating() || canvas.m_calibScreen.size() != 2)
@@ -207,10 +208,10 @@ public:
         Digitize(*frame, chart, picture);
         Pump();
 
-        if (!frame->WriteProjectArchive(project) || !wxFileName::FileExists(project))
-            Fail("the project was not written");
         if (argc == 4 && !SaveScreenshot(*frame, wxFileName(argv[3]).GetAbsolutePath()))
             Fail("the screenshot was not taken");
+        if (!frame->WriteProjectArchive(project) || !wxFileName::FileExists(project))
+            Fail("the project was not written");
 
         frame->Destroy();  // straight away: closing would ask whether to save
         Pump();
