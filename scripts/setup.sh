@@ -17,7 +17,7 @@ packages=(
   # fuzzers and sanitizers
   clang libclang-rt-dev
   # packaging
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream xdotool
 )
 
 missing=()

@@ -97,5 +97,32 @@ echo "== packaging"
     started=$(xvfb-run -a sh -c "$launch" "$exec_cmd" "$log")
   fi
   [ "$started" = up ] || { echo "packaging: the installed program did not start"; cat "$log"; exit 1; }
+
+  # Help > How To in the installed program, started away from any doc/ folder, must hand the
+  # installed help file to the viewer. A stand-in viewer first on the PATH records what it got.
+  if [ -f "$build/doc/tolvekdigitizer.chm" ] && command -v xdotool >/dev/null; then
+    mkdir -p "$stage/fakebin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' "$stage/viewer.log" > "$stage/fakebin/xchm"
+    chmod +x "$stage/fakebin/xchm"
+    howto='cd / && PATH="$1:$PATH" "$0" 2>/dev/null & pid=$!
+      for i in $(seq 50); do win=$(xdotool search --name "^Tolvek Digitizer\$" 2>/dev/null | head -n1); [ -n "$win" ] && break; sleep 0.2; done
+      if [ -n "$win" ]; then
+        xdotool windowfocus --sync "$win"; sleep 0.5; xdotool key alt+h; sleep 0.5; xdotool key Return
+        for i in $(seq 25); do [ -s "$2" ] && break; sleep 0.2; done
+      fi
+      kill $pid; { wait $pid; } 2>/dev/null || true'
+    if [ -n "${DISPLAY:-}" ]; then
+      sh -c "$howto" "$exec_cmd" "$stage/fakebin" "$stage/viewer.log"
+    else
+      xvfb-run -a sh -c "$howto" "$exec_cmd" "$stage/fakebin" "$stage/viewer.log"
+    fi
+    want=/usr/share/tolvek-digitizer/doc/tolvekdigitizer.chm
+    if [ "$(cat "$stage/viewer.log" 2>/dev/null)" != "$want" ]; then
+      echo "packaging: How To did not open $want (viewer got: $(cat "$stage/viewer.log" 2>/dev/null))"; exit 1
+    fi
+    echo "packaging: How To opens the installed help"
+  else
+    echo "packaging: no help file built or no xdotool, skipping the How To check"
+  fi
   echo "packaging: installed, started from its desktop entry, removed again"
 )
