@@ -183,7 +183,7 @@ fi
 
 # The sample chart's points (0 min, 20 °C) and (60 min, 100 °C) lie at its pixels (80, 360) and
 # (608, 60).
-if calibrate 80 360 608 60 calibration-guide.png; then
+if calibrate 80 360 608 60 calibration-dialog.png; then
   type_cell $real_x $calib_row1 0
   type_cell $real_y $calib_row1 20
   type_cell $real_x $calib_row2 60
@@ -191,7 +191,7 @@ if calibrate 80 360 608 60 calibration-guide.png; then
   # The table and the marks, not the empty package group below.
   shot "$main" calibrated.png 1180x520+0+0
 else
-  skip calibration-guide.png
+  skip calibration-dialog.png
 fi
 
 # A package named Tea; then picking along the curve every 5 minutes: the curve's pixels,
