@@ -116,7 +116,7 @@ import_picture() {
   chooser=$(wait_window "Open Image File") || return 1
   xdotool windowfocus --sync "$chooser" 2>/dev/null || true
   xdotool key ctrl+l
-  xdotool type --delay 20 "$1"
+  xdotool type --delay 40 "$1" # faster typing races the chooser's completion
   xdotool key Return
   sleep 1.5
 }
