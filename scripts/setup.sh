@@ -19,7 +19,7 @@ packages=(
   # fuzzers and sanitizers
   clang libclang-rt-dev
   # packaging
-  dpkg-dev file desktop-file-utils appstream xdotool
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
