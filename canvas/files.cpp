@@ -3,6 +3,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
@@ -10,7 +11,7 @@
 
 bool GUIPanel::WriteDataFile(const wxString& path, bool project)
 {
-    return WriteTextLines(path, project ? FormatDataFile(m_packages) : FormatExportFile(m_packages, m_decimals));
+    return project ? WriteDataFileText(path, m_packages) : WriteExportFileText(path, m_packages, m_decimals);
 }
 
 bool GUIPanel::WriteCalibrationFile(const wxString& path)
@@ -89,12 +90,10 @@ void GUIPanel::ReadDataFile(const wxString& path)
 {
     if (!wxFileExists(path))
         return;
-    std::vector<wxString> lines;
-    if (!ReadTextLines(path, lines))
+    std::vector<DataPackage> packages;
+    if (!ReadDataFileText(path, packages))
         return;
-    m_packages = ParseDataFile(lines);
-    lines.clear();
-    lines.shrink_to_fit();
+    m_packages = std::move(packages);
 
     TolvekDigitizerFrame* frame = GetMainFrame();
     if (frame) {
