@@ -1,6 +1,7 @@
 // The canvas's text files and picture entry: data, calibration, export, image.
 #include <wx/filefn.h>
 #include <wx/mstream.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +12,7 @@
 
 bool GUIPanel::WriteDataFile(const wxString& path, bool project)
 {
+    wxBusyCursor busy;  // a million points take a noticeable moment
     return project ? WriteDataFileText(path, m_packages) : WriteExportFileText(path, m_packages, m_decimals);
 }
 
@@ -90,6 +92,7 @@ void GUIPanel::ReadDataFile(const wxString& path)
 {
     if (!wxFileExists(path))
         return;
+    wxBusyCursor busy;
     std::vector<DataPackage> packages;
     if (!ReadDataFileText(path, packages))
         return;
