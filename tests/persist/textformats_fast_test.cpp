@@ -1,9 +1,5 @@
 // The data files' fast writers and readers against the line-list path they stand in for: the
 // same bytes for every value, decimals and name, the same packages for every input.
-#include "persist/function.h"
-#include "persist/textformats.h"
-#include "testfiles.h"
-
 #include <gtest/gtest.h>
 #include <wx/colour.h>
 #include <wx/filename.h>
@@ -18,6 +14,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "persist/function.h"
+#include "persist/textformats.h"
+#include "testfiles.h"
 
 namespace
 {
@@ -145,7 +145,8 @@ std::vector<DataPackage> SamplePackages(unsigned seed)
 {
     const std::vector<double> values = NumberSamples();
     std::mt19937 random(seed);
-    const std::vector<wxString> names = {"Package-1", wxString(), wxString::FromUTF8("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),
+    const std::vector<wxString> names = {"Package-1", wxString(),
+                                         wxString::FromUTF8("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),
                                          "tab\tand  blanks ", wxString(L"\u00FF\u00FE")};
     std::vector<DataPackage> packages(names.size());
     for (size_t n = 0; n < packages.size(); ++n) {
@@ -234,10 +235,46 @@ TEST_F(FastFileTest, ANameUtf8CannotHoldFailsAsTheLineListDoesAndKeepsTheOldFile
 std::string RandomDataFile(std::mt19937& random)
 {
     static const char* const tokens[] = {
-        "0", "-0", "12.5", "-3.25", "6000.1234567890", "1e5", "1E-3", "+7", "-.5", ".5", "5.", ".", "-", "+",
-        "1e", "1e+", "0x1p3", "0X1A", "inf", "-inf", "nan", "-nan", "NAN(123)", "infinity", "1e400", "-1e400",
-        "1e-400", "4.9e-324", "2.2250738585072011e-308", "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497791.0",
-        "00000000000000000000000000000000000000000000000000001.5", "1,5", "5abc", "\v5", "\f-2", "\xC3\xA9", "7\xE9", "3\xE2\x82\xAC"};
+        "0",
+        "-0",
+        "12.5",
+        "-3.25",
+        "6000.1234567890",
+        "1e5",
+        "1E-3",
+        "+7",
+        "-.5",
+        ".5",
+        "5.",
+        ".",
+        "-",
+        "+",
+        "1e",
+        "1e+",
+        "0x1p3",
+        "0X1A",
+        "inf",
+        "-inf",
+        "nan",
+        "-nan",
+        "NAN(123)",
+        "infinity",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "4.9e-324",
+        "2.2250738585072011e-308",
+        "17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901797758720709633028641"
+        "66928879109465555478519404026306574886715058206819089020007083836762738548458177115317644757302700698555713669"
+        "59622842914819860834936475292719074168444365510704342711559699508093042880177904174497791.0",
+        "00000000000000000000000000000000000000000000000000001.5",
+        "1,5",
+        "5abc",
+        "\v5",
+        "\f-2",
+        "\xC3\xA9",
+        "7\xE9",
+        "3\xE2\x82\xAC"};
     static const char* const gaps[] = {" ", "\t", "  \t ", "\v"};
     static const char* const ends[] = {"\n", "\r\n", "\r"};
     static const char* const names[] = {"Package-1", "", "Caf\xC3\xA9", "Caf\xE9", " 3 ", "a\0b"};
@@ -291,18 +328,18 @@ TEST_F(FastFileTest, BytesReadAsTheDecodedLines)
     for (int i = 0; i < 3000; ++i) {
         std::string bytes = RandomDataFile(random);
         switch (i % 10) {
-        case 7:
-            bytes = "\xEF\xBB\xBF" + bytes;
-            break;
-        case 8: {
-            // UTF-16 with its byte-order mark: every byte becomes a character of two.
-            std::string wide = "\xFF\xFE";
-            for (char ch : bytes) wide += std::string{ch, '\0'};
-            bytes = wide;
-            break;
-        }
-        default:
-            break;
+            case 7:
+                bytes = "\xEF\xBB\xBF" + bytes;
+                break;
+            case 8: {
+                // UTF-16 with its byte-order mark: every byte becomes a character of two.
+                std::string wide = "\xFF\xFE";
+                for (char ch : bytes) wide += std::string{ch, '\0'};
+                bytes = wide;
+                break;
+            }
+            default:
+                break;
         }
         const std::vector<DataPackage> plain = ParseDataFile(DecodeTextLines(bytes.data(), bytes.size()));
         ASSERT_EQ(Describe(ParseDataFileBytes(bytes.data(), bytes.size())), Describe(plain)) << "sample " << i;
@@ -312,7 +349,8 @@ TEST_F(FastFileTest, BytesReadAsTheDecodedLines)
 TEST_F(FastFileTest, FilesReadAsTheFileReaderAndTheParserReadThem)
 {
     std::mt19937 random(5);
-    std::vector<std::string> samples = {"", "\xFF\xFE\x00", std::string("\xFF\xFE\x00", 3), "\xEF\xBB\xBF\xC3\x28\n1\n"};
+    std::vector<std::string> samples = {"", "\xFF\xFE\x00", std::string("\xFF\xFE\x00", 3),
+                                        "\xEF\xBB\xBF\xC3\x28\n1\n"};
     for (int i = 0; i < 200; ++i) samples.push_back(RandomDataFile(random));
     const wxString path = File("data.txt");
     wxLogNull quiet;
