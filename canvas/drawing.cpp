@@ -10,10 +10,11 @@
 // - plain: the whole canvas through a graphics context on the image, as Draw draws it;
 // - fast: the base (background, picture, grid, calibration marks) through a graphics context as
 //   well, but leaving out what lies outside the view and handing over only the part of the
-//   picture in view; then the packages over a copy of the base, and the selection squares over a
-//   copy of that, in tiles, several at once. The tiles call cairo directly with exactly the calls
+//   picture in view (placed so that the scaling samples it as it samples the whole picture);
+//   then the packages over a copy of the base, and the selection squares over a copy of that, in
+//   bands of whole rows, several at once. The bands call cairo directly with exactly the calls
 //   that the library's cairo graphics context makes for these shapes (its pens, brushes and paths
-//   are not for other threads); each tile is an image over its own part of the same pixels, its
+//   are not for other threads); each band is an image over its own rows of the same pixels, its
 //   origin moved by whole pixels, so cairo rasterises every shape there as it would over the
 //   whole image. The base, and the base with the packages, are kept between paints and reused
 //   while nothing they show has changed; each is keyed on everything it shows, compared on every
@@ -75,8 +76,10 @@ public:
         // 1/256 pixel: a shape touches the pixels its outline reaches into and no others (its
         // flattened outline lies within the true one).
         : m_margin(kPackagePenWidth / 2.0 + 0.5 / zoom),
-          m_left(view.m_x - m_margin), m_top(view.m_y - m_margin),
-          m_right(view.m_x + view.m_width + m_margin), m_bottom(view.m_y + view.m_height + m_margin)
+          m_left(view.m_x - m_margin),
+          m_top(view.m_y - m_margin),
+          m_right(view.m_x + view.m_width + m_margin),
+          m_bottom(view.m_y + view.m_height + m_margin)
     {
     }
     // Whether the square of half-side r around (x, y) reaches into view.
@@ -142,8 +145,7 @@ std::vector<const DataPackage*> ShownPackages(const std::vector<DataPackage>& pa
 // --- cairo, called directly ---------------------------------------------------------------
 
 // A colour as the library's cairo pens and brushes hold it; an invalid colour draws nothing.
-struct Rgba
-{
+struct Rgba {
     double r = 0, g = 0, b = 0, a = 0;
 };
 
@@ -330,8 +332,7 @@ void PaintPackages(cairo_t* cr, const std::vector<const DataPackage*>& packages,
         for (size_t j = 0; j < points.size(); ++j) {
             const wxRealPoint& p = points[j];
             if (view.Near(p, kMarkerSize / 2))
-                painter.Ellipse(cr, p.x - kMarkerSize / 2, p.y - kMarkerSize / 2, kMarkerSize, kMarkerSize, brush,
-                                pen);
+                painter.Ellipse(cr, p.x - kMarkerSize / 2, p.y - kMarkerSize / 2, kMarkerSize, kMarkerSize, brush, pen);
             if (j > 0 && line && view.Segment(points[j - 1], p))
                 painter.Line(cr, points[j - 1].x, points[j - 1].y, p.x, p.y, pen);
         }
@@ -484,8 +485,7 @@ cairo_surface_t* SurfaceOf(const wxGraphicsBitmap& bitmap)
 // as the library converts it for drawing. (The bitmap object itself would not do as a key: a new
 // bitmap often takes the place in memory of the one it replaces, and holding on to the old one
 // would keep two full-size bitmaps alive while the picture is rebuilt.)
-struct BaseKey
-{
+struct BaseKey {
     wxSize client, window;
     wxPoint scroll;
     double zoom = 0;
@@ -494,8 +494,7 @@ struct BaseKey
     wxGraphicsBitmap picture;
     int gridMode = 0;
     // A calibration mark: where, whether it has a label, and the label's numbers.
-    struct Mark
-    {
+    struct Mark {
         wxRealPoint at;
         bool labelled;
         wxRealPoint real;
@@ -523,14 +522,16 @@ struct BaseKey
 };
 
 // What a package shows.
-struct PackageLook
-{
+struct PackageLook {
     wxColour group, marker;
     int dataType = 0, polygonType = 0;
     std::vector<wxRealPoint> points;
 
     explicit PackageLook(const DataPackage& p)
-        : group(p.groupColour), marker(p.markerColour), dataType(p.dataType), polygonType(p.polygonType),
+        : group(p.groupColour),
+          marker(p.markerColour),
+          dataType(p.dataType),
+          polygonType(p.polygonType),
           points(p.screenPoints)
     {
     }
@@ -542,8 +543,7 @@ struct PackageLook
 };
 
 // What the packages over the base show, the base aside.
-struct SceneKey
-{
+struct SceneKey {
     wxSize client;
     wxPoint scroll;
     double zoom = 0;
@@ -631,8 +631,7 @@ void DrawPicturePart(wxGraphicsContext& gc, const wxGraphicsBitmap& converted, c
         std::memcpy(whole + static_cast<size_t>(part.y + y) * stride + static_cast<size_t>(part.x) * 4,
                     from + static_cast<size_t>(y) * fromStride, static_cast<size_t>(part.width) * 4);
     // The memory goes when cairo lets go of the surface.
-    struct Mapping
-    {
+    struct Mapping {
         void* memory;
         size_t bytes;
     };
@@ -658,11 +657,10 @@ void DrawPicturePart(wxGraphicsContext& gc, const wxGraphicsBitmap& converted, c
 
 }  // namespace
 
-struct GUIPanel::PaintBuffers
-{
-    Image frame; // what the window gets
-    Image base;  // background, picture, grid and calibration marks
-    Image scene; // the base with the packages
+struct GUIPanel::PaintBuffers {
+    Image frame;  // what the window gets
+    Image base;   // background, picture, grid and calibration marks
+    Image scene;  // the base with the packages
     bool baseValid = false;
     bool sceneValid = false;
     BaseKey baseKey;
@@ -743,7 +741,8 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     }
     baseKey.gridMode = m_gridMode;
     for (size_t i = 0; i < m_calibScreen.size(); ++i)
-        baseKey.calib.push_back({m_calibScreen[i], i < m_calibReal.size(), i < m_calibReal.size() ? m_calibReal[i] : wxRealPoint()});
+        baseKey.calib.push_back(
+            {m_calibScreen[i], i < m_calibReal.size(), i < m_calibReal.size() ? m_calibReal[i] : wxRealPoint()});
     baseKey.decimals = m_decimals;
     baseKey.background = background;
     if (!buffers.baseValid || !(baseKey == buffers.baseKey)) {

@@ -53,7 +53,8 @@ protected:
         wxImage picture(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                picture.SetRGB(x, y, static_cast<unsigned char>(x * 5 + y + seed), static_cast<unsigned char>(y * 3 + x / 3),
+                picture.SetRGB(x, y, static_cast<unsigned char>(x * 5 + y + seed),
+                               static_cast<unsigned char>(y * 3 + x / 3),
                                (x / 7 + y / 5) % 2 ? 255 : static_cast<unsigned char>(x ^ y));
         picture.SetRGB(wxRect(width / 3, height / 3, 30, 20), 255, 255, 255);
         const wxString path = dir.File(wxString::Format("detail%d.png", seed));
@@ -101,11 +102,10 @@ protected:
     }
 };
 
-struct Case
-{
-    int zoomSteps; // positive in, negative out
+struct Case {
+    int zoomSteps;  // positive in, negative out
     wxSize client;
-    wxPoint scroll; // device pixels
+    wxPoint scroll;  // device pixels
 };
 
 const Case kCases[] = {
@@ -145,15 +145,17 @@ TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
     wxPoint scroll(60, 40);
     std::vector<DataPackage>& packages = canvas->m_packages;
 
-    struct Step
-    {
+    struct Step {
         const char* what;
         std::function<void()> change;
     };
     const Step steps[] = {
         {"nothing", [] {}},
         {"nothing again", [] {}},
-        {"the selection", [&] { packages[2].selectedRows = {1, 2, 50}; }},
+        {"the selection",
+         [&] {
+             packages[2].selectedRows = {1, 2, 50};
+         }},
         {"no selection", [&] { packages[2].selectedRows.clear(); }},
         {"a point added", [&] { packages[1].screenPoints.emplace_back(100.25, 80.5); }},
         {"a point moved a little", [&] { packages[0].screenPoints[5].x += 1e-9; }},
