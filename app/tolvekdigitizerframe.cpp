@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -228,20 +229,33 @@ void TolvekDigitizerFrame::FillPackageControls(const DataPackage& package)
 
 void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
 {
-    // A pick or a deletion changes one point: the table moves that one row, and the grid
-    // repaints from there down instead of every row in view.
-    if (static_cast<DataGridTable*>(m_dataGrid->GetTable())->ShowOneRowChange(package, m_gridDecimals))
-        return;
-    if (m_dataGrid->GetNumberRows() > 0)
-        m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
+    // Rewriting the rows is not the user's choice of points. The grid puts its cursor on the first
+    // cell of rows appended to an empty grid and reports that as a cell selection, which would
+    // make point 0 the selection; the selection handlers therefore do not hear the rewrite, and
+    // the package's selected points are selected again in the new rows.
+    wxEventBlocker blocker(m_dataGrid, wxEVT_GRID_SELECT_CELL);
+    blocker.Block(wxEVT_GRID_RANGE_SELECT);
 
+    DataGridTable* table = static_cast<DataGridTable*>(m_dataGrid->GetTable());
     const int rows = static_cast<int>(package.screenPoints.size());
-    if (rows == 0)
-        return;
-    // Row i shows point i: FormatNumber of its screen and real x and y with m_gridDecimals,
-    // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
-    m_dataGrid->AppendRows(rows);
-    static_cast<DataGridTable*>(m_dataGrid->GetTable())->ShowPoints(package, m_gridDecimals);
+    if (table->ShowOneRowChange(package, m_gridDecimals)) {
+        // A pick or a deletion changes one point: the table moved that one row instead of the
+        // grid dropping and rebuilding every row. The old selection moved with the rows; a
+        // rewrite keeps none of it.
+        m_dataGrid->ClearSelection();
+    } else {
+        if (m_dataGrid->GetNumberRows() > 0)
+            m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
+        if (rows == 0)
+            return;
+        // Row i shows point i: FormatNumber of its screen and real x and y with m_gridDecimals,
+        // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
+        m_dataGrid->AppendRows(rows);
+        table->ShowPoints(package, m_gridDecimals);
+    }
+    for (int row : package.selectedRows)
+        if (row >= 0 && row < rows)
+            m_dataGrid->SelectRow(row, true);
 }
 
 void TolvekDigitizerFrame::SetPositionText(const wxString& text)
