@@ -80,7 +80,7 @@ protected:
     {
         wxRect rect;
         if (GetFieldRect(i, rect) && !MayTouch(rect, rect.GetRight()) &&
-            !MayTouch(rect, rect.GetLeft() + TextWidth(i)))
+            !MayTouch(rect, rect.GetLeft() + kTextIndent + TextWidth(i)))
             return;
         wxStatusBar::DrawField(dc, i, textHeight);
     }
@@ -93,8 +93,10 @@ private:
         return GetUpdateRegion().Contains(drawn) != wxOutRegion;
     }
 
-    // Pixels around a field's rectangle and its text that its drawing may still touch.
-    static constexpr int kMargin = 8;
+    // Pixels around a field's rectangle and its text that its drawing may still touch (the
+    // fields lie 4 pixels apart), and the most the text starts right of the field's left edge.
+    static constexpr int kMargin = 2;
+    static constexpr int kTextIndent = 4;
 
     // The width of field i's text in the bar's font, measured again only when the text changed.
     int TextWidth(int i)

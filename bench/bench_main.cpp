@@ -373,11 +373,10 @@ void BM_DeletePoint(benchmark::State& state)
         state.SkipWithError("a deletion removed no point");
 }
 
-// The status bar paints a new position text with the window's next frame, not during the move;
-// GTK hands the program at most one motion per frame and folds the others into it. A burst is the
-// moves of one frame of a 500 Hz mouse at 60 frames a second, then the paint of what they changed;
-// the figure is the burst's time divided by its moves. The floor column shows one move followed by
-// its paint.
+// The status bar paints a new position text with the window's next frame, not during the move.
+// A burst is the moves of one frame of a 500 Hz mouse at 60 frames a second, then the one paint of
+// what they changed (the position field); the figure is the burst's time divided by its moves. The
+// floor column is one move followed by its own paint, the cost when every move gets a frame.
 constexpr int kMovesPerFrame = 8;
 
 void BM_MouseMove(benchmark::State& state, int moves)
