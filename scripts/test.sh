@@ -12,3 +12,14 @@ run_x() {
 
 echo "== unit and GUI tests"
 run_x ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# --- Sanitizers: the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
+# its own folder. Any report fails the test that caused it (ASan exits non-zero, UBSan aborts).
+# Leaks inside GTK and the libraries under it are suppressed (tests/lsan.supp); the program's
+# own are not.
+echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+BUILD_DIR=build-asan bash scripts/build.sh -DTOLVEK_SANITIZE=ON -DTOLVEK_BUILD_BENCH=OFF >/dev/null
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_init_order=1 \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_x ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
