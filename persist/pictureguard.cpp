@@ -126,6 +126,111 @@ void ReadPng(Reader& r, PictureHeader& h)
     }
 }
 
+// Follows a frame's LZW code stream without producing pixels: every code must be one the table
+// holds, and the codes must not make more pixels than the frame has. The library's GIF decoder
+// writes past its buffers on streams that break these rules, so the guard refuses them.
+class LzwCheck
+{
+public:
+    LzwCheck(unsigned minCodeSize, std::uint64_t pixels)
+        : m_min(minCodeSize), m_clear(1u << minCodeSize), m_limit(pixels)
+    {
+        Restart();
+    }
+
+    // False at the first code that breaks the rules; data after the end code is ignored.
+    bool Feed(const unsigned char* data, size_t count)
+    {
+        for (size_t i = 0; i < count && !m_ended; ++i) {
+            m_acc |= std::uint32_t(data[i]) << m_bits;
+            m_bits += 8;
+            while (m_bits >= m_size && !m_ended) {
+                const unsigned code = m_acc & ((1u << m_size) - 1);
+                m_acc >>= m_size;
+                m_bits -= m_size;
+                if (!Take(code))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    void Restart()
+    {
+        m_size = m_min + 1;
+        m_next = m_clear + 2;
+        m_prev = -1;
+    }
+
+    bool Take(unsigned code)
+    {
+        if (code == m_clear) {
+            Restart();
+            return true;
+        }
+        if (code == m_clear + 1) {
+            m_ended = true;
+            return true;
+        }
+        std::uint32_t length;
+        if (m_prev < 0) {
+            if (code > m_clear)
+                return false;
+            length = 1;
+        } else {
+            if (code < m_clear)
+                length = 1;
+            else if (code < m_next)
+                length = m_length[code];
+            else if (code == m_next)
+                length = m_length[m_prev] + 1;
+            else
+                return false;
+            if (m_next < 4096) {
+                m_length[m_next] = m_length[m_prev] + 1;
+                ++m_next;
+                if (m_next == (1u << m_size) && m_size < 12)
+                    ++m_size;
+            }
+        }
+        if (code < m_clear)
+            m_length[code] = 1;
+        m_count += length;
+        m_prev = int(code);
+        return m_count <= m_limit;
+    }
+
+    unsigned m_min;
+    unsigned m_clear;
+    unsigned m_size = 0;
+    unsigned m_next = 0;
+    int m_prev = -1;
+    std::uint32_t m_acc = 0;
+    unsigned m_bits = 0;
+    bool m_ended = false;
+    std::uint64_t m_count = 0;
+    std::uint64_t m_limit;
+    std::uint32_t m_length[4096] = {};
+};
+
+bool CheckGifFrameData(Reader& r, unsigned minCodeSize, std::uint64_t pixels)
+{
+    if (minCodeSize < 2 || minCodeSize > 8)
+        return false;
+    LzwCheck lzw(minCodeSize, pixels);
+    unsigned char block[255];
+    for (;;) {
+        unsigned size;
+        if (!r.Byte(size))
+            return false;
+        if (size == 0)
+            return true;
+        if (!r.Read(block, size) || !lzw.Feed(block, size))
+            return false;
+    }
+}
+
 bool SkipGifSubBlocks(Reader& r)
 {
     for (;;) {
@@ -148,7 +253,8 @@ void ReadGif(Reader& r, PictureHeader& h)
         return;
     h.width = Little16(screen);
     h.height = Little16(screen + 2);
-    if ((screen[4] & 0x80) && !r.Skip(3u << ((screen[4] & 7) + 1)))
+    const bool globalColours = (screen[4] & 0x80) != 0;
+    if (globalColours && !r.Skip(3u << ((screen[4] & 7) + 1)))
         return;
     std::uint64_t frames = 0;
     for (;;) {
@@ -172,10 +278,14 @@ void ReadGif(Reader& r, PictureHeader& h)
             h.height = std::max(h.height, hh);
             h.decoderBytes += w * hh + 3 * 256 + 64;
             ++frames;
-            if ((frame[8] & 0x80) && !r.Skip(3u << ((frame[8] & 7) + 1)))
+            // A frame without any colour table makes the decoder read a palette it never set.
+            const bool localColours = (frame[8] & 0x80) != 0;
+            if (!globalColours && !localColours)
+                return;
+            if (localColours && !r.Skip(3u << ((frame[8] & 7) + 1)))
                 return;
             unsigned codeSize;
-            if (!r.Byte(codeSize) || !SkipGifSubBlocks(r))
+            if (!r.Byte(codeSize) || !CheckGifFrameData(r, codeSize, w * hh))
                 return;
         } else {
             return;
