@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/image.h>
@@ -232,6 +233,68 @@ TEST(PictureGuard, CountsEveryGifFrameTheDecoderKeeps)
     limits.memoryBytes = EstimatePictureBytes(single) + 10 * single.decoderBytes;
     EXPECT_TRUE(Check(one, limits).empty());
     EXPECT_NE(Check(many, limits).find("more memory"), wxString::npos);
+}
+
+// A GIF of 4 x 2 pixels with a two-colour table (unless colourTable is false) whose single
+// frame's LZW stream is the given codes, each with its width in bits.
+Bytes HandMadeGif(const std::vector<std::pair<unsigned, unsigned>>& codes, bool colourTable = true)
+{
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 2, 0, std::uint8_t(colourTable ? 0x80 : 0), 0, 0};
+    if (colourTable)
+        b.insert(b.end(), {0, 0, 0, 255, 255, 255});
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0, 2});
+    Bytes data;
+    std::uint32_t acc = 0;
+    unsigned bits = 0;
+    for (const auto& [code, width] : codes) {
+        acc |= code << bits;
+        bits += width;
+        while (bits >= 8) {
+            data.push_back(acc & 0xff);
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits > 0)
+        data.push_back(acc & 0xff);
+    b.push_back(std::uint8_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
+
+TEST(PictureGuard, FollowsTheLzwCodesOfEachGifFrame)
+{
+    // Minimum code size 2: clear is 4, end 5, the first free code 6; codes are 3 bits wide until
+    // the table reaches 8 entries. Eight pixels 0 1 0 1 0 1 0 1:
+    const std::vector<std::pair<unsigned, unsigned>> whole = {{4, 3}, {0, 3}, {1, 3}, {6, 3},
+                                                               {6, 4}, {0, 4}, {1, 4}, {5, 4}};
+    const Bytes good = HandMadeGif(whole);
+    ASSERT_TRUE(Check(good).empty()) << Check(good);
+    {
+        wxLogNull quiet;
+        wxMemoryInputStream in(good.data(), good.size());
+        wxImage image;
+        ASSERT_TRUE(image.LoadFile(in, wxBITMAP_TYPE_GIF));
+        EXPECT_EQ(image.GetRed(0, 0), 0);
+        EXPECT_EQ(image.GetRed(1, 0), 255);
+        EXPECT_EQ(image.GetRed(3, 1), 255);
+    }
+
+    // Inputs the fuzzer found to make wxWidgets 3.2.2's GIF decoder write past its buffers or
+    // read memory it never set, reduced to their rule.
+    const struct
+    {
+        const char* what;
+        Bytes file;
+    } damaged[] = {
+        {"a code the table does not hold yet", HandMadeGif({{4, 3}, {0, 3}, {7, 3}, {5, 3}})},
+        {"a first code that is no colour", HandMadeGif({{4, 3}, {6, 3}, {5, 3}})},
+        {"more pixels than the frame", HandMadeGif({{4, 3}, {0, 3}, {1, 3}, {6, 3}, {6, 4}, {7, 4}, {0, 4}, {5, 4}})},
+        {"no colour table anywhere", HandMadeGif(whole, false)},
+    };
+    for (const auto& c : damaged)
+        EXPECT_NE(Check(c.file).find("damaged"), wxString::npos) << c.what;
 }
 
 TEST(PictureGuard, ZeroSidesAreDamaged)
