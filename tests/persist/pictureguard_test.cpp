@@ -272,6 +272,7 @@ TEST(PictureGuard, FollowsTheLzwCodesOfEachGifFrame)
     const Bytes good = HandMadeGif(whole);
     ASSERT_TRUE(Check(good).empty()) << Check(good);
     {
+        AddHandlers();
         wxLogNull quiet;
         wxMemoryInputStream in(good.data(), good.size());
         wxImage image;
