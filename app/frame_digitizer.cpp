@@ -1,10 +1,75 @@
 // Digitizing commands: Import Image, New Calibration, Add and Delete Package, Export Data.
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
 #include "app/tolvekdigitizerframe.h"
-
 #include "canvas/guipanel.h"
+#include "canvas/packagenames.h"
+#include "gui/dialogs.h"
 
-void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&) {}
-void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&) {}
-void TolvekDigitizerFrame::OnAddPackage(wxCommandEvent&) {}
-void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&) {}
-void TolvekDigitizerFrame::OnExportData(wxCommandEvent&) {}
+void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, "Open Image File", wxEmptyString, wxEmptyString,
+                        "Image Files|*.png;*.bmp;*.gif;*.jpeg;*.jpg", wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_canvas->LoadImage(dialog.GetPath());
+}
+
+void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
+{
+    // Released from code, which raises no event: the canvas's pick mode is the calibration's
+    // business, and stays as it is when the guide is cancelled.
+    m_pickModeButton->SetValue(false);
+    m_canvas->NewCalibration();
+}
+
+void TolvekDigitizerFrame::OnAddPackage(wxCommandEvent&)
+{
+    dlgNewGroup dialog(this, wxID_ANY, "Create New Data Package", wxDefaultPosition, wxSize(410, 107),
+                       wxDEFAULT_DIALOG_STYLE);
+    dialog.m_groupNameText->SetValue(ProposePackageName(m_canvas->m_packages));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // Any name is taken as the user left it, empty or repeated.
+    const wxString name = dialog.m_groupNameText->GetValue();
+    m_packageList->Append(name);
+    m_canvas->AddPackage(name);
+    const int last = static_cast<int>(m_packageList->GetCount()) - 1;
+    m_packageList->SetSelection(last);
+    ShowPackageSettings(last);
+    ShowPackageData(last);
+}
+
+void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
+{
+    const int index = m_packageList->GetSelection();
+    if (index == wxNOT_FOUND)
+        return;
+    if (wxMessageBox("Are you sure to delete " + m_packageList->GetString(index) + "?", "Tolvek Digitizer",
+                     wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
+        return;
+    m_canvas->DeletePackage(index);
+    m_packageList->Delete(index);
+
+    // No package is selected now: the package controls show neutral values.
+    m_dataTypeChoice->SetSelection(0);
+    m_polygonTypeChoice->SetSelection(0);
+    m_groupColourButton->SetBackgroundColour(*wxWHITE);
+    m_markerColourButton->SetBackgroundColour(*wxWHITE);
+    if (m_dataGrid->GetNumberRows() > 0)
+        m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
+}
+
+void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
+{
+    if (m_canvas->m_packages.empty())
+        return;
+    wxFileDialog dialog(this, "Save data file", wxEmptyString, wxEmptyString, "text files (*.txt)|*.txt",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // A failure is reported by the writer's log message; the old file stays as it was.
+    m_canvas->WriteDataFile(dialog.GetPath(), false);
+}

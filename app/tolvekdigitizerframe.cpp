@@ -5,6 +5,7 @@
 
 #include "canvas/guipanel.h"
 #include "persist/function.h"
+#include "resources/resources.h"
 
 TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     : GUIFrame(parent, wxID_ANY, "Tolvek Digitizer", wxDefaultPosition, wxSize(1043, 756),
@@ -14,6 +15,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     m_projectPath = wxEmptyString;
     m_statusBar->SetStatusText(wxGetTranslation("Tolvek Digitizer 1.0"), 0);
     m_dataGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    SetIcon(LoadResourceIcon("aaaa"));
     ResetProject();
 }
 

@@ -1,10 +1,121 @@
 // The canvas's text files and picture entry: data, calibration, export, image.
-#include "canvas/guipanel.h"
+#include <wx/filefn.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
 
 #include "app/tolvekdigitizerframe.h"
+#include "canvas/guipanel.h"
+#include "persist/textformats.h"
 
-void GUIPanel::WriteDataFile(const wxString&, bool) {}
-void GUIPanel::WriteCalibrationFile(const wxString&) {}
-void GUIPanel::SaveImage(const wxString&) {}
-void GUIPanel::ReadCalibrationFile(const wxString&) {}
-void GUIPanel::ReadDataFile(const wxString&) {}
+bool GUIPanel::WriteDataFile(const wxString& path, bool project)
+{
+    return WriteTextLines(path, project ? FormatDataFile(m_packages) : FormatExportFile(m_packages, m_decimals));
+}
+
+bool GUIPanel::WriteCalibrationFile(const wxString& path)
+{
+    CalibrationSettings settings;
+    settings.angle = m_angle;
+    settings.gridMode = m_gridMode;
+    settings.decimals = m_decimals;
+    settings.packageShown = m_packageShown;
+    settings.xLog = m_xLog;
+    settings.yLog = m_yLog;
+    settings.calibScreen = m_calibScreen;
+    settings.calibReal = m_calibReal;
+    return WriteTextLines(path, FormatCalibrationFile(settings));
+}
+
+bool GUIPanel::SaveImage(const wxString& path)
+{
+    if (!m_image.IsOk())
+        return true;
+    // Without the mask, so that white stays opaque white in the file. The PNG is made in memory
+    // and then replaces the file whole, as the text files do.
+    wxMemoryOutputStream png;
+    m_image.SetMask(false);
+    const bool encoded = m_image.SaveFile(png, wxBITMAP_TYPE_PNG);
+    m_image.SetMask(true);
+    m_image.SetMaskColour(255, 255, 255);
+    if (!encoded)
+        return false;
+    const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
+    return WriteFileBytes(path, buffer->GetBufferStart(), png.GetLength());
+}
+
+void GUIPanel::ReadCalibrationFile(const wxString& path)
+{
+    if (!wxFileExists(path))
+        return;
+    std::vector<wxString> lines;
+    if (!ReadTextLines(path, lines))
+        return;
+
+    CalibrationSettings settings;
+    settings.angle = m_angle;
+    settings.gridMode = m_gridMode;
+    settings.decimals = m_decimals;
+    settings.packageShown = m_packageShown;
+    settings.xLog = m_xLog;
+    settings.yLog = m_yLog;
+    ApplyCalibrationFile(lines, settings);
+    m_angle = settings.angle;
+    m_gridMode = settings.gridMode;
+    m_decimals = settings.decimals;
+    m_packageShown = settings.packageShown;
+    m_xLog = settings.xLog;
+    m_yLog = settings.yLog;
+    m_calibScreen = settings.calibScreen;
+    m_calibReal = settings.calibReal;
+
+    TolvekDigitizerFrame* frame = GetMainFrame();
+    if (frame) {
+        // The controls show what the canvas holds; values that no item stands for (only a
+        // damaged file has them) show the item that draws the same: no grid, no package.
+        frame->m_bitmapAngleSpin->SetValue(static_cast<int>(std::clamp(m_angle, -360.0, 360.0)));
+        frame->m_showGridChoice->SetSelection(m_gridMode >= 0 && m_gridMode <= 3 ? m_gridMode : 3);
+        frame->m_decimalSpin->SetValue(m_decimals);
+        frame->m_gridDecimals = m_decimals;
+        frame->m_packageShownChoice->SetSelection(m_packageShown >= 0 && m_packageShown <= 2 ? m_packageShown : 2);
+        frame->m_xAxesScaleChoice->SetSelection(m_xLog ? 1 : 0);
+        frame->m_yAxesScaleChoice->SetSelection(m_yLog ? 1 : 0);
+        frame->RefreshCalibrationGrid();
+    }
+    Refresh();
+}
+
+void GUIPanel::ReadDataFile(const wxString& path)
+{
+    if (!wxFileExists(path))
+        return;
+    std::vector<wxString> lines;
+    if (!ReadTextLines(path, lines))
+        return;
+    m_packages = ParseDataFile(lines);
+    lines.clear();
+    lines.shrink_to_fit();
+
+    TolvekDigitizerFrame* frame = GetMainFrame();
+    if (frame) {
+        wxArrayString names;
+        names.reserve(m_packages.size());
+        for (const DataPackage& package : m_packages) names.push_back(package.name);
+        frame->m_packageList->Clear();
+        if (!names.empty())
+            frame->m_packageList->Append(names);
+    }
+    if (!m_packages.empty()) {
+        m_selectedPackage = 0;
+        if (frame) {
+            frame->ShowPackageSettings(0);
+            frame->m_packageList->SetSelection(0);
+        }
+        RecalculateRealPoints();
+    }
+    // The grid reports this selection back as it reports a user's, so the selected package's
+    // point selection becomes its last point. An empty grid has nothing to select.
+    if (frame && frame->m_dataGrid->GetNumberRows() > 0)
+        frame->m_dataGrid->SelectRow(frame->m_dataGrid->GetNumberRows() - 1);
+    Refresh();
+}

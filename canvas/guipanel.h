@@ -74,10 +74,21 @@ public:
 
     // --- Files ---
 
-    void WriteDataFile(const wxString& path, bool project);
-    void WriteCalibrationFile(const wxString& path);
-    void SaveImage(const wxString& path);
+    // The writers replace the file at path whole; false (the old file left as it was and the
+    // library's message logged) when it cannot be written.
+    // The packages: the project form ("data.txt") when project is true, else the export form
+    // with the real points at the current decimals.
+    bool WriteDataFile(const wxString& path, bool project);
+    // The view settings and the calibration ("calib.txt").
+    bool WriteCalibrationFile(const wxString& path);
+    // The picture as loaded, as PNG without its mask; without a picture nothing is written and
+    // the result is true.
+    bool SaveImage(const wxString& path);
+    // The readers do nothing when no file is at path. The calibration file sets the view
+    // settings and the calibration and brings the main window's controls in line.
     void ReadCalibrationFile(const wxString& path);
+    // Replaces the packages with the file's, recomputes their real points with the current
+    // calibration and shows the first package in the main window.
     void ReadDataFile(const wxString& path);
 
     // --- Read-only views of the state, for the main window and the tests ---
@@ -130,6 +141,10 @@ private:
     void OnScroll(wxScrollWinEvent& event);
     void CalibrationPick();
     void RebuildBitmap();
+    // Virtual size (the shown bitmap at the current zoom) and scroll rate.
+    void UpdateScrollSettings();
+    // The text beside a calibration mark: its real coordinates, as "(x,y)".
+    static wxString CalibrationLabel(const wxRealPoint& real, int decimals);
 
     friend struct GUIPanelTestAccess;
     wxDECLARE_EVENT_TABLE();

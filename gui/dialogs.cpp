@@ -1,33 +1,89 @@
 #include "gui/dialogs.h"
 
+#include <wx/font.h>
+#include <wx/settings.h>
+
+#include "gui/maker.h"
 #include "resources/resources.h"
 
-// TODO(dialogs): the controls of the three dialogs.
+namespace
+{
+
+// The instructions under the calibration guide; the blanks at the ends of the first and third
+// lines are part of the text as it has always been shown.
+const char kCalibrationInstructions[] =
+    "To calibrate the coordinate: \n"
+    "1. Make sure the imported image is on correctly horizontal position.\n"
+    "2. Select 2 points (X1,Y1) and (X2,Y2) that have different X values and Y values as like as above "
+    "sample picture. \n"
+    "\n"
+    "Click OK to continue...";
+
+const char kDescription[] =
+    "Tolvek Digitizer is a free software built to help everybody who needs to convert existing chart or "
+    "graph to become digit or number to be used for further calculation.  "
+    "It is written in C++ with the wxWidgets 3.2 library, built with GCC and CMake, and its user guide is "
+    "compiled with the Free Pascal CHM compiler.";
+
+}  // namespace
+
 dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style)
 {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+
+    m_guideBitmap =
+        new wxStaticBitmap(this, wxID_ANY, LoadResourceBitmap("BMP1"), wxDefaultPosition, wxSize(496, 277), 0);
+    sizer->Add(m_guideBitmap, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+
+    m_guideText = new wxStaticText(this, wxID_ANY, kCalibrationInstructions, wxDefaultPosition, wxDefaultSize, 0);
+    // The font first, so that the text is wrapped at 470 pixels of the bold text it shows.
+    m_guideText->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
+                                wxFONTWEIGHT_BOLD, false, wxEmptyString));
+    m_guideText->SetForegroundColour(wxColour(13, 13, 210));
+    m_guideText->Wrap(470);
+    sizer->Add(m_guideText, 0, wxALL, 10);
+
+    m_staticLine = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
+    sizer->Add(m_staticLine, 0, wxEXPAND, 5);
+
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_okButton = new wxButton(this, wxID_OK);
     m_buttonSizer->AddButton(m_okButton);
     m_cancelButton = new wxButton(this, wxID_CANCEL);
     m_buttonSizer->AddButton(m_cancelButton);
     m_buttonSizer->Realize();
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_buttonSizer, 1, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 5);
+
     SetSizer(sizer);
     Layout();
+    // Only this dialog takes the size of its contents: the picture, the text and the buttons.
     sizer->Fit(this);
     Centre(wxBOTH);
 }
 
-dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                         const wxSize& size, long style)
+dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                         long style)
     : wxDialog(parent, id, title, pos, size, style)
 {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    m_groupNameLabel = new wxStaticText(this, wxID_ANY, "Group Name          ", wxDefaultPosition, wxDefaultSize, 0);
+    m_groupNameLabel->Wrap(-1);
+    row->Add(m_groupNameLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_groupNameText = new wxTextCtrl(this, wxID_ANY, "Package", wxDefaultPosition, wxSize(300, -1), 0);
-    sizer->Add(m_groupNameText, 0, wxALL, 5);
+    row->Add(m_groupNameText, 0, wxALL, 5);
+    sizer->Add(row, 0, wxEXPAND, 5);
+
+    sizer->Add(0, 0, 1, wxEXPAND, 5);
+
+    m_staticLine = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
+    sizer->Add(m_staticLine, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_okButton = new wxButton(this, wxID_OK);
     m_buttonSizer->AddButton(m_okButton);
@@ -35,7 +91,9 @@ dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title,
     m_buttonSizer->AddButton(m_cancelButton);
     m_buttonSizer->Realize();
     sizer->Add(m_buttonSizer, 0, wxEXPAND | wxBOTTOM, 5);
+
     SetSizer(sizer);
+    // Keeps the size the caller passes (410 x 107), whatever the contents would need.
     Layout();
     Centre(wxBOTH);
 }
@@ -44,12 +102,51 @@ dlgAbout::dlgAbout(wxWindow* parent, wxWindowID id, const wxString& title, const
                    long style)
     : wxDialog(parent, id, title, pos, size, style)
 {
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+
+    m_iconBitmap = new wxStaticBitmap(this, wxID_ANY, LoadResourceBitmap("aaaa"), wxDefaultPosition, wxDefaultSize, 0);
+    sizer->Add(m_iconBitmap, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+
+    m_titleText =
+        new wxStaticText(this, wxID_ANY, "Tolvek Digitizer 1.0", wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
+    m_titleText->Wrap(-1);
+    m_titleText->SetFont(wxFont(14, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, true, wxEmptyString));
+    m_titleText->SetForegroundColour(wxColour(72, 35, 248));
+    m_titleText->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    sizer->Add(m_titleText, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
+
+    const wxFont textFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                          false, "Century Schoolbook");
+
+    m_descriptionText =
+        new wxStaticText(this, wxID_ANY, kDescription, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
+    m_descriptionText->SetFont(textFont);
+    m_descriptionText->Wrap(500);
+    sizer->Add(m_descriptionText, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+
+    const wxString notice = wxString::Format("Free software under the MIT licence, (c) %s %s\n%s", maker::kYear,
+                                             maker::kName, maker::kEmail);
+    m_noticeText =
+        new wxStaticText(this, wxID_ANY, notice, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE | wxBORDER_THEME);
+    m_noticeText->Wrap(-1);
+    m_noticeText->SetFont(textFont);
+    m_noticeText->SetBackgroundColour(wxColour(157, 149, 196));
+    sizer->Add(m_noticeText, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+
+    m_webLink = new wxHyperlinkCtrl(this, wxID_ANY, maker::kWebAddress, maker::kWebUrl, wxDefaultPosition,
+                                    wxDefaultSize, wxHL_DEFAULT_STYLE);
+    sizer->Add(m_webLink, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
+    m_staticLine = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
+    sizer->Add(m_staticLine, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_okButton = new wxButton(this, wxID_OK);
     m_buttonSizer->AddButton(m_okButton);
     m_buttonSizer->Realize();
-    sizer->Add(m_buttonSizer, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
+    sizer->Add(m_buttonSizer, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);
+
     SetSizer(sizer);
     Layout();
     Centre(wxBOTH);

@@ -1,3 +1,83 @@
 // The project's text formats (data file, calibration file, export form), as lines in and values
-// out, free of any window.
+// out, free of any window, and the file access they go through.
+//
+// The format functions never touch a file: the Format* functions turn values into the lines of
+// a file, the Parse*/Apply* functions turn lines (as ReadTextLines or DecodeTextLines give them)
+// into values. Every parser accepts any list of lines: lines it addresses past the end read as
+// empty lines, counts are never trusted beyond the lines present, and nothing is allocated for
+// what the lines do not hold.
 #pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "canvas/datapackage.h"
+
+// The view settings and the calibration, as the calibration file carries them.
+struct CalibrationSettings {
+    double angle = 0.0;    // picture rotation, degrees
+    int gridMode = 3;      // 0 Both, 1 X-Axes, 2 Y-Axes, 3 None
+    int decimals = 2;      // 0 to 10 after reading
+    int packageShown = 0;  // 0 Selected, 1 All Package, 2 None
+    bool xLog = false;
+    bool yLog = false;
+    std::vector<wxRealPoint> calibScreen{wxRealPoint(10, 10), wxRealPoint(100, 100)};  // image pixels
+    std::vector<wxRealPoint> calibReal{wxRealPoint(10, 10), wxRealPoint(100, 100)};    // real units
+};
+
+// --- Values to lines ---
+
+// The project form of the data file: the package count, then per package its name, data type,
+// polygon type, two colours, point count, the screen points at 10 decimals and an empty line.
+std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages);
+// The export form: per package its name, its real points at `decimals` decimals, an empty line.
+std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals);
+// The calibration file: angle, grid mode, decimals, package shown, the two axis flags ("1" or
+// "0"), then every calibration screen point and every real point at 10 decimals.
+std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings);
+
+// A point line: x, a tab and y, each at `decimals` decimals.
+wxString FormatPointLine(const wxRealPoint& point, int decimals);
+// A colour as CSS text, "rgb(r, g, b)"; a colour that is not valid is written as black.
+wxString FormatColour(const wxColour& colour);
+
+// --- Lines to values ---
+
+// The packages of a data file in the project form. Every package's realPoints holds a copy of
+// its screenPoints (the caller converts them with its calibration) and its selectedRows the
+// index of its last point, -1 when it has none. A package whose name line is missing is not
+// created, nor is a point whose line is missing.
+std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines);
+// Applies the lines of a calibration file to settings: each of the six settings lines that is
+// present replaces its value (decimals clamped to 0..10); the four point lines replace both
+// calibration lists when all four are there, otherwise the calibration becomes the default one,
+// (10, 10) and (100, 100) in both lists, so the conversion always has two points to work with.
+void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings);
+
+// (x, y) of a point line: tokens split at blanks, tabs, CR and LF, runs counting as one, each
+// read by the atof rule; a missing token reads as 0, further tokens are ignored.
+wxRealPoint ParsePointLine(const wxString& line);
+// A colour from its text (CSS, HTML "#rrggbb" or a colour name); black when it does not parse.
+wxColour ParseColour(const wxString& text);
+// An integer line by the atol rule, brought into the range of int.
+int ParseIntLine(const wxString& line);
+
+// --- Files ---
+
+// The lines of a text file, read through wxTextFile with wxConvAuto (a byte-order mark is
+// honoured, text that is not UTF-8 goes through the library's single-byte fallback); LF, CR LF
+// and CR end lines. False, with the library's message logged, when the file cannot be read.
+bool ReadTextLines(const wxString& path, std::vector<wxString>& lines);
+// The same decoding and line splitting applied to bytes in memory, for tests and fuzzers.
+std::vector<wxString> DecodeTextLines(const char* data, size_t size);
+
+// Replaces the file at path whole with lines, each ended by the platform's line end, in UTF-8
+// without a byte-order mark. The text goes to a temporary file beside the target, which is
+// renamed over it only when every byte has been written; on failure the old file is left as it
+// was, the library's message is logged and the result is false.
+bool WriteTextLines(const wxString& path, const std::vector<wxString>& lines);
+// The same for raw bytes.
+bool WriteFileBytes(const wxString& path, const void* data, size_t size);

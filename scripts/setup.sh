@@ -8,8 +8,12 @@ packages=(
   cmake g++ make pkg-config libwxgtk3.2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 imagemagick
+  # a decimal-comma locale (de_DE) for the tests that read numbers whatever the locale
+  locales-all
   # help file: compiler and the Linux viewer started by How To
   fp-utils xchm
+  # pictures: rendering the SVG sources under resources/ and doc/
+  librsvg2-bin
   # fuzzers and sanitizers
   clang libclang-rt-dev
   # packaging

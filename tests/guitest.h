@@ -136,6 +136,10 @@ struct GUIPanelTestAccess
 #undef TOLVEK_FIELD
     static void Motion(GUIPanel& p, wxMouseEvent& e) { p.OnMotion(e); }
     static void LeftUp(GUIPanel& p, wxMouseEvent& e) { p.OnLeftUp(e); }
+    static wxString CalibrationLabel(const wxRealPoint& real, int decimals)
+    {
+        return GUIPanel::CalibrationLabel(real, decimals);
+    }
 };
 
 // Reaches the main window's protected controls and private path.

@@ -1,0 +1,25 @@
+// Finding the help file and handing it to the platform's help viewer.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// The help file that How To opens: "doc/tolvekdigitizer.chm" relative to the working directory,
+// when it is a file (a folder of that name does not count); empty when there is none.
+wxString FindHelpFile();
+
+// The viewer's command line for helpFile, one argument per element: "hh.exe" on Windows, the
+// CHM viewer xchm elsewhere. No shell ever sees it, so no file name can change the command.
+wxArrayString HelpViewerCommand(const wxString& helpFile);
+
+// Starts argv as a separate process without waiting for it; the process id, or 0 when the
+// program cannot be found on the PATH or cannot be started.
+long StartDetachedProcess(const wxArrayString& argv);
+
+// What starts the viewer's process. Tests put a recorder in place of StartDetachedProcess;
+// returns the one it replaces.
+using ProcessStarter = long (*)(const wxArrayString& argv);
+ProcessStarter SetProcessStarter(ProcessStarter starter);
+
+// Starts the viewer on helpFile through the current starter; false when it could not be started.
+bool StartHelpViewer(const wxString& helpFile);

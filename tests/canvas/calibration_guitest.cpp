@@ -1,0 +1,317 @@
+#include "guitest.h"
+
+#include <cmath>
+
+#include "gui/dialogs.h"
+
+namespace {
+
+// What a message box showed, for the test to check after it was answered.
+struct SeenMessage
+{
+    wxString message;
+    wxString caption;
+    long style = 0;
+};
+
+// Answers a message box with OK and records its text, caption and style.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
+public:
+    explicit ExpectMessage(SeenMessage& seen) : m_seen(&seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        m_seen->message = dlg->GetMessage();
+        m_seen->caption = dlg->GetCaption();
+        m_seen->style = dlg->GetMessageDialogStyle();
+        return wxID_OK;
+    }
+
+private:
+    SeenMessage* m_seen;
+};
+
+// Answers the calibration guide and records how the canvas made it.
+class ExpectGuide : public wxExpectModalBase<dlgCalibration, ExpectGuide>
+{
+public:
+    ExpectGuide(int id, wxWindow** parent, wxString* title, long* style)
+        : m_id(id), m_parent(parent), m_title(title), m_style(style)
+    {
+    }
+
+protected:
+    int OnInvoked(dlgCalibration* dlg) const override
+    {
+        *m_parent = dlg->GetParent();
+        *m_title = dlg->GetTitle();
+        *m_style = dlg->GetWindowStyleFlag();
+        return m_id;
+    }
+
+private:
+    int m_id;
+    wxWindow** m_parent;
+    wxString* m_title;
+    long* m_style;
+};
+
+const char* const kValidText = "Two selected calibration points are VALID. Please change the value of Real-X and "
+                               "Real-Y in the table to get correct coordinate conversion.";
+const char* const kRepickText =
+    "The 2 calibration points have either same X or Y value. Please re-pick the second coordinate.";
+
+class Calibration : public FrameTest
+{
+protected:
+    void MoveTo(double x, double y)
+    {
+        wxMouseEvent move(wxEVT_MOTION);
+        move.m_x = static_cast<int>(x);
+        move.m_y = static_cast<int>(y);
+        canvas->GetEventHandler()->ProcessEvent(move);
+    }
+    void Release()
+    {
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        canvas->GetEventHandler()->ProcessEvent(up);
+    }
+    // A pick that needs no message box: the first point, or a data pick.
+    void Pick(double x, double y)
+    {
+        MoveTo(x, y);
+        Release();
+    }
+    void StartCalibration()
+    {
+        wxTEST_DIALOG(canvas->NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
+    }
+    // A package selected in the list and the canvas, with the given points, real values stale.
+    void AddPackageWithPoints(const std::vector<wxRealPoint>& points)
+    {
+        canvas->AddPackage("p");
+        frame->m_packageList->Append("p");
+        frame->m_packageList->SetSelection(canvas->m_selectedPackage);
+        DataPackage& package = canvas->m_packages.back();
+        package.screenPoints = points;
+        package.realPoints.assign(points.size(), wxRealPoint(-999, -999));
+    }
+    wxGrid* CalibrationGrid() { return FrameTestAccess::calibrationGrid(*frame); }
+};
+
+TEST_F(Calibration, CancelledGuideChangesNothing)
+{
+    canvas->SetPickMode(true);
+    wxWindow* parent = nullptr;
+    wxString title = "unset";
+    long style = 0;
+    wxTEST_DIALOG(canvas->NewCalibration(), ExpectGuide(wxID_CANCEL, &parent, &title, &style));
+
+    EXPECT_EQ(parent, canvas);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(style & (wxCAPTION | wxSTAY_ON_TOP), wxCAPTION | wxSTAY_ON_TOP);
+    EXPECT_FALSE(canvas->IsCalibrating());
+    EXPECT_TRUE(canvas->IsPickMode());
+    EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
+    ASSERT_EQ(canvas->m_calibScreen.size(), 2u);
+    EXPECT_EQ(canvas->m_calibScreen[1], wxRealPoint(100, 100));
+    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(100, 100));
+}
+
+TEST_F(Calibration, AcceptedGuideWaitsForTwoPicksWithACrossCursor)
+{
+    canvas->SetPickMode(true);
+    StartCalibration();
+    EXPECT_TRUE(canvas->IsCalibrating());
+    EXPECT_FALSE(canvas->IsPickMode());
+    EXPECT_EQ(canvas->GetCalibCount(), 0);
+    EXPECT_TRUE(canvas->m_calibScreen.empty());
+    EXPECT_TRUE(canvas->m_calibReal.empty());
+    EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
+
+    Pick(30, 40);
+    EXPECT_EQ(canvas->GetCalibCount(), 1);
+    ASSERT_EQ(canvas->m_calibScreen.size(), 1u);
+    EXPECT_EQ(canvas->m_calibScreen[0], wxRealPoint(30, 40));
+    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(30, 40));
+    // The grid follows each pick: the first row holds the point, the second is empty.
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 0), "30.00");
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 3), "40.00");
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 0), "");
+}
+
+TEST_F(Calibration, SecondPickSharingAnAxisIsPickedAgain)
+{
+    struct Case
+    {
+        double x, y;
+    };
+    // Same x, same y, and the very same position as the first pick at (30, 40).
+    for (const Case& c : {Case{30, 90}, Case{70, 40}, Case{30, 40}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        StartCalibration();
+        Pick(30, 40);
+        SeenMessage seen;
+        MoveTo(c.x, c.y);
+        wxTEST_DIALOG(Release(), ExpectMessage(seen));
+
+        EXPECT_EQ(seen.message, kRepickText);
+        EXPECT_EQ(seen.caption, "TolvekDigitizer");
+        EXPECT_EQ(seen.style & (wxOK | wxICON_INFORMATION), wxOK | wxICON_INFORMATION);
+        EXPECT_TRUE(canvas->IsCalibrating());
+        EXPECT_EQ(canvas->GetCalibCount(), 1);
+        ASSERT_EQ(canvas->m_calibScreen.size(), 1u);
+        ASSERT_EQ(canvas->m_calibReal.size(), 1u);
+        EXPECT_EQ(canvas->m_calibScreen[0], wxRealPoint(30, 40));
+        EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 0), "");
+        EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
+    }
+}
+
+TEST_F(Calibration, ValidPairEndsTheCalibrationAndRecalculatesThePackages)
+{
+    const std::vector<wxRealPoint> points = {wxRealPoint(5, 6), wxRealPoint(250.5, 17)};
+    AddPackageWithPoints(points);
+    StartCalibration();
+    Pick(30, 40);
+    // A rejected second pick first: the next release picks the second point again.
+    SeenMessage rejected, accepted;
+    MoveTo(30, 80);
+    wxTEST_DIALOG(Release(), ExpectMessage(rejected));
+    MoveTo(130, 240);
+    wxTEST_DIALOG(Release(), ExpectMessage(accepted));
+
+    EXPECT_EQ(accepted.message, kValidText);
+    EXPECT_EQ(accepted.caption, "TolvekDigitizer");
+    EXPECT_EQ(accepted.style & (wxOK | wxICON_INFORMATION), wxOK | wxICON_INFORMATION);
+    EXPECT_FALSE(canvas->IsCalibrating());
+    EXPECT_EQ(canvas->GetCalibCount(), 2);
+    EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxSTANDARD_CURSOR));
+    ASSERT_EQ(canvas->m_calibScreen.size(), 2u);
+    EXPECT_EQ(canvas->m_calibScreen[1], wxRealPoint(130, 240));
+    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(30, 40));
+    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(130, 240));
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "130.00");
+
+    // Real values equal to the picked positions: every real point equals its screen point.
+    const DataPackage& package = canvas->m_packages[0];
+    ASSERT_EQ(package.realPoints.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(package.realPoints[i].x, points[i].x, 1e-9);
+        EXPECT_NEAR(package.realPoints[i].y, points[i].y, 1e-9);
+    }
+    ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
+    EXPECT_EQ(frame->m_dataGrid->GetCellValue(1, 2), "250.50");
+}
+
+TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
+{
+    AddPackageWithPoints({wxRealPoint(20, 20)});
+    StartCalibration();
+    // Pick Mode turned on again: the release takes the calibration's first point, then adds a
+    // data point while only that one calibration point exists.
+    canvas->SetPickMode(true);
+    Pick(10, 10);
+    // The other paths that convert meanwhile: an axis switched, the one real value edited.
+    canvas->SetXAxisLog(true);
+    canvas->SetYAxisLog(false);
+    canvas->SetCalibrationRealPoint(0, 0, 1);
+    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(0, 1)); // a later 0 is not replaced
+    canvas->SetXAxisLog(false);
+
+    SeenMessage seen;
+    EXPECT_EQ(canvas->GetCalibCount(), 1);
+    const DataPackage& during = canvas->m_packages[0];
+    ASSERT_EQ(during.screenPoints.size(), 2u);
+    ASSERT_EQ(during.realPoints.size(), 2u);
+    for (const wxRealPoint& p : during.realPoints) {
+        EXPECT_TRUE(std::isnan(p.x));
+        EXPECT_TRUE(std::isnan(p.y));
+    }
+
+    // The second calibration pick completes the calibration before its data pick converts.
+    MoveTo(110, 60);
+    wxTEST_DIALOG(Release(), ExpectMessage(seen));
+    EXPECT_EQ(seen.message, kValidText);
+    const DataPackage& after = canvas->m_packages[0];
+    ASSERT_EQ(after.screenPoints.size(), 3u);
+    ASSERT_EQ(after.realPoints.size(), 3u);
+    // Real values (0, 1) at (10, 10) and (110, 60) at (110, 60).
+    for (size_t i = 0; i < after.screenPoints.size(); ++i) {
+        const wxRealPoint& s = after.screenPoints[i];
+        EXPECT_NEAR(after.realPoints[i].x, (s.x - 10) * 110.0 / 100.0, 1e-9) << i;
+        EXPECT_NEAR(after.realPoints[i].y, 1 + (s.y - 10) * 59.0 / 50.0, 1e-9) << i;
+    }
+}
+
+TEST_F(Calibration, RealPointIndexMustNameAPoint)
+{
+    canvas->SetCalibrationRealPoint(2, 7, 7);
+    canvas->SetCalibrationRealPoint(-1, 7, 7);
+    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(10, 10));
+    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(100, 100));
+
+    StartCalibration();
+    Pick(30, 40);
+    canvas->SetCalibrationRealPoint(1, 7, 7);
+    ASSERT_EQ(canvas->m_calibReal.size(), 1u);
+    canvas->SetCalibrationRealPoint(0, 7, 8);
+    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(7, 8));
+}
+
+TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
+{
+    AddPackageWithPoints({wxRealPoint(55, 55)});
+    canvas->SetCalibrationRealPoint(1, 1000, 10);
+    // (10, 10) → (10, 10) and (100, 100) → (1000, 10): 55 is halfway.
+    EXPECT_NEAR(canvas->m_packages[0].realPoints[0].x, 505, 1e-9);
+    EXPECT_NEAR(canvas->m_packages[0].realPoints[0].y, 10, 1e-9);
+    EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "505.00");
+}
+
+TEST_F(Calibration, LogarithmicAxisReplacesAnExactZero)
+{
+    struct Case
+    {
+        bool xAxis;
+    };
+    for (const Case& c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.xAxis ? "x" : "y");
+        canvas->m_calibReal = {wxRealPoint(0, 0), wxRealPoint(50, 50)};
+        auto setLog = [&](bool on) { c.xAxis ? canvas->SetXAxisLog(on) : canvas->SetYAxisLog(on); };
+        auto axis = [&](int i) { return c.xAxis ? canvas->m_calibReal[i].x : canvas->m_calibReal[i].y; };
+        auto other = [&](int i) { return c.xAxis ? canvas->m_calibReal[i].y : canvas->m_calibReal[i].x; };
+
+        setLog(true);
+        EXPECT_EQ(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog(), true);
+        EXPECT_EQ(axis(0), 0.0001);
+        EXPECT_EQ(axis(1), 50);
+        EXPECT_EQ(other(0), 0); // the other axis is left alone
+        setLog(false);
+        EXPECT_EQ(axis(0), 0.0001);
+        canvas->SetXAxisLog(false);
+        canvas->SetYAxisLog(false);
+    }
+    // Both values 0, on a calibration that was still waiting for its second point.
+    canvas->m_calibReal = {wxRealPoint(0, 0)};
+    canvas->m_calibScreen = {wxRealPoint(1, 1)};
+    canvas->SetXAxisLog(true);
+    ASSERT_EQ(canvas->m_calibReal.size(), 1u);
+    EXPECT_EQ(canvas->m_calibReal[0].x, 0.0001);
+}
+
+TEST_F(Calibration, RecalculationTouchesEveryPackageAndShowsTheSelectedOne)
+{
+    AddPackageWithPoints({wxRealPoint(20, 30)});
+    AddPackageWithPoints({wxRealPoint(40, 50), wxRealPoint(60, 70)});
+    canvas->m_calibReal = {wxRealPoint(0, 0), wxRealPoint(900, 90)};
+    canvas->RecalculateRealPoints();
+    EXPECT_NEAR(canvas->m_packages[0].realPoints[0].x, 100, 1e-9);
+    EXPECT_NEAR(canvas->m_packages[1].realPoints[1].y, 60, 1e-9);
+    ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
+    EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "300.00");
+}
+
+} // namespace
