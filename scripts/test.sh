@@ -23,3 +23,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_init_order=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_x ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+# --- Fuzzers: a short run of every libFuzzer target (fuzz/), built with clang in build-fuzz, apart
+# from the normal build. FUZZ_SECONDS sets the time per target; a long run by hand is
+# FUZZ_SECONDS=3600 bash fuzz/run.sh after this has built them once.
+echo "== fuzzers (short run)"
+cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)" >/dev/null
+FUZZ_SECONDS=${FUZZ_SECONDS:-45} bash fuzz/run.sh
