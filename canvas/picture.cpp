@@ -6,6 +6,10 @@
 // even where that is a pixel larger than the picture on each axis (as at angle 0).
 #include "canvas/guipanel.h"
 
+#include <wx/log.h>
+
+#include "persist/pictureguard.h"
+
 namespace
 {
 
@@ -23,6 +27,13 @@ void GUIPanel::LoadImage(const wxString& path)
     // A failed load may leave the image it loads into emptied, so load into a picture of our own
     // and keep what the canvas has until the new one is complete. The library logs the failure
     // in its own words.
+    // A picture too large to hold at every angle, or a damaged one, is refused from its header
+    // before the decoder allocates for it; the canvas keeps what it has.
+    const wxString refusal = CheckPictureFile(path);
+    if (!refusal.empty()) {
+        wxLogError("%s", refusal);
+        return;
+    }
     wxImage loaded;
     if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
         return;

@@ -229,7 +229,9 @@ TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
         LogCapture log;
         canvas->LoadImage(bad);
         EXPECT_FALSE(log.errors.empty());
-        EXPECT_TRUE(log.Contains("Failed to load image")) << GetParam().what;
+        // A cut picture is refused from its header, in the program's words, before decoding.
+        const bool cut = std::string(GetParam().what) == "truncated";
+        EXPECT_TRUE(log.Contains(cut ? "is damaged or incomplete" : "Failed to load image")) << GetParam().what;
     }
     const wxImage& image = canvas->GetImage();
     ASSERT_TRUE(image.IsOk());
