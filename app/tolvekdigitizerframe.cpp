@@ -125,11 +125,12 @@ void TolvekDigitizerFrame::OnClose(wxCloseEvent& event)
 {
     const int answer = wxMessageBox("Do you want to save the current project?", "Tolvek Digitizer",
                                     wxYES_NO | wxICON_QUESTION);
-    if (answer == wxYES) {
-        wxCommandEvent saveEvent;
-        OnSaveProject(saveEvent);
+    // A save that failed after a Yes keeps the window, and with it the unsaved work, where the
+    // close may be refused; a Save As dialog given up still closes.
+    if (answer == wxYES && SaveProject() == SaveOutcome::Failed && event.CanVeto()) {
+        event.Veto();
+        return;
     }
-    (void)event;
     Destroy();
 }
 

@@ -46,6 +46,15 @@ protected:
     void OnSaveProject(wxCommandEvent& event) override;
     void OnSaveProjectAs(wxCommandEvent& event) override;
 
+private:
+    // How a save ended: written, given up by the user in the file dialog, or failed (the user
+    // has been told). The close handler keeps the window open after a failed save.
+    enum class SaveOutcome { Saved, Cancelled, Failed };
+    SaveOutcome SaveProject();
+    SaveOutcome SaveProjectAs();
+
+protected:
+
     // Digitizing commands
     void OnImportImage(wxCommandEvent& event) override;
     void OnNewCalibration(wxCommandEvent& event) override;

@@ -1,9 +1,26 @@
 #include "persist/function.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/strconv.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 namespace {
 
@@ -46,13 +63,283 @@ long ReadCLong(const wxString& text)
     return strtol_l(utf8.data(), nullptr, 10, CLocale());
 }
 
-void ZipFolder(wxString, wxString)
+bool ZipFolder(wxString zipPath, wxString folder)
 {
-    // TODO(archive)
+    if (!wxDirExists(folder))
+        return false;
+
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+
+    wxFFileOutputStream file(zipPath, "wb");
+    if (!file.IsOk())
+        return false;
+    wxZipOutputStream zip(file);
+
+    bool ok = true;
+    for (size_t i = 0; i < files.size() && ok; ++i) {
+        // Entry names are relative to the folder: no folder part, no leading separator.
+        wxString name = files[i].Mid(folder.length());
+        while (name.StartsWith("/"))
+            name.erase(0, 1);
+
+        wxFFileInputStream in(files[i], "rb");
+        ok = in.IsOk() && zip.PutNextEntry(name, wxDateTime::Now(), wxInvalidOffset);
+        if (ok) {
+            zip.Write(in);
+            ok = in.GetLastError() == wxSTREAM_EOF && zip.IsOk();
+        }
+    }
+    // Close writes the central directory; only then is the archive complete. (An archive without
+    // entries cannot be written, so an empty folder fails here too.)
+    ok = zip.Close() && ok;
+    ok = file.Close() && ok;
+    return ok;
 }
 
-bool ExtractZipFiles(const wxString&, const wxString&)
+namespace {
+
+// Decodes the names of archive entries for the zip reader: UTF-8 as zip tools write it today,
+// Latin-1 for the bytes of older tools, so that every name decodes. It keeps the raw bytes of
+// each name it decodes, because the reader drops a name's leading "/" and the extraction must
+// still see that the entry was stored with an absolute name.
+class EntryNameConv : public wxMBConv
 {
-    // TODO(archive)
-    return false;
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        m_raw.emplace_back(src, srcLen == wxNO_LEN ? std::strlen(src) : srcLen);
+        return Decode(dst, dstLen, src, srcLen);
+    }
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        return wxConvUTF8.FromWChar(dst, dstLen, src, srcLen);
+    }
+    wxMBConv* Clone() const override { return new EntryNameConv; }
+
+    void Forget() { m_raw.clear(); }
+
+    // True when one of the texts decoded since Forget is an absolute form of the entry name
+    // internalName (the zip reader keeps names without their leading "/").
+    bool SawAbsoluteForm(const wxString& internalName) const
+    {
+        for (const std::string& raw : m_raw) {
+            if (raw.empty() || raw[0] != '/')
+                continue;
+            const size_t length = Decode(nullptr, 0, raw.c_str(), wxNO_LEN);
+            if (length == wxCONV_FAILED)
+                continue;
+            wxWCharBuffer wide(length);
+            Decode(wide.data(), length, raw.c_str(), wxNO_LEN);
+            if (wxZipEntry::GetInternalName(wxString(wide.data()), wxPATH_UNIX) == internalName)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static size_t Decode(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen)
+    {
+        const size_t length = wxConvUTF8.ToWChar(dst, dstLen, src, srcLen);
+        return length != wxCONV_FAILED ? length : wxConvISO8859_1.ToWChar(dst, dstLen, src, srcLen);
+    }
+
+    mutable std::vector<std::string> m_raw;
+};
+
+// The next entry of the archive, or null at its end or on a damaged archive (zip.GetLastError
+// tells which). The reader's own messages are held back: the extraction reports in its words.
+wxZipEntry* NextEntry(wxZipInputStream& zip, EntryNameConv& names)
+{
+    wxLogNull quiet;
+    names.Forget();
+    return zip.GetNextEntry();
+}
+
+// An entry name that stays below the target folder: relative, no ".." component, not empty.
+bool IsSafeEntryName(const wxZipEntry& entry, const EntryNameConv& names)
+{
+    const wxString name = entry.GetInternalName();
+    if (name.empty() || name.StartsWith("/") || wxFileName(entry.GetName()).IsAbsolute())
+        return false;
+    if (names.SawAbsoluteForm(name))
+        return false;
+    for (const wxString& component : wxSplit(name, '/', '\0'))
+        if (component == "..")
+            return false;
+    return true;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct FileDescriptor
+{
+    int fd;
+    explicit FileDescriptor(int value = -1) : fd(value) {}
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    void Reset(int value)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = value;
+    }
+};
+
+// Walks from the folder open as `root` down through the folders of `components` (making those
+// that are missing, readable by this user only) and leaves `walked` holding the last one open.
+// A component that exists as a symlink or as anything but a folder stops the walk: nothing is
+// ever written through a link planted below the target folder.
+bool OpenFolders(int root, const std::vector<std::string>& components, FileDescriptor& walked)
+{
+    walked.Reset(dup(root));
+    for (const std::string& component : components) {
+        if (walked.fd < 0)
+            return false;
+        if (mkdirat(walked.fd, component.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        walked.Reset(openat(walked.fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return walked.fd >= 0;
+}
+
+std::vector<std::string> PathComponents(const wxString& internalName)
+{
+    std::vector<std::string> components;
+    for (const wxString& part : wxSplit(internalName, '/', '\0'))
+        if (!part.empty() && part != ".")
+            components.emplace_back(part.fn_str());
+    return components;
+}
+
+enum class Unpacked { Done, CannotCreate, CannotRead };
+
+// Creates the entry's file below root (replacing an existing regular file, never following a
+// link) and copies the entry's data into it. A file that could not be completed is removed, so
+// that a reader never takes a truncated file for the project's.
+Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalName)
+{
+    std::vector<std::string> components = PathComponents(internalName);
+    if (components.empty())
+        return Unpacked::CannotCreate;
+    const std::string fileName = components.back();
+    components.pop_back();
+
+    FileDescriptor folder;
+    if (!OpenFolders(root, components, folder))
+        return Unpacked::CannotCreate;
+
+    // O_NONBLOCK keeps a planted FIFO from blocking the open; only a regular file is accepted.
+    FileDescriptor out(openat(folder.fd, fileName.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat info;
+    if (out.fd < 0 || fstat(out.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return Unpacked::CannotCreate;
+    fcntl(out.fd, F_SETFL, fcntl(out.fd, F_GETFL) & ~O_NONBLOCK);
+
+    Unpacked result = Unpacked::Done;
+    {
+        wxLogNull quiet;
+        char buffer[65536];
+        while (result == Unpacked::Done) {
+            const size_t got = zip.Read(buffer, sizeof buffer).LastRead();
+            if (got == 0) {
+                // The reader ends an entry with EOF only when its size and checksum matched.
+                if (zip.GetLastError() != wxSTREAM_EOF)
+                    result = Unpacked::CannotRead;
+                break;
+            }
+            size_t done = 0;
+            while (done < got) {
+                const ssize_t written = write(out.fd, buffer + done, got - done);
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0) {
+                    result = Unpacked::CannotCreate;
+                    break;
+                }
+                done += static_cast<size_t>(written);
+            }
+        }
+    }
+    const int closed = close(out.fd);
+    out.fd = -1;
+    if (closed != 0 && result == Unpacked::Done)
+        result = Unpacked::CannotCreate;
+    if (result != Unpacked::Done)
+        unlinkat(folder.fd, fileName.c_str(), 0);
+    return result;
+}
+
+} // namespace
+
+bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir)
+{
+    const wxString cannotOpen = "Can not open file '" + zipFile + "'.";
+
+    std::unique_ptr<wxFFileInputStream> file;
+    {
+        wxLogNull quiet;
+        if (wxFileExists(zipFile))
+            file.reset(new wxFFileInputStream(zipFile, "rb"));
+    }
+    if (!file || !file->IsOk()) {
+        wxLogError("%s", cannotOpen);
+        return false;
+    }
+
+    if (!wxDirExists(targetDir))
+        wxFileName::Mkdir(targetDir, 0700, wxPATH_MKDIR_FULL);
+    // Every entry is created relative to this descriptor, so nothing below it is taken by name
+    // from the file system again, and no link in it is followed.
+    FileDescriptor root(open(targetDir.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    EntryNameConv names;
+    wxZipInputStream zip(*file, names);
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(NextEntry(zip, names)), entry) {
+        const wxString target = targetDir + "/" + entry->GetName();
+
+        if (!IsSafeEntryName(*entry, names) || root.fd < 0) {
+            wxLogError("%s", "Can not create file '" + target + "'.");
+            return false;
+        }
+
+        if (entry->IsDir()) {
+            FileDescriptor folder;
+            if (!OpenFolders(root.fd, PathComponents(entry->GetInternalName()), folder)) {
+                wxLogError("%s", "Can not create file '" + target + "'.");
+                return false;
+            }
+            continue;
+        }
+
+        if (!zip.CanRead()) {
+            wxLogError("%s", "Can not read zip entry '" + entry->GetName() + "'.");
+            return false;
+        }
+
+        switch (UnpackFile(zip, root.fd, entry->GetInternalName())) {
+        case Unpacked::Done:
+            break;
+        case Unpacked::CannotCreate:
+            wxLogError("%s", "Can not create file '" + target + "'.");
+            return false;
+        case Unpacked::CannotRead:
+            wxLogError("%s", "Can not read zip entry '" + entry->GetName() + "'.");
+            return false;
+        }
+    }
+
+    // The loop ends at the archive's end (EOF) or because the archive is damaged or is no zip
+    // archive at all: an empty file, a truncated one, anything else.
+    if (zip.GetLastError() != wxSTREAM_EOF) {
+        wxLogError("%s", cannotOpen);
+        return false;
+    }
+    return true;
 }

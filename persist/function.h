@@ -14,9 +14,14 @@ wxString FormatNumber(double value, int decimals);
 double ReadCDouble(const wxString& text);
 long ReadCLong(const wxString& text);
 
-// Creates (or overwrites) zipPath with one entry per file under folder, named relative to it.
-// folder ends with a path separator.
-void ZipFolder(wxString zipPath, wxString folder);
+// Creates (or overwrites) zipPath with one entry per file under folder (subfolders included),
+// named relative to it; folder ends with a path separator. True only when every file was packed
+// and the archive was closed completely. It logs nothing of its own.
+bool ZipFolder(wxString zipPath, wxString folder);
 
-// Unpacks every entry of zipFile below targetDir; false after the first failure, which it logs.
+// Unpacks every entry of zipFile below targetDir: directory entries become folders, files are
+// created new or replace regular files, folders and files are private to this user. It stops at
+// the first failure, logs it (wxLogError) and returns false; what was unpacked before stays.
+// Entries with an absolute name or a ".." component are refused, links found below targetDir
+// are never followed, and a damaged file or one that is no zip archive is a failure.
 bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir);

@@ -88,6 +88,22 @@ void FrameTest::TearDown()
     canvas = nullptr;
 }
 
+void FrameTest::MoveTo(int x, int y)
+{
+    wxMouseEvent move(wxEVT_MOTION);
+    move.m_x = x;
+    move.m_y = y;
+    move.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(move);
+}
+
+void FrameTest::Release()
+{
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(up);
+}
+
 void SendCommand(wxWindow* window, wxEventType type, int selection, bool checked)
 {
     wxCommandEvent event(type, window->GetId());

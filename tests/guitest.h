@@ -105,6 +105,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A mouse move to window position (x, y) over the canvas, and a left-button release.
+    void MoveTo(int x, int y);
+    void Release();
+
     TolvekDigitizerFrame* frame = nullptr;
     GUIPanel* canvas = nullptr;
 };

@@ -6,21 +6,10 @@
 
 #include "gui/dialogs.h"
 #include "guitest.h"
+#include "testfiles.h"
 
 namespace
 {
-
-std::string Bytes(const wxString& path)
-{
-    wxFFile file(path, "rb");
-    std::string bytes;
-    if (!file.IsOpened())
-        return "<missing>";
-    char buffer[4096];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    return bytes;
-}
 
 // What the new package dialog showed, and how it was made.
 struct SeenNewGroup {
@@ -114,20 +103,6 @@ protected:
         std::vector<wxString> names;
         for (const DataPackage& package : canvas->m_packages) names.push_back(package.name);
         return names;
-    }
-    void MoveTo(int x, int y)
-    {
-        wxMouseEvent move(wxEVT_MOTION);
-        move.m_x = x;
-        move.m_y = y;
-        move.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(move);
-    }
-    void Release()
-    {
-        wxMouseEvent up(wxEVT_LEFT_UP);
-        up.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(up);
     }
     void EditCalibrationCell(int row, int col, const wxString& text)
     {
@@ -309,12 +284,12 @@ TEST_F(Digitizer, ExportAsksForAFileAndWritesTheRealPoints)
     EXPECT_EQ(answer.caption, "Save data file");
     EXPECT_EQ(answer.wildcard, "text files (*.txt)|*.txt");
     EXPECT_EQ(answer.style & (wxFD_SAVE | wxFD_OVERWRITE_PROMPT), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    EXPECT_EQ(Bytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
+    EXPECT_EQ(ReadBytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
 
     // Cancelled: the file stays as it is.
     canvas->m_packages[0].realPoints[0] = wxRealPoint(9, 9);
     wxTEST_DIALOG(Command("Export Data"), ExpectFileDialog(wxEmptyString, wxID_CANCEL));
-    EXPECT_EQ(Bytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
+    EXPECT_EQ(ReadBytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
 }
 
 // From picture to exported numbers, through the commands and controls a user works with.
@@ -356,7 +331,7 @@ TEST_F(Digitizer, ImportCalibrateAddPickAndExport)
 
     const wxString path = dir.File("curve.txt");
     wxTEST_DIALOG(Command("Export Data"), ExpectFileDialog(path));
-    EXPECT_EQ(Bytes(path), "Package-1\n0.00\t0.00\n15.00\t50.00\n30.00\t75.00\n\n");
+    EXPECT_EQ(ReadBytes(path), "Package-1\n0.00\t0.00\n15.00\t50.00\n30.00\t75.00\n\n");
 }
 
 }  // namespace

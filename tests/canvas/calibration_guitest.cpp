@@ -66,18 +66,6 @@ const char* const kRepickText =
 class Calibration : public FrameTest
 {
 protected:
-    void MoveTo(double x, double y)
-    {
-        wxMouseEvent move(wxEVT_MOTION);
-        move.m_x = static_cast<int>(x);
-        move.m_y = static_cast<int>(y);
-        canvas->GetEventHandler()->ProcessEvent(move);
-    }
-    void Release()
-    {
-        wxMouseEvent up(wxEVT_LEFT_UP);
-        canvas->GetEventHandler()->ProcessEvent(up);
-    }
     // A pick that needs no message box: the first point, or a data pick.
     void Pick(double x, double y)
     {

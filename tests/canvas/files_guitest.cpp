@@ -5,28 +5,11 @@
 #include <vector>
 
 #include "guitest.h"
+#include "testfiles.h"
 
 namespace
 {
 
-std::string Bytes(const wxString& path)
-{
-    wxFFile file(path, "rb");
-    std::string bytes;
-    if (!file.IsOpened())
-        return "<missing>";
-    char buffer[4096];
-    size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-    return bytes;
-}
-
-void Put(const wxString& path, const std::string& bytes)
-{
-    wxFFile file(path, "wb");
-    ASSERT_TRUE(file.IsOpened());
-    ASSERT_EQ(file.Write(bytes.data(), bytes.size()), bytes.size());
-}
 
 class Files : public FrameTest
 {
@@ -130,7 +113,7 @@ TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
     canvas->m_calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
     canvas->m_calibReal = {wxRealPoint(1, 1), wxRealPoint(1000, -0.5)};
     ASSERT_TRUE(canvas->WriteCalibrationFile(dir.File("calib.txt")));
-    EXPECT_EQ(Bytes(dir.File("calib.txt")),
+    EXPECT_EQ(ReadBytes(dir.File("calib.txt")),
               "-15\n3\n4\n1\n1\n0\n"
               "12.5000000000\t300.0000000000\n410.0000000000\t20.2500000000\n"
               "1.0000000000\t1.0000000000\n1000.0000000000\t-0.5000000000\n");
@@ -178,7 +161,7 @@ class DamagedCalibrationFile : public Files, public testing::WithParamInterface<
 TEST_P(DamagedCalibrationFile, ReadsIntoValidControls)
 {
     const DamagedCalibration& c = GetParam();
-    Put(dir.File("calib.txt"), c.text);
+    PutBytes(dir.File("calib.txt"), c.text);
     canvas->m_calibScreen = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
     canvas->ReadCalibrationFile(dir.File("calib.txt"));
 
@@ -234,7 +217,7 @@ class DamagedDataFile : public Files, public testing::WithParamInterface<Damaged
 TEST_P(DamagedDataFile, ReadsWhatIsPresentIntoTheList)
 {
     const DamagedData& c = GetParam();
-    Put(dir.File("data.txt"), c.text);
+    PutBytes(dir.File("data.txt"), c.text);
     canvas->ReadDataFile(dir.File("data.txt"));
     ASSERT_EQ(canvas->m_packages.size(), c.names.size());
     ASSERT_EQ(frame->m_packageList->GetCount(), c.names.size());
@@ -256,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Files, DamagedColoursAndTypesShowValidItems)
 {
-    Put(dir.File("data.txt"), "1\nA\n5\n-2\nnot a colour\n\n0\n\n");
+    PutBytes(dir.File("data.txt"), "1\nA\n5\n-2\nnot a colour\n\n0\n\n");
     frame->m_dataTypeChoice->SetSelection(1);
     canvas->ReadDataFile(dir.File("data.txt"));
     ASSERT_EQ(canvas->m_packages.size(), 1u);
@@ -267,7 +250,7 @@ TEST_F(Files, DamagedColoursAndTypesShowValidItems)
     EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), *wxBLACK);
 
     ASSERT_TRUE(canvas->WriteDataFile(dir.File("again.txt"), true));
-    EXPECT_EQ(Bytes(dir.File("again.txt")), "1\nA\n5\n-2\nrgb(0, 0, 0)\nrgb(0, 0, 0)\n0\n\n");
+    EXPECT_EQ(ReadBytes(dir.File("again.txt")), "1\nA\n5\n-2\nrgb(0, 0, 0)\nrgb(0, 0, 0)\n0\n\n");
 }
 
 TEST_F(Files, MissingFilesChangeNothing)
@@ -288,11 +271,11 @@ TEST_F(Files, ExportWritesRealPointsAtTheCanvasDecimals)
     package.realPoints = {wxRealPoint(1, 2.5), wxRealPoint(3.25, -4)};
     AddPackage("none", {});
     ASSERT_TRUE(canvas->WriteDataFile(dir.File("export.txt"), false));
-    EXPECT_EQ(Bytes(dir.File("export.txt")), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\nnone\n\n");
+    EXPECT_EQ(ReadBytes(dir.File("export.txt")), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\nnone\n\n");
 
     canvas->SetDecimals(0);
     ASSERT_TRUE(canvas->WriteDataFile(dir.File("export.txt"), false));
-    EXPECT_EQ(Bytes(dir.File("export.txt")), "Package-1\n1\t2\n3\t-4\n\nnone\n\n");
+    EXPECT_EQ(ReadBytes(dir.File("export.txt")), "Package-1\n1\t2\n3\t-4\n\nnone\n\n");
 }
 
 TEST_F(Files, AFileThatCannotBeWrittenIsReported)
@@ -318,7 +301,7 @@ TEST_F(Files, SaveImageWritesThePictureAsLoadedWithoutItsMask)
     ASSERT_TRUE(picture.SaveFile(dir.File("picture.png"), wxBITMAP_TYPE_PNG));
     canvas->LoadImage(dir.File("picture.png"));
     ASSERT_TRUE(canvas->GetImage().IsOk());
-    Put(dir.File("image.png"), std::string(100000, 'x'));  // an older, longer file is replaced
+    PutBytes(dir.File("image.png"), std::string(100000, 'x'));  // an older, longer file is replaced
 
     ASSERT_TRUE(canvas->SaveImage(dir.File("image.png")));
     wxImage saved;

@@ -17,20 +17,6 @@ std::vector<wxRealPoint> ScreenPoints(int count)
 class Mouse : public FrameTest
 {
 protected:
-    void MoveTo(int x, int y)
-    {
-        wxMouseEvent move(wxEVT_MOTION);
-        move.m_x = x;
-        move.m_y = y;
-        move.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(move);
-    }
-    void Release()
-    {
-        wxMouseEvent up(wxEVT_LEFT_UP);
-        up.SetEventObject(canvas);
-        canvas->GetEventHandler()->ProcessEvent(up);
-    }
     // A package named name with count points, selected in the list box, the canvas and the grid.
     DataPackage& AddPackage(const wxString& name, int count)
     {

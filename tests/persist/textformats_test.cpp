@@ -1,4 +1,5 @@
 #include "persist/textformats.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -31,24 +32,6 @@ protected:
 
     wxString File(const wxString& name) const { return m_dir + "/" + name; }
 
-    static std::string Bytes(const wxString& path)
-    {
-        wxFFile file(path, "rb");
-        std::string bytes;
-        if (!file.IsOpened())
-            return "<missing>";
-        char buffer[4096];
-        size_t n;
-        while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
-        return bytes;
-    }
-
-    static void Put(const wxString& path, const std::string& bytes)
-    {
-        wxFFile file(path, "wb");
-        ASSERT_TRUE(file.IsOpened());
-        ASSERT_TRUE(file.Write(bytes.data(), bytes.size()) == bytes.size());
-    }
 
     wxString m_dir;
 };
@@ -101,7 +84,7 @@ TEST_P(ExactBytes, AreWrittenAsTheFormatLaysThemOut)
 {
     const wxString path = File("out.txt");
     ASSERT_TRUE(WriteTextLines(path, GetParam().lines));
-    EXPECT_EQ(Bytes(path), GetParam().expected);
+    EXPECT_EQ(ReadBytes(path), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,9 +122,9 @@ TEST(Formats, ColourThatIsNotValidIsWrittenAsBlack)
 TEST_F(FileTest, WritingOverALongerFileLeavesOnlyTheNewLines)
 {
     const wxString path = File("data.txt");
-    Put(path, std::string(5000, 'x') + "\nold\nlines\n");
+    PutBytes(path, std::string(5000, 'x') + "\nold\nlines\n");
     ASSERT_TRUE(WriteTextLines(path, FormatDataFile({})));
-    EXPECT_EQ(Bytes(path), "0\n");
+    EXPECT_EQ(ReadBytes(path), "0\n");
 }
 
 TEST_F(FileTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
@@ -159,7 +142,7 @@ TEST_F(FileTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
 TEST_F(FileTest, AWriteThatFailsHalfWayLeavesTheOldFile)
 {
     const wxString path = File("data.txt");
-    Put(path, "1\nold\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n");
+    PutBytes(path, "1\nold\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n");
     std::vector<DataPackage> packages(1);
     packages[0].name = "new";
     packages[0].screenPoints.assign(20000, wxRealPoint(1.5, 2.5));
@@ -179,7 +162,7 @@ TEST_F(FileTest, AWriteThatFailsHalfWayLeavesTheOldFile)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(Bytes(path), "1\nold\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n");
+    EXPECT_EQ(ReadBytes(path), "1\nold\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n");
     wxArrayString files;
     wxDir::GetAllFiles(m_dir, &files);
     EXPECT_EQ(files.size(), 1u);
@@ -188,7 +171,7 @@ TEST_F(FileTest, AWriteThatFailsHalfWayLeavesTheOldFile)
 TEST_F(FileTest, ReplacingLeavesNoTemporaryFileBehind)
 {
     const wxString path = File("calib.txt");
-    Put(path, "old\n");
+    PutBytes(path, "old\n");
     ASSERT_TRUE(WriteTextLines(path, FormatCalibrationFile(CalibrationSettings())));
     wxArrayString files;
     wxDir::GetAllFiles(m_dir, &files);
@@ -516,7 +499,7 @@ TEST_P(Decoding, SplitsLikeTheFileReader)
 
     // The file reader and the in-memory decoder agree.
     const wxString path = File("in.txt");
-    Put(path, c.bytes);
+    PutBytes(path, c.bytes);
     std::vector<wxString> fromFile;
     wxLogNull quiet;
     ReadTextLines(path, fromFile);
@@ -568,7 +551,7 @@ TEST_F(FileTest, ArbitraryBytesDecodeWithoutACrash)
         ApplyCalibrationFile(lines, settings);
         EXPECT_EQ(settings.calibScreen.size(), 2u);
         const wxString path = File("bytes.txt");
-        Put(path, bytes);
+        PutBytes(path, bytes);
         std::vector<wxString> fromFile;
         ReadTextLines(path, fromFile);
     }
