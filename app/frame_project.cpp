@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "canvas/guipanel.h"
 #include "persist/function.h"
@@ -42,6 +43,7 @@ void TolvekDigitizerFrame::OnOpenProject(wxCommandEvent&)
     // A damaged or foreign archive has reported itself; the project is built from whatever it
     // gave. The calibration comes first: its angle turns the picture and its points convert the
     // packages' positions.
+    wxBusyCursor busy; // a big scan takes a while to unpack, decode and turn
     ExtractZipFiles(path, folder);
     ResetProject();
     m_canvas->ReadCalibrationFile(folder + "/calib.txt");
@@ -76,7 +78,12 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
     // replaces the project file, in one step: a save that fails at any point leaves the old
     // project file whole.
     const wxString temporary = wxFileName::CreateTempFileName("tdp");
-    if (temporary.empty() || !WriteProjectArchive(temporary) || !ReplaceFileWithCopy(temporary, m_projectPath)) {
+    bool saved = false;
+    {
+        wxBusyCursor busy; // a big scan takes a while to encode and pack
+        saved = !temporary.empty() && WriteProjectArchive(temporary) && ReplaceFileWithCopy(temporary, m_projectPath);
+    }
+    if (!saved) {
         if (!temporary.empty())
             wxRemoveFile(temporary);
         wxMessageBox("Unable to save project.", "Tolvek Digitizer", wxOK | wxCENTRE);

@@ -1,11 +1,37 @@
 #include "app/tolvekdigitizerframe.h"
 
+#include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "app/datagridtable.h"
 #include "canvas/guipanel.h"
 #include "persist/function.h"
 #include "resources/resources.h"
+
+namespace {
+
+// The data grid takes its cells from a table of the shown package's points instead of holding
+// four texts per point: a package of 100,000 points is refilled at every pick and deletion, and
+// formatting and storing 400,000 texts each time would take seconds. Labels and column widths
+// stay as the window was built with them.
+void InstallDataGridTable(wxGrid* grid)
+{
+    std::vector<wxString> labels;
+    std::vector<int> widths;
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        labels.push_back(grid->GetColLabelValue(col));
+        widths.push_back(grid->GetColSize(col));
+    }
+    const int rows = grid->GetNumberRows();
+    grid->SetTable(new DataGridTable(labels), true, grid->GetSelectionMode());
+    if (rows > 0)
+        grid->AppendRows(rows);
+    for (int col = 0; col < static_cast<int>(widths.size()); ++col)
+        grid->SetColSize(col, widths[col]);
+}
+
+} // namespace
 
 TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     : GUIFrame(parent, wxID_ANY, "Tolvek Digitizer", wxDefaultPosition, wxSize(1043, 756),
@@ -14,6 +40,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
 {
     m_projectPath = wxEmptyString;
     m_statusBar->SetStatusText(wxGetTranslation("Tolvek Digitizer 1.0"), 0);
+    InstallDataGridTable(m_dataGrid);
     m_dataGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
     SetIcon(LoadResourceIcon("aaaa"));
     ResetProject();
@@ -97,23 +124,26 @@ void TolvekDigitizerFrame::FillPackageControls(const DataPackage& package)
 
 void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
 {
+    // Rewriting the rows is not the user's choice of points. The grid puts its cursor on the first
+    // cell of rows appended to an empty grid and reports that as a cell selection, which would
+    // make point 0 the selection; the selection handlers therefore do not hear the rewrite, and
+    // the package's selected points are selected again in the new rows.
+    wxEventBlocker blocker(m_dataGrid, wxEVT_GRID_SELECT_CELL);
+    blocker.Block(wxEVT_GRID_RANGE_SELECT);
+
     if (m_dataGrid->GetNumberRows() > 0)
         m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
 
     const int rows = static_cast<int>(package.screenPoints.size());
     if (rows == 0)
         return;
+    // Row i shows point i: FormatNumber of its screen and real x and y with m_gridDecimals,
+    // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
     m_dataGrid->AppendRows(rows);
-    for (int i = 0; i < rows; ++i) {
-        const wxRealPoint& screen = package.screenPoints[i];
-        const wxRealPoint& real = package.realPoints[i];
-        m_dataGrid->SetCellValue(i, 0, FormatNumber(screen.x, m_gridDecimals));
-        m_dataGrid->SetCellValue(i, 1, FormatNumber(screen.y, m_gridDecimals));
-        m_dataGrid->SetCellValue(i, 2, FormatNumber(real.x, m_gridDecimals));
-        m_dataGrid->SetCellValue(i, 3, FormatNumber(real.y, m_gridDecimals));
-        for (int col = 0; col < 4; ++col)
-            m_dataGrid->SetCellAlignment(i, col, wxALIGN_RIGHT, wxALIGN_CENTRE);
-    }
+    static_cast<DataGridTable*>(m_dataGrid->GetTable())->ShowPoints(package, m_gridDecimals);
+    for (int row : package.selectedRows)
+        if (row >= 0 && row < rows)
+            m_dataGrid->SelectRow(row, true);
 }
 
 void TolvekDigitizerFrame::SetPositionText(const wxString& text)

@@ -1,26 +1,687 @@
-// Benchmarks of the program's own code. Run: build/bench/tolvek-bench (under xvfb-run when
-// no display is there, for the figures that need a window).
+// Speed of the program's own code on big pictures and many points, each figure beside a floor
+// measured in the same run (what the libraries underneath need for the same work).
+//
+// Run: xvfb-run -a build/bench/tolvek-bench   (the usual Google Benchmark flags work too)
+//
+// It drives a real TolvekDigitizerFrame where a window is involved, and prints a table of
+// figure, ours, floor, ratio and goal at the end. Shared machines drift in absolute times; the
+// ratios to floors of the same run are what count.
 #include <benchmark/benchmark.h>
 
-#include <wx/init.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/mstream.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+#include <wx/wfstream.h>
+#include <wx/wx.h>
+#include <wx/zipstrm.h>
+
+#include "app/tolvekdigitizerapp.h"
+#include "app/tolvekdigitizerframe.h"
+#include "bench/inputs.h"
+#include "canvas/guipanel.h"
 #include "persist/function.h"
 
-static void BM_FormatNumber(benchmark::State& state)
+namespace {
+
+constexpr int kBigWidth = 6000;
+constexpr int kBigHeight = 4000;
+constexpr int kSmallWidth = 1224; // about one megapixel, the same shape
+constexpr int kSmallHeight = 816;
+constexpr int kCanvasWidth = 1000;
+constexpr int kCanvasHeight = 700;
+
+// The benchmark's application: as the program's, but it makes no main window of its own.
+class BenchApp : public TolvekDigitizerApp
 {
-    double value = 1234.5678;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(FormatNumber(value, 10));
-        value += 0.001;
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+struct Inputs
+{
+    wxString dir;          // everything the run writes lives below it
+    wxString bigPicture;   // 6000 x 4000 PNG
+    wxString smallPicture; // about 1 MP PNG
+    wxImage bigImage;      // the big picture as decoded, white as mask colour (as the canvas holds it)
+    wxString project;      // the big picture with 10 x 1000 points, saved by the program
+    wxString exportFile;
+    wxString dataFile; // 1,000,000 points, project form, written by the program
+    std::vector<DataPackage> paintPackages;
+    std::vector<DataPackage> millionPackages;
+};
+
+Inputs g_in;
+TolvekDigitizerFrame* g_frame = nullptr;
+int g_paints = 0;
+
+GUIPanel& Canvas()
+{
+    return *g_frame->m_canvas;
+}
+
+void Fresh()
+{
+    g_frame->ResetProject();
+    Canvas().Scroll(0, 0);
+    PumpEvents();
+}
+
+// --- paint -----------------------------------------------------------------------------------
+
+void PaintSetUp(const wxString& picture, int zoomSteps)
+{
+    Fresh();
+    GUIPanel& canvas = Canvas();
+    canvas.LoadImage(picture);
+    InstallPackages(*g_frame, g_in.paintPackages);
+    canvas.SetPackageShown(1);
+    canvas.SetGridMode(0);
+    canvas.SetSelectedPoints(0, {10, 20, 30, 40, 50});
+    for (int i = 0; i < zoomSteps; ++i)
+        canvas.ZoomIn();
+    // Look at the middle of the points: at zoom 1 the points fill the window.
+    const double zoom = canvas.GetZoom();
+    const int sx = std::max(0, static_cast<int>((kCanvasWidth / 2.0) * zoom - kCanvasWidth / 2.0));
+    const int sy = std::max(0, static_cast<int>((kCanvasHeight / 2.0) * zoom - kCanvasHeight / 2.0));
+    canvas.Scroll(sx / 50, sy / 50);
+    canvas.SetSize(kCanvasWidth, kCanvasHeight);
+    PumpEvents();
+    // The first paint after the window is mapped comes through the event loop; later ones come
+    // at once from Update.
+    const int before = g_paints;
+    canvas.Refresh();
+    canvas.Update();
+    for (int i = 0; i < 100 && g_paints == before; ++i) {
+        wxMilliSleep(10);
+        wxYield();
     }
 }
-BENCHMARK(BM_FormatNumber);
+
+void BM_Paint(benchmark::State& state, const wxString* picture, int zoomSteps)
+{
+    PaintSetUp(*picture, zoomSteps);
+    GUIPanel& canvas = Canvas();
+    const int before = g_paints;
+    for (auto _ : state) {
+        canvas.Refresh();
+        canvas.Update();
+    }
+    if (g_paints - before < static_cast<int>(state.iterations()))
+        state.SkipWithError("the canvas was not painted on every Update");
+    state.counters["size"] = canvas.GetSize().x * 10000.0 + canvas.GetSize().y;
+}
+
+// --- rotation --------------------------------------------------------------------------------
+
+double Radians(double degrees)
+{
+    return (degrees / 180.0) * 22.0 / 7.0;
+}
+
+// Largest channel difference between two images of equal size, a transparent pixel (mask
+// colour) of one standing for a transparent pixel of the other; -1 when the sizes differ, 256 when
+// a pixel is transparent in one only.
+int MaxChannelDifference(const wxImage& a, const wxImage& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return -1;
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    const size_t n = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
+    auto masked = [](const wxImage& image, const unsigned char* rgb) {
+        return image.HasMask() && rgb[0] == image.GetMaskRed() && rgb[1] == image.GetMaskGreen() &&
+               rgb[2] == image.GetMaskBlue();
+    };
+    int worst = 0;
+    for (size_t i = 0; i < n; ++i, p += 3, q += 3) {
+        const bool mp = masked(a, p), mq = masked(b, q);
+        if (mp != mq)
+            return 256;
+        if (mp)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(static_cast<int>(p[c]) - static_cast<int>(q[c])));
+    }
+    return worst;
+}
+
+void BM_SetBitmapAngle(benchmark::State& state)
+{
+    Fresh();
+    GUIPanel& canvas = Canvas();
+    canvas.LoadImage(g_in.bigPicture);
+    int angle = 0;
+    for (auto _ : state)
+        canvas.SetBitmapAngle(++angle % 360);
+
+    // Same output as the library: size and every channel within 1 of wxImage::Rotate.
+    canvas.SetBitmapAngle(7);
+    const wxImage& image = canvas.GetImage();
+    if (!image.IsOk() || !canvas.GetBitmap().IsOk()) {
+        state.SkipWithError("the canvas holds no picture");
+        return;
+    }
+    const wxImage reference = image.Rotate(Radians(7), wxPoint(image.GetWidth() / 2, image.GetHeight() / 2), true);
+    const wxImage shown = canvas.GetBitmap().ConvertToImage();
+    const int difference = MaxChannelDifference(shown, reference);
+    state.counters["maxdiff"] = difference;
+    if (difference < 0 || difference > 1)
+        state.SkipWithError("the rotated bitmap differs from wxImage::Rotate");
+}
+
+void BM_LibraryRotate(benchmark::State& state)
+{
+    const wxImage& image = g_in.bigImage;
+    const wxPoint centre(image.GetWidth() / 2, image.GetHeight() / 2);
+    int angle = 0;
+    for (auto _ : state) {
+        wxImage rotated = image.Rotate(Radians(++angle % 360), centre, true, nullptr);
+        benchmark::DoNotOptimize(rotated.GetData());
+    }
+}
+
+// --- open and save ---------------------------------------------------------------------------
+
+void BM_OpenProject(benchmark::State& state)
+{
+    if (!wxFileName::FileExists(g_in.project)) {
+        state.SkipWithError("the program wrote no project archive");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh();
+        state.ResumeTiming();
+        OpenProjectFile(*g_frame, g_in.project, g_in.dir);
+    }
+}
+
+// Unpacking every entry of the archive into files, then decoding its PNG.
+void BM_OpenFloor(benchmark::State& state)
+{
+    if (!wxFileName::FileExists(g_in.project)) {
+        state.SkipWithError("the program wrote no project archive");
+        return;
+    }
+    static int serial = 0;
+    for (auto _ : state) {
+        const wxString folder = g_in.dir + wxString::Format("/floor%d", ++serial);
+        wxFileName::Mkdir(folder, 0777);
+        wxFFileInputStream file(g_in.project);
+        wxZipInputStream zip(file);
+        std::unique_ptr<wxZipEntry> entry;
+        while (entry.reset(zip.GetNextEntry()), entry) {
+            wxFFileOutputStream out(folder + "/" + entry->GetName());
+            zip.Read(out);
+        }
+        wxImage image;
+        image.LoadFile(folder + "/image.png", wxBITMAP_TYPE_PNG);
+        benchmark::DoNotOptimize(image.GetData());
+    }
+}
+
+void BM_SaveProject(benchmark::State& state)
+{
+    Fresh();
+    OpenProjectFile(*g_frame, g_in.project, g_in.dir);
+    const wxString target = g_in.dir + "/saved.tdp";
+    for (auto _ : state)
+        SaveProjectFile(*g_frame, target);
+}
+
+// The zip method the program used for its picture entry, so that the floor packs the same way.
+wxZipMethod PictureMethod(const wxString& archive)
+{
+    wxFFileInputStream file(archive);
+    wxZipInputStream zip(file);
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry) {
+        if (entry->GetName() == "image.png")
+            return static_cast<wxZipMethod>(entry->GetMethod());
+    }
+    return wxZIP_METHOD_DEFLATE;
+}
+
+// Encoding the picture as PNG with the library's default settings (the program's), then writing
+// it into a zip archive with the same method as the program's archive.
+void BM_SaveFloor(benchmark::State& state)
+{
+    const wxZipMethod method = PictureMethod(g_in.project);
+    wxImage image = g_in.bigImage.Copy();
+    image.SetMask(false);
+    const wxString target = g_in.dir + "/floor.zip";
+    for (auto _ : state) {
+        wxMemoryOutputStream png;
+        image.SaveFile(png, wxBITMAP_TYPE_PNG);
+        wxFFileOutputStream file(target, "wb");
+        wxZipOutputStream zip(file);
+        wxZipEntry* entry = new wxZipEntry("image.png");
+        entry->SetMethod(method);
+        zip.PutNextEntry(entry);
+        const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
+        zip.Write(buffer->GetBufferStart(), buffer->GetIntPosition());
+        zip.Close();
+        file.Close();
+    }
+    state.counters["method"] = method;
+}
+
+// --- picking and deleting --------------------------------------------------------------------
+
+void PickSetUp(int points)
+{
+    Fresh();
+    InstallPackages(*g_frame, MakePackages(1, points, 900, 600, 17));
+    GUIPanel& canvas = Canvas();
+    // The canvas repaints with the grid (GTK paints the whole window on Update); its cost is the
+    // paint figure's, so here it shows no package and the figure is the pick and the grid.
+    canvas.SetPackageShown(2);
+    canvas.SetPickMode(true);
+    g_frame->m_dataGrid->SelectRow(points / 2);
+    PumpEvents();
+}
+
+void MouseTo(int x, int y)
+{
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(wxPoint(x, y));
+    motion.SetEventObject(&Canvas());
+    Canvas().GetEventHandler()->ProcessEvent(motion);
+}
+
+void Pick(int serial)
+{
+    MouseTo(100 + serial % 700, 100 + (serial / 700) % 500);
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    release.SetEventObject(&Canvas());
+    Canvas().GetEventHandler()->ProcessEvent(release);
+    g_frame->m_dataGrid->Update();
+}
+
+void Delete()
+{
+    Canvas().DeleteSelectedPoints();
+    g_frame->m_dataGrid->Update();
+}
+
+void BM_Pick(benchmark::State& state)
+{
+    PickSetUp(static_cast<int>(state.range(0)));
+    const size_t before = Canvas().m_packages[0].screenPoints.size();
+    int serial = 0;
+    for (auto _ : state) {
+        Pick(++serial);
+        state.PauseTiming();
+        Delete();
+        state.ResumeTiming();
+    }
+    Pick(++serial);
+    if (Canvas().m_packages[0].screenPoints.size() != before + 1)
+        state.SkipWithError("a pick added no point");
+}
+
+void BM_DeletePoint(benchmark::State& state)
+{
+    PickSetUp(static_cast<int>(state.range(0)));
+    const size_t before = Canvas().m_packages[0].screenPoints.size();
+    int serial = 0;
+    for (auto _ : state) {
+        Delete();
+        state.PauseTiming();
+        Pick(++serial);
+        state.ResumeTiming();
+    }
+    Delete();
+    if (Canvas().m_packages[0].screenPoints.size() != before - 1)
+        state.SkipWithError("a deletion removed no point");
+}
+
+void BM_MouseMove(benchmark::State& state)
+{
+    PaintSetUp(g_in.bigPicture, 0);
+    int serial = 0;
+    for (auto _ : state) {
+        ++serial;
+        MouseTo(serial % 997, serial % 691);
+    }
+}
+
+// --- export and reading data files -----------------------------------------------------------
+
+void MillionSetUp()
+{
+    Fresh();
+    InstallPackages(*g_frame, g_in.millionPackages);
+}
+
+void BM_Export(benchmark::State& state)
+{
+    MillionSetUp();
+    for (auto _ : state)
+        Canvas().WriteDataFile(g_in.exportFile, false);
+}
+
+// The same lines with plain stdio: fprintf of every name and number into a file.
+void BM_ExportFloor(benchmark::State& state)
+{
+    const wxString path = g_in.dir + "/export-floor.txt";
+    const int decimals = 2;
+    for (auto _ : state) {
+        FILE* file = std::fopen(path.fn_str(), "w");
+        for (const DataPackage& package : g_in.millionPackages) {
+            std::fprintf(file, "%s\n", static_cast<const char*>(package.name.utf8_str()));
+            for (const wxRealPoint& p : package.realPoints)
+                std::fprintf(file, "%0.*f\t%0.*f\n", decimals, p.x, decimals, p.y);
+            std::fputs("\n", file);
+        }
+        std::fclose(file);
+    }
+}
+
+void BM_ReadDataFile(benchmark::State& state)
+{
+    if (!wxFileName::FileExists(g_in.dataFile)) {
+        state.SkipWithError("the program wrote no data file");
+        return;
+    }
+    Fresh();
+    for (auto _ : state)
+        Canvas().ReadDataFile(g_in.dataFile);
+    size_t points = 0;
+    for (const DataPackage& package : Canvas().m_packages)
+        points += package.screenPoints.size();
+    state.counters["points"] = static_cast<double>(points);
+}
+
+// The same lines with plain stdio: fgets of every line and strtod of the numbers on it.
+void BM_ReadFloor(benchmark::State& state)
+{
+    if (!wxFileName::FileExists(g_in.dataFile)) {
+        state.SkipWithError("the program wrote no data file");
+        return;
+    }
+    for (auto _ : state) {
+        FILE* file = std::fopen(g_in.dataFile.fn_str(), "r");
+        char line[512];
+        double sum = 0;
+        while (std::fgets(line, sizeof line, file)) {
+            char* end = nullptr;
+            sum += std::strtod(line, &end);
+            sum += std::strtod(end, nullptr);
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// --- the table -------------------------------------------------------------------------------
+
+// Keeps every run's time per iteration, in milliseconds, by name, and the errors.
+class TableReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> ms;
+    std::map<std::string, std::string> errors;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            // The figure's own name, without the suffixes the library adds for the run settings.
+            std::string name = run.benchmark_name();
+            for (const char* suffix : {"/iterations:", "/min_time:", "/real_time"}) {
+                const size_t at = name.find(suffix);
+                if (at != std::string::npos)
+                    name.erase(at);
+            }
+            if (run.error_occurred)
+                errors[name] = run.error_message;
+            else if (run.iterations > 0)
+                ms[name] = run.real_accumulated_time * 1000.0 / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+struct Memory
+{
+    double baselineMB = -1;
+    double peakMB = -1;
+};
+
+// Opens the project in a fresh process, so that nothing else of this run raises the peak.
+Memory MeasureMemory(const char* self)
+{
+    Memory memory;
+    wxArrayString output, errors;
+    const wxString command = wxString::Format("\"%s\" --memory-probe=\"%s\"", self, g_in.project);
+    wxExecute(command, output, errors, wxEXEC_SYNC);
+    for (const wxString& line : output) {
+        double value = 0;
+        if (line.StartsWith("baseline=") && line.Mid(9).ToCDouble(&value))
+            memory.baselineMB = value;
+        if (line.StartsWith("peak=") && line.Mid(5).ToCDouble(&value))
+            memory.peakMB = value;
+    }
+    return memory;
+}
+
+void PrintTable(const TableReporter& reporter, const Memory& memory)
+{
+    auto get = [&](const std::string& name) {
+        auto it = reporter.ms.find(name);
+        return it == reporter.ms.end() ? -1.0 : it->second;
+    };
+    int failed = 0;
+    std::printf("\nTolvek Digitizer benchmark, %d cores (times per operation)\n\n", wxThread::GetCPUCount());
+    std::printf("%-46s %12s %12s %8s  %-34s %s\n", "figure", "ours", "floor", "ratio", "goal", "met");
+    auto row = [&](const char* figure, double ours, double floor, const char* unit, const char* goal,
+                   double maxOurs, double maxRatio) {
+        const bool measured = ours >= 0 && (maxRatio <= 0 || floor > 0);
+        const double ratio = measured && floor > 0 ? ours / floor : -1;
+        bool met = measured;
+        if (measured && maxOurs > 0 && ours > maxOurs)
+            met = false;
+        if (measured && maxRatio > 0 && ratio > maxRatio)
+            met = false;
+        if (!met)
+            ++failed;
+        char oursText[32] = "n/a", floorText[32] = "-", ratioText[32] = "-";
+        if (ours >= 0)
+            std::snprintf(oursText, sizeof oursText, "%.3f %s", ours, unit);
+        if (floor > 0)
+            std::snprintf(floorText, sizeof floorText, "%.3f %s", floor, unit);
+        if (ratio >= 0)
+            std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
+        std::printf("%-46s %12s %12s %8s  %-34s %s\n", figure, oursText, floorText, ratioText, goal, met ? "yes" : "NO");
+    };
+
+    row("paint 24 MP, zoom 1 (floor: 1 MP)", get("paint/24MP/zoom1"), get("paint/1MP/zoom1"), "ms",
+        "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("paint 24 MP, zoom 1.4^7 (floor: 1 MP)", get("paint/24MP/zoom1.4^7"), get("paint/1MP/zoom1.4^7"), "ms",
+        "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("Bitmap Angle step (floor: wxImage::Rotate)", get("rotate/SetBitmapAngle"), get("rotate/wxImage::Rotate"),
+        "ms", "ratio <= 0.10, equal output", 0, 0.10);
+    row("open project (floor: unzip + PNG decode)", get("open/project"), get("open/floor"), "ms", "ratio <= 1.5", 0,
+        1.5);
+    row("save project (floor: PNG encode + zip)", get("save/project"), get("save/floor"), "ms", "ratio <= 1.5", 0,
+        1.5);
+    row("data pick, 100000 points (floor: 100)", get("pick/points:100000"), get("pick/points:100"), "ms",
+        "<= 16 ms, ratio <= 2", 16, 2);
+    row("delete one point, 100000 (floor: 100)", get("delete/points:100000"), get("delete/points:100"), "ms",
+        "<= 16 ms, ratio <= 2", 16, 2);
+    row("mouse move over the canvas", get("mouse-move"), -1, "ms", "<= 0.1 ms", 0.1, 0);
+    row("export 1,000,000 points (floor: stdio)", get("export/1M"), get("export/stdio"), "ms", "ratio <= 2", 0, 2);
+    row("ReadDataFile 1,000,000 points (floor: stdio)", get("read/1M"), get("read/stdio"), "ms", "ratio <= 2", 0, 2);
+    const double rawMB = kBigWidth * kBigHeight * 3 / 1e6;
+    row("peak memory after open, above empty (raw RGB)",
+        memory.peakMB >= 0 && memory.baselineMB >= 0 ? memory.peakMB - memory.baselineMB : -1, rawMB, "MB",
+        "ratio <= 3", 0, 3);
+    for (const auto& error : reporter.errors)
+        std::printf("  %s: %s\n", error.first.c_str(), error.second.c_str());
+    std::printf("\n%s\n", failed == 0 ? "Every goal is met." : "Some goals are not met.");
+}
+
+void MakeInputs()
+{
+    g_in.dir = wxFileName::CreateTempFileName(wxStandardPaths::Get().GetTempDir() + "/tolvek-bench");
+    wxRemoveFile(g_in.dir);
+    wxFileName::Mkdir(g_in.dir, 0777);
+    std::fprintf(stderr, "inputs in %s\n", static_cast<const char*>(g_in.dir.utf8_str()));
+
+    g_in.bigPicture = g_in.dir + "/big.png";
+    g_in.smallPicture = g_in.dir + "/small.png";
+    MakeChartPicture(kBigWidth, kBigHeight, 1).SaveFile(g_in.bigPicture, wxBITMAP_TYPE_PNG);
+    MakeChartPicture(kSmallWidth, kSmallHeight, 2).SaveFile(g_in.smallPicture, wxBITMAP_TYPE_PNG);
+    g_in.bigImage.LoadFile(g_in.bigPicture, wxBITMAP_TYPE_PNG);
+    g_in.bigImage.SetMaskColour(255, 255, 255);
+
+    g_in.paintPackages = MakePackages(10, 1000, kCanvasWidth, kCanvasHeight, 3);
+    g_in.millionPackages = MakePackages(10, 100000, kBigWidth, kBigHeight, 4);
+
+    // The project: the big picture and 10 x 1000 points, saved by the program itself.
+    Fresh();
+    Canvas().LoadImage(g_in.bigPicture);
+    InstallPackages(*g_frame, MakePackages(10, 1000, kBigWidth, kBigHeight, 5));
+    g_in.project = g_in.dir + "/big.tdp";
+    SaveProjectFile(*g_frame, g_in.project);
+
+    MillionSetUp();
+    g_in.dataFile = g_in.dir + "/million-data.txt";
+    g_in.exportFile = g_in.dir + "/million-export.txt";
+    Canvas().WriteDataFile(g_in.dataFile, true);
+    Fresh();
+}
+
+void RegisterFigures()
+{
+    using benchmark::RegisterBenchmark;
+    const auto ms = benchmark::kMillisecond;
+    RegisterBenchmark("paint/24MP/zoom1", BM_Paint, &g_in.bigPicture, 0)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/1MP/zoom1.4^7", BM_Paint, &g_in.smallPicture, 7)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("rotate/SetBitmapAngle", BM_SetBitmapAngle)->Unit(ms)->UseRealTime()->MinTime(2);
+    RegisterBenchmark("rotate/wxImage::Rotate", BM_LibraryRotate)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("open/project", BM_OpenProject)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("open/floor", BM_OpenFloor)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("save/project", BM_SaveProject)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("save/floor", BM_SaveFloor)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("pick", BM_Pick)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("delete", BM_DeletePoint)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("mouse-move", BM_MouseMove)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("export/1M", BM_Export)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("export/stdio", BM_ExportFloor)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("read/1M", BM_ReadDataFile)->Unit(ms)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("read/stdio", BM_ReadFloor)->Unit(ms)->UseRealTime()->Iterations(3);
+}
+
+// A wx assert is a bug in what is measured: say so on stderr and go on, never open a dialog.
+void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    std::fprintf(stderr, "wx assert %s:%d in %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+}
+
+bool StartApp(int& argc, char** argv)
+{
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the GUI (no X display? run under xvfb-run -a)\n");
+        return false;
+    }
+    wxSetAssertHandler(PrintAssert);
+    if (!wxTheApp->CallOnInit())
+        return false;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    return true;
+}
+
+void MakeFrame()
+{
+    g_frame = new TolvekDigitizerFrame(nullptr);
+    g_frame->SetSize(1260, 980);
+    g_frame->Show(true);
+    g_frame->m_canvas->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+        ++g_paints;
+        event.Skip();
+    });
+    PumpEvents();
+}
+
+// The child process of MeasureMemory: the empty program's resident size, then the peak while
+// and after a project is opened, in MB.
+int MemoryProbe(const wxString& project)
+{
+    MakeFrame();
+    PumpEvents();
+    const long long baseline = ResidentBytes();
+    ResetPeakResident();
+    const wxString dir = wxFileName::CreateTempFileName(wxStandardPaths::Get().GetTempDir() + "/tolvek-probe");
+    wxRemoveFile(dir);
+    wxFileName::Mkdir(dir, 0777);
+    OpenProjectFile(*g_frame, project, dir);
+    g_frame->m_canvas->Update();
+    PumpEvents();
+    const long long peak = std::max(PeakResidentBytes(), ResidentBytes());
+    std::printf("baseline=%.3f\npeak=%.3f\n", baseline / 1e6, peak / 1e6);
+    std::fflush(stdout);
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    wxInitializer initializer;
+    wxString probe;
+    for (int i = 1; i < argc; ++i) {
+        const wxString arg = argv[i];
+        if (arg.StartsWith("--memory-probe=", &probe))
+            argc = 1;
+    }
+    if (!StartApp(argc, argv))
+        return 1;
+    if (!probe.empty()) {
+        const int result = MemoryProbe(probe);
+        g_frame->Destroy();
+        PumpEvents();
+        wxEntryCleanup();
+        return result;
+    }
+
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MakeFrame();
+    MakeInputs();
+    RegisterFigures();
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const Memory memory = MeasureMemory(argv[0]);
+    PrintTable(reporter, memory);
     benchmark::Shutdown();
+
+    g_frame->Destroy();
+    PumpEvents();
+    wxFileName::Rmdir(g_in.dir, wxPATH_RMDIR_RECURSIVE);
+    wxEntryCleanup();
     return 0;
 }

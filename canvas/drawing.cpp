@@ -2,7 +2,9 @@
 //
 // Everything is drawn in image pixels of the shown bitmap (the units of m_calibScreen and of the
 // packages' screenPoints) and scaled by the zoom, pen widths, marker sizes and the label font
-// included. Nothing is cached: every paint draws everything anew.
+// included. The window paint leaves out what lies wholly outside the view and hands over only the
+// part of the picture in view, so that a paint costs what it shows, not the size of the picture
+// or of the packages; every paint still draws everything in view anew, in the same order.
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 
@@ -35,7 +37,35 @@ bool ValidPackage(int index, const std::vector<DataPackage>& packages)
     return index >= 0 && index < static_cast<int>(packages.size());
 }
 
-void DrawPackage(wxGraphicsContext& gc, const DataPackage& package)
+// The part of the canvas in view, in image pixels, grown by a margin that covers a shape's pen
+// and its anti-aliased edge: a shape whose box lies outside changes no pixel in view.
+class View
+{
+public:
+    View(const wxRect2DDouble& view, double zoom)
+        // Half the widest pen, plus two device pixels of anti-aliasing.
+        : m_margin(kPackagePenWidth / 2.0 + 2.0 / zoom),
+          m_left(view.m_x - m_margin), m_top(view.m_y - m_margin),
+          m_right(view.m_x + view.m_width + m_margin), m_bottom(view.m_y + view.m_height + m_margin)
+    {
+    }
+    // Whether the square of half-side r around (x, y) reaches into view.
+    bool Near(const wxRealPoint& p, double r) const
+    {
+        return p.x + r >= m_left && p.x - r <= m_right && p.y + r >= m_top && p.y - r <= m_bottom;
+    }
+    bool Segment(const wxRealPoint& a, const wxRealPoint& b) const
+    {
+        return std::max(a.x, b.x) >= m_left && std::min(a.x, b.x) <= m_right && std::max(a.y, b.y) >= m_top &&
+               std::min(a.y, b.y) <= m_bottom;
+    }
+
+private:
+    double m_margin;
+    double m_left, m_top, m_right, m_bottom;
+};
+
+void DrawPackage(wxGraphicsContext& gc, const DataPackage& package, const View& view)
 {
     gc.SetPen(wxPen(package.groupColour, kPackagePenWidth, wxPENSTYLE_SOLID));
     gc.SetBrush(wxBrush(package.markerColour, wxBRUSHSTYLE_SOLID));
@@ -44,11 +74,12 @@ void DrawPackage(wxGraphicsContext& gc, const DataPackage& package)
     // Each segment goes over the markers at its ends and under the next marker.
     for (size_t j = 0; j < points.size(); ++j) {
         const wxRealPoint& p = points[j];
-        gc.DrawEllipse(p.x - kMarkerSize / 2, p.y - kMarkerSize / 2, kMarkerSize, kMarkerSize);
-        if (j > 0 && line)
+        if (view.Near(p, kMarkerSize / 2))
+            gc.DrawEllipse(p.x - kMarkerSize / 2, p.y - kMarkerSize / 2, kMarkerSize, kMarkerSize);
+        if (j > 0 && line && view.Segment(points[j - 1], p))
             gc.StrokeLine(points[j - 1].x, points[j - 1].y, p.x, p.y);
     }
-    if (package.polygonType == 1 && points.size() >= 2 && line)
+    if (package.polygonType == 1 && points.size() >= 2 && line && view.Segment(points.front(), points.back()))
         gc.StrokeLine(points.front().x, points.front().y, points.back().x, points.back().y);
 }
 
@@ -68,20 +99,33 @@ void GUIPanel::OnDraw(wxDC&)
     if (!gc)
         return;
     gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    int sx = 0, sy = 0;
+    CalcUnscrolledPosition(0, 0, &sx, &sy);
 #ifndef __WXGTK3__
     // With GTK 3 both paint DCs of one paint share the toolkit's cairo context, so the origin
     // that the scrolled window set on the DC handed in (minus the scroll position) applies here
     // too. Other toolkits start a new paint DC at the window's origin: shift by the scroll
     // position before the zoom scale, so that image (x, y) lands at (x * zoom - sx, y * zoom - sy).
-    int sx = 0, sy = 0;
-    CalcUnscrolledPosition(0, 0, &sx, &sy);
     gc->Translate(-sx, -sy);
 #endif
-    Draw(*gc, GetSize());
+    if (!m_fastPaint) {
+        Draw(*gc, GetSize());
+        return;
+    }
+    // What lies in view, in image pixels: the client area at the scroll position.
+    const wxSize client = GetClientSize();
+    DrawInView(*gc, GetSize(), wxRect2DDouble(sx / m_zoom, sy / m_zoom, client.x / m_zoom, client.y / m_zoom));
 }
 
 void GUIPanel::Draw(wxGraphicsContext& gc, const wxSize& windowSize) const
 {
+    const double everything = 1e300;
+    DrawInView(gc, windowSize, wxRect2DDouble(-everything / 2, -everything / 2, everything, everything));
+}
+
+void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& inView) const
+{
+    const View view(inView, m_zoom);
     gc.Scale(m_zoom, m_zoom);
 
     // Background. The window size is taken as image pixels and so scaled with the rest; below
@@ -94,8 +138,21 @@ void GUIPanel::Draw(wxGraphicsContext& gc, const wxSize& windowSize) const
     const bool havePicture = m_bitmap.IsOk();
     const int bw = havePicture ? m_bitmap.GetWidth() : 0;
     const int bh = havePicture ? m_bitmap.GetHeight() : 0;
-    if (havePicture)
-        gc.DrawBitmap(m_bitmap, 0, 0, bw, bh);
+    if (havePicture) {
+        // Only the part in view, with a few pixels around it that the scaling filter reads for
+        // the pixels at the view's edges (more when zoomed out, where it averages 1 / zoom
+        // pixels); the whole bitmap when that is all of it.
+        const double margin = 2.0 + 2.0 / m_zoom;
+        const int left = static_cast<int>(std::max(0.0, std::floor(inView.m_x - margin)));
+        const int top = static_cast<int>(std::max(0.0, std::floor(inView.m_y - margin)));
+        const int right = static_cast<int>(std::min<double>(bw, std::ceil(inView.m_x + inView.m_width + margin)));
+        const int bottom = static_cast<int>(std::min<double>(bh, std::ceil(inView.m_y + inView.m_height + margin)));
+        if (left == 0 && top == 0 && right == bw && bottom == bh)
+            gc.DrawBitmap(m_bitmap, 0, 0, bw, bh);
+        else if (left < right && top < bottom)
+            gc.DrawBitmap(m_bitmap.GetSubBitmap(wxRect(left, top, right - left, bottom - top)), left, top,
+                          right - left, bottom - top);
+    }
 
     // Grid: mode 0 both families, 1 the vertical lines only, 2 the horizontal ones only, others
     // none. The extent compares the window size (device pixels) with the bitmap size (image
@@ -135,9 +192,9 @@ void GUIPanel::Draw(wxGraphicsContext& gc, const wxSize& windowSize) const
     if (m_packageShown == 0) {
         if (!haveSelected)
             return;
-        DrawPackage(gc, m_packages[m_selectedPackage]);
+        DrawPackage(gc, m_packages[m_selectedPackage], view);
     } else if (m_packageShown == 1) {
-        for (const DataPackage& package : m_packages) DrawPackage(gc, package);
+        for (const DataPackage& package : m_packages) DrawPackage(gc, package, view);
     }
 
     // The selected points of the selected package, whether its package is shown or not. Rows
@@ -151,6 +208,7 @@ void GUIPanel::Draw(wxGraphicsContext& gc, const wxSize& windowSize) const
         if (k < 0 || k >= static_cast<int>(selected.screenPoints.size()))
             continue;
         const wxRealPoint& p = selected.screenPoints[k];
-        gc.DrawRectangle(p.x - kSelectionSize / 2, p.y - kSelectionSize / 2, kSelectionSize, kSelectionSize);
+        if (view.Near(p, kSelectionSize / 2))
+            gc.DrawRectangle(p.x - kSelectionSize / 2, p.y - kSelectionSize / 2, kSelectionSize, kSelectionSize);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/geometry.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
@@ -131,6 +132,9 @@ private:
     double m_lastPickY;
     wxBitmap m_bitmap;
     wxImage m_image;
+    // The window paint draws only what lies in view; false paints everything, the plain way (the
+    // tests compare the two).
+    bool m_fastPaint = true;
 
     // The main window, reached as the parent of the parent of this window's parent
     // (canvas, canvas pane, splitter, frame); null when the canvas stands alone, as in some tests.
@@ -143,6 +147,9 @@ private:
     void RebuildBitmap();
     // Virtual size (the shown bitmap at the current zoom) and scroll rate.
     void UpdateScrollSettings();
+    // Draw, leaving out what lies wholly outside view (image pixels, already divided by the zoom):
+    // shapes there change no pixel, and of the picture only the part in view is handed over.
+    void DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view) const;
     // The text beside a calibration mark: its real coordinates, as "(x,y)".
     static wxString CalibrationLabel(const wxRealPoint& real, int decimals);
 

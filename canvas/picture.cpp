@@ -7,7 +7,9 @@
 #include "canvas/guipanel.h"
 
 #include <wx/log.h>
+#include <wx/utils.h>
 
+#include "canvas/rotation.h"
 #include "persist/pictureguard.h"
 
 namespace
@@ -24,9 +26,6 @@ constexpr int kScrollRate = 50;
 
 void GUIPanel::LoadImage(const wxString& path)
 {
-    // A failed load may leave the image it loads into emptied, so load into a picture of our own
-    // and keep what the canvas has until the new one is complete. The library logs the failure
-    // in its own words.
     // A picture too large to hold at every angle, or a damaged one, is refused from its header
     // before the decoder allocates for it; the canvas keeps what it has.
     const wxString refusal = CheckPictureFile(path);
@@ -34,6 +33,10 @@ void GUIPanel::LoadImage(const wxString& path)
         wxLogError("%s", refusal);
         return;
     }
+
+    // A failed load may leave the image it loads into emptied, so load into a picture of our own
+    // and keep what the canvas has until the new one is complete. The library logs the failure
+    // in its own words.
     wxImage loaded;
     if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
         return;
@@ -80,8 +83,12 @@ void GUIPanel::RebuildBitmap()
     // 90.036 degrees. Projects rely on it, since their points are positions in the turned bitmap.
     const double radians = (m_angle / 180.0) * 22.0 / 7.0;
     const wxPoint centre(m_image.GetWidth() / 2, m_image.GetHeight() / 2);
-    const wxImage rotated = m_image.Rotate(radians, centre, true, nullptr);
-    m_bitmap = wxBitmap(rotated);
+    // The library's interpolating rotation, byte for byte, on every core: a scan of 24
+    // megapixels takes a second on one.
+    wxBusyCursor busy;
+    // The old bitmap goes first, so that two full-size bitmaps are never held at once.
+    m_bitmap = wxBitmap();
+    m_bitmap = wxBitmap(RotateImage(m_image, radians, centre));
     UpdateScrollSettings();
     Refresh();
 }

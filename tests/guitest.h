@@ -140,6 +140,7 @@ struct GUIPanelTestAccess
 #undef TOLVEK_FIELD
     static void Motion(GUIPanel& p, wxMouseEvent& e) { p.OnMotion(e); }
     static void LeftUp(GUIPanel& p, wxMouseEvent& e) { p.OnLeftUp(e); }
+    static bool& fastPaint(GUIPanel& p) { return p.m_fastPaint; }
     static wxString CalibrationLabel(const wxRealPoint& real, int decimals)
     {
         return GUIPanel::CalibrationLabel(real, decimals);

@@ -1,0 +1,155 @@
+// The data grid takes its cells from DataGridTable; a grid of stored texts, filled cell by cell,
+// must look and behave the same: row count, every text, every alignment, the selection and the
+// selection events the frame's handlers rely on.
+#include "guitest.h"
+
+#include <wx/grid.h>
+
+#include "canvas/datapackage.h"
+#include "persist/function.h"
+
+namespace {
+
+DataPackage MakePackage(int points, double scale)
+{
+    DataPackage package;
+    for (int i = 0; i < points; ++i) {
+        package.screenPoints.emplace_back(i * 12.345 * scale, -i * 0.5 * scale + 7.125);
+        package.realPoints.emplace_back(i / 3.0 * scale, 1e6 - i * scale * 2.5);
+    }
+    return package;
+}
+
+// The grid filled the plain way: delete every row, append one per point, four texts and four
+// alignments per row.
+void PlainFill(wxGrid& grid, const DataPackage& package, int decimals)
+{
+    if (grid.GetNumberRows() > 0)
+        grid.DeleteRows(0, grid.GetNumberRows());
+    const int rows = static_cast<int>(package.screenPoints.size());
+    if (rows == 0)
+        return;
+    grid.AppendRows(rows);
+    for (int i = 0; i < rows; ++i) {
+        grid.SetCellValue(i, 0, FormatNumber(package.screenPoints[i].x, decimals));
+        grid.SetCellValue(i, 1, FormatNumber(package.screenPoints[i].y, decimals));
+        grid.SetCellValue(i, 2, FormatNumber(package.realPoints[i].x, decimals));
+        grid.SetCellValue(i, 3, FormatNumber(package.realPoints[i].y, decimals));
+        for (int col = 0; col < 4; ++col)
+            grid.SetCellAlignment(i, col, wxALIGN_RIGHT, wxALIGN_CENTRE);
+    }
+}
+
+void ExpectSameGrid(wxGrid& fast, wxGrid& plain, const std::string& step)
+{
+    ASSERT_EQ(fast.GetNumberRows(), plain.GetNumberRows()) << step;
+    ASSERT_EQ(fast.GetNumberCols(), plain.GetNumberCols()) << step;
+    for (int row = 0; row < plain.GetNumberRows(); ++row) {
+        for (int col = 0; col < plain.GetNumberCols(); ++col) {
+            EXPECT_EQ(fast.GetCellValue(row, col), plain.GetCellValue(row, col)) << step << " " << row << "," << col;
+            int fh = 0, fv = 0, ph = 0, pv = 0;
+            fast.GetCellAlignment(row, col, &fh, &fv);
+            plain.GetCellAlignment(row, col, &ph, &pv);
+            EXPECT_EQ(fh, ph) << step << " " << row << "," << col;
+            EXPECT_EQ(fv, pv) << step << " " << row << "," << col;
+        }
+    }
+    EXPECT_EQ(fast.GetSelectedRows(), plain.GetSelectedRows()) << step;
+}
+
+class DataGridTableTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        // The plain grid is built as the window builds its grids.
+        plain = new wxGrid(frame, wxID_ANY);
+        plain->CreateGrid(0, 4, wxGrid::wxGridSelectRows);
+        plain->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_TOP);
+        plain->EnableEditing(false);
+        for (wxGrid* grid : {plain, frame->m_dataGrid})
+            grid->Bind(wxEVT_GRID_RANGE_SELECT, [this, grid](wxGridRangeSelectEvent& event) {
+                events[grid].push_back({event.Selecting(), event.GetTopRow(), event.GetBottomRow()});
+                event.Skip();
+            });
+    }
+
+    // Shows package through the frame (the fast path) and fills the plain grid with it.
+    void Show(const DataPackage& package, int decimals)
+    {
+        frame->m_gridDecimals = decimals;
+        canvas->m_packages = {package};
+        frame->ShowPackageData(0);
+        PlainFill(*plain, package, decimals);
+    }
+
+    wxGrid* plain = nullptr;
+    std::map<wxGrid*, std::vector<std::tuple<bool, int, int>>> events;
+};
+
+TEST_F(DataGridTableTest, FillsAsTheCellByCellGridDoes)
+{
+    struct Step
+    {
+        int points;
+        double scale;
+        int decimals;
+        int selectRow; // selected in both grids after the fill, -1 for none
+    };
+    const Step steps[] = {
+        {5, 1.0, 2, 3}, {3, -2.0, 0, -1}, {0, 1.0, 2, -1}, {7, 1e-3, 10, 6}, {7, 1e-3, 10, 0}, {1, 123.0, 4, 0},
+    };
+    wxGrid& fast = *frame->m_dataGrid;
+    for (const Step& step : steps) {
+        const std::string name = "points " + std::to_string(step.points) + " decimals " + std::to_string(step.decimals);
+        Show(MakePackage(step.points, step.scale), step.decimals);
+        ExpectSameGrid(fast, *plain, name);
+        if (step.selectRow >= 0) {
+            fast.SelectRow(step.selectRow);
+            plain->SelectRow(step.selectRow);
+        }
+        ExpectSameGrid(fast, *plain, name + " selected");
+    }
+    EXPECT_EQ(events[&fast], events[plain]);
+    EXPECT_FALSE(events[plain].empty());
+}
+
+TEST_F(DataGridTableTest, RowsAddedAndDeletedByTheGridItselfBehaveAsStoredTexts)
+{
+    wxGrid& fast = *frame->m_dataGrid;
+    Show(MakePackage(4, 1.0), 2);
+    for (wxGrid* grid : {&fast, plain}) {
+        grid->DeleteRows(1, 1);
+        grid->AppendRows(2);
+        grid->SetCellValue(4, 1, "keep");
+        grid->SetCellValue(0, 0, "over");
+        grid->DeleteRows(3, 1);
+        grid->SetCellAlignment(1, 2, wxALIGN_LEFT, wxALIGN_BOTTOM);
+        grid->SetCellBackgroundColour(2, 3, *wxGREEN);
+    }
+    ExpectSameGrid(fast, *plain, "edited");
+    EXPECT_EQ(fast.GetCellBackgroundColour(2, 3), plain->GetCellBackgroundColour(2, 3));
+    EXPECT_EQ(fast.GetCellBackgroundColour(1, 3), plain->GetCellBackgroundColour(1, 3));
+    EXPECT_EQ(fast.GetCellValue(3, 1), "keep");
+
+    Show(MakePackage(2, 3.0), 1);
+    ExpectSameGrid(fast, *plain, "refilled");
+}
+
+TEST_F(DataGridTableTest, KeepsTheLabelsAndColumnWidthsOfTheWindowsGrids)
+{
+    wxGrid& fast = *frame->m_dataGrid;
+    wxGrid& calibration = *FrameTestAccess::calibrationGrid(*frame);
+    ASSERT_EQ(fast.GetNumberCols(), calibration.GetNumberCols());
+    for (int col = 0; col < fast.GetNumberCols(); ++col) {
+        EXPECT_EQ(fast.GetColLabelValue(col), calibration.GetColLabelValue(col));
+        EXPECT_EQ(fast.GetColSize(col), calibration.GetColSize(col));
+    }
+    EXPECT_EQ(fast.GetColLabelSize(), calibration.GetColLabelSize());
+    EXPECT_EQ(fast.GetRowLabelSize(), calibration.GetRowLabelSize());
+    EXPECT_EQ(fast.GetSelectionMode(), wxGrid::wxGridSelectRows);
+    EXPECT_FALSE(fast.IsEditable());
+}
+
+} // namespace
