@@ -2,12 +2,18 @@
 # Runs every fuzzer built in build-fuzz for FUZZ_SECONDS seconds each (45 by default), starting
 # from the seeds in fuzz/corpus/<name> and keeping what it finds in build-fuzz/corpus/<name>.
 # A crash, a hang or a sanitizer report stops the run with a non-zero status; the input that
-# caused it is left in build-fuzz/artifacts/. The long run by hand:
+# caused it is left in build-fuzz/artifacts/ (run build-fuzz/fuzz-<name> <file> to see it again).
+# The long run by hand, after building (see fuzz/CMakeLists.txt):
 #   FUZZ_SECONDS=3600 bash fuzz/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${FUZZ_BUILD:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-45}
+# libFuzzer takes 0 as "no limit"; here it means no run at all.
+if [ "$SECONDS_EACH" -le 0 ]; then
+  echo "fuzzers skipped (FUZZ_SECONDS=$SECONDS_EACH)"
+  exit 0
+fi
 mkdir -p "$BUILD/artifacts" "$BUILD/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}
