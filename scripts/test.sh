@@ -18,7 +18,9 @@ run_x ctest --test-dir build --output-on-failure -j"$(nproc)"
 # Leaks inside GTK and the libraries under it are suppressed (tests/lsan.supp); the program's
 # own are not.
 echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-BUILD_DIR=build-asan bash scripts/build.sh -DTOLVEK_SANITIZE=ON -DTOLVEK_BUILD_BENCH=OFF >/dev/null
+# -O1 -g1 halves the build time of -O2 -g and keeps file and line in every report.
+BUILD_DIR=build-asan bash scripts/build.sh -DTOLVEK_SANITIZE=ON -DTOLVEK_BUILD_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_init_order=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
