@@ -1,15 +1,17 @@
-// The data file reader on any bytes: decoding, line splitting and the project form's parser must
+// The data file readers on any bytes: decoding, line splitting and the project form's parsers must
 // take every file without reading past its lines or allocating for counts the file does not hold,
 // and what they read must come back unchanged when written and read again, as a save and an
 // open of the project do.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include "canvas/conversion.h"
+#include "persist/function.h"
 #include "persist/textformats.h"
 
 namespace {
@@ -51,6 +53,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const DataPackage& p : packages)
         for (const wxRealPoint& s : p.screenPoints)
             ScreenToReal(s.x, s.y, screen, real, true, true);
+
+    // The canvas reads data files through the fast reader, which must read every file exactly
+    // as the line-list path does.
+    const std::vector<DataPackage> fast = ParseDataFileBytes(reinterpret_cast<const char*>(data), size);
+    if (FormatDataFile(fast) != FormatDataFile(packages))
+        __builtin_trap();
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        if (fast[i].name != packages[i].name || fast[i].selectedRows != packages[i].selectedRows ||
+            fast[i].realPoints.size() != packages[i].realPoints.size())
+            __builtin_trap();
+
+    // And the fast writer's numbers are FormatNumber's, for any double and any decimals.
+    if (size >= 9) {
+        double value;
+        std::memcpy(&value, data, sizeof value);
+        const int decimals = data[8] % 11;
+        std::string fastText;
+        AppendNumber(fastText, value, decimals);
+        if (fastText != FormatNumber(value, decimals).utf8_string())
+            __builtin_trap();
+    }
 
     // Written and read back (through bytes, as a save and an open do), the packages stay the same.
     const std::vector<wxString> written = FormatDataFile(packages);
