@@ -284,17 +284,42 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedProject{"SixLineCalibration", "30\n1\n3\n2\n0\n0\n", kGoodData, 30, 30, 3, "X-Axes", {"A"}},
         DamagedProject{"HugeDecimals", "0\n0\n1000000000\n0\n0\n0\n1\t2\n3\t4\n5\t6\n7\t8\n", kGoodData, 0, 0, 10,
                        "Both", {"A"}},
+        DamagedProject{"EightLineCalibration", "30\n2\n3\n1\n0\n0\n5\t5\n50\t60\n", kGoodData, 30, 30, 3, "Y-Axes",
+                       {"A"}},
+        DamagedProject{"NegativeDecimals", "0\n0\n-3\n", kGoodData, 0, 0, 0, "Both", {"A"}},
+        DamagedProject{"ChoicesBeyondTheirItems", "100000\n7\n2\n-4\n", kGoodData, 100000, 360, 2, "None", {"A"}},
+        DamagedProject{"CalibrationNotNumbers", "abc\nx\ny\nz\n", kGoodData, 0, 0, 0, "Both", {"A"}},
         DamagedProject{"AngleBeyondTheSpin", "-1000\n-1\n2\n9\n", kGoodData, -1000, -360, 2, "None", {"A"}},
         DamagedProject{"CalibrationNotUtf8", "4\xE9\n1\xFF\n2\n0\n", kGoodData, 4, 4, 2, "X-Axes", {"A"}},
         DamagedProject{"EmptyData", kGoodCalib, "", 0, 0, 2, "Both", {}},
         DamagedProject{"HugeCounts", kGoodCalib, "2147483647\nA\n0\n0\nrgb(1, 2, 3)\nbad\n2147483647\n1\t2\n3", 0, 0,
                        2, "Both", {"A"}},
+        DamagedProject{"CountOnly", kGoodCalib, "2147483647\n", 0, 0, 2, "Both", {}},
         DamagedProject{"TruncatedPackage", kGoodCalib, "2\nA\n1\n", 0, 0, 2, "Both", {"A"}},
+        DamagedProject{"CrLfLineEnds", kGoodCalib, "1\r\nA\r\n0\r\n0\r\nred\r\nred\r\n1\r\n1 2\r\n\r\n", 0, 0, 2,
+                       "Both", {"A"}},
+        DamagedProject{"DamagedColoursAndTypes", kGoodCalib, "1\nA\n5\n-2\nnot a colour\n\n0\n\n", 0, 0, 2, "Both",
+                       {"A"}},
         DamagedProject{"DataNotUtf8", kGoodCalib, "1\nCaf\xE9\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n", 0, 0, 2,
                        "Both", {"Caf\xC3\xA9"}},
         DamagedProject{"BinaryJunk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
                        std::string("\0\0\0\xff\xfe", 5), 0, 0, 0, "Both", {}}),
     [](const testing::TestParamInfo<DamagedProject>& info) { return std::string(info.param.what); });
+
+// An archive without the project's files: the reset, empty project, and nothing reported.
+TEST_F(HostileProject, AForeignArchiveOpensAsAnEmptyProject)
+{
+    const std::string zip = work->File("foreign.tdp").ToStdString();
+    ASSERT_TRUE(scratch::MakeZip(zip, "z.writestr('readme.txt', 'not a project')\n"
+                                      "z.writestr('sub/calib.txt', '90')\n"));
+    canvas->AddPackage("before");
+    LogCapture log;
+    Open(zip);
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(canvas->m_packages.empty());
+    EXPECT_EQ(canvas->GetAngle(), 0);
+    EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(zip));
+}
 
 // A project whose picture claims 100000 x 100000 pixels: refused from its header with a
 // message, and the rest of the project opens.
