@@ -90,8 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> top;
     for (const fs::directory_entry& item : fs::directory_iterator(scratch.root))
         top.insert(item.path().filename().string());
-    if (!Listing(scratch.work).empty() || top != std::set<std::string>{"input.zip", "work"})
+    const std::set<std::string> beside = Listing(scratch.work);
+    if (!beside.empty() || top != std::set<std::string>{"input.zip", "work"}) {
+        for (const std::string& name : beside)
+            std::fprintf(stderr, "created beside the target: %s\n", name.c_str());
+        for (const std::string& name : top)
+            std::fprintf(stderr, "in the scratch folder: %s\n", name.c_str());
         __builtin_trap();
+    }
     for (const std::string& name : absentBefore)
         if (fs::path(name).is_absolute() && fs::exists(fs::symlink_status(name))) {
             std::fprintf(stderr, "created outside the target: %s\n", name.c_str());

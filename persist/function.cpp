@@ -164,8 +164,12 @@ bool IsSafeEntryName(const wxZipEntry& entry, const EntryNameConv& names)
         return false;
     if (names.SawAbsoluteForm(name))
         return false;
+    // A NUL ends a name where the file system reads it: "..<NUL>x/up" would pass as the component
+    // "..<NUL>x" and then be created as "../up", outside the target.
+    if (name.find(wxUniChar(0)) != wxString::npos)
+        return false;
     for (const wxString& component : wxSplit(name, '/', '\0'))
-        if (component == "..")
+        if (component == ".." || std::string(component.fn_str()) == "..")
             return false;
     return true;
 }

@@ -132,6 +132,25 @@ TEST_F(ArchiveLimits, FoldersCountAsEntries)
     EXPECT_TRUE(Extract(ExtractLimits{1000000, 4}));
 }
 
+// Found by the archive fuzzer: a NUL inside an entry name ("..<NUL><NUL><NUL><NUL>/up") passed the
+// ".." check as one odd component and was created as "../up", beside the staging folder.
+TEST_F(ArchiveLimits, ANulInsideANameCannotClimbOutOfTheTarget)
+{
+    ASSERT_TRUE(MakeZip(zip, "z.writestr('calib.txt', '0')\n"
+                             "z.writestr('..@@@@/up', 'climbed out')\n"
+                             "z.writestr('a/b@@@@/../../../up2', 'climbed out')\n"));
+    std::string bytes = ReadBytes(zip);
+    for (size_t at; (at = bytes.find("@@@@")) != std::string::npos;)
+        bytes.replace(at, 4, std::string(4, '\0'));
+    scratch::WriteBytes(zip, bytes);
+
+    LoggedErrors errors;
+    EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000}));
+    ASSERT_EQ(errors.list.size(), 1u);
+    EXPECT_NE(errors.list[0].find("Can not create file"), std::string::npos) << errors.list[0];
+    EXPECT_EQ(Tree(root.Path()), (std::set<std::string>{"hostile.tdp", "staging/", "staging/calib.txt"}));
+}
+
 TEST(DefaultExtractLimits, HoldTheLargestProjectAndStayWithinTheFreeSpace)
 {
     // The largest square picture the canvas turns is 23168 pixels a side, 3 bytes a pixel raw;
