@@ -127,8 +127,9 @@ void ReadPng(Reader& r, PictureHeader& h)
 }
 
 // Follows a frame's LZW code stream without producing pixels: every code must be one the table
-// holds, and the codes must not make more pixels than the frame has. The library's GIF decoder
-// writes past its buffers on streams that break these rules, so the guard refuses them.
+// holds, and the codes must make exactly the pixels the frame has. The library's GIF decoder
+// writes past its buffers on streams with more, and takes unset bytes for colour indices (and
+// reads far off its palette) on streams with fewer, so the guard refuses both.
 class LzwCheck
 {
 public:
@@ -154,6 +155,9 @@ public:
         }
         return true;
     }
+
+    // Every pixel of the frame came out of the stream.
+    bool Whole() const { return m_count == m_limit; }
 
 private:
     void Restart()
@@ -225,7 +229,7 @@ bool CheckGifFrameData(Reader& r, unsigned minCodeSize, std::uint64_t pixels)
         if (!r.Byte(size))
             return false;
         if (size == 0)
-            return true;
+            return lzw.Whole();
         if (!r.Read(block, size) || !lzw.Feed(block, size))
             return false;
     }

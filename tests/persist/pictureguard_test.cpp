@@ -292,6 +292,8 @@ TEST(PictureGuard, FollowsTheLzwCodesOfEachGifFrame)
         {"a code the table does not hold yet", HandMadeGif({{4, 3}, {0, 3}, {7, 3}, {5, 3}})},
         {"a first code that is no colour", HandMadeGif({{4, 3}, {6, 3}, {5, 3}})},
         {"more pixels than the frame", HandMadeGif({{4, 3}, {0, 3}, {1, 3}, {6, 3}, {6, 4}, {7, 4}, {0, 4}, {5, 4}})},
+        {"fewer pixels than the frame", HandMadeGif({{4, 3}, {0, 3}, {1, 3}, {5, 3}})},
+        {"no pixel at all", HandMadeGif({{5, 3}})},
         {"no colour table anywhere", HandMadeGif(whole, false)},
     };
     for (const auto& c : damaged)
