@@ -20,6 +20,8 @@
 
 #include "persist/function.h"
 
+#include "assert_trap.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,6 +62,8 @@ std::set<std::string> Listing(const fs::path& folder)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static wxInitializer initializer;
+    static const bool trapping = (TrapOnWxAssert(), true);
+    (void)trapping;
     static wxLogNull quiet;
     static Scratch scratch;
 

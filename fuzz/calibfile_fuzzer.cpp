@@ -13,9 +13,13 @@
 #include "persist/function.h"
 #include "persist/textformats.h"
 
+#include "assert_trap.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static wxInitializer initializer;
+    static const bool trapping = (TrapOnWxAssert(), true);
+    (void)trapping;
     static wxLogNull quiet;
 
     const std::vector<wxString> lines = DecodeTextLines(reinterpret_cast<const char*>(data), size);

@@ -14,6 +14,8 @@
 #include "persist/function.h"
 #include "persist/textformats.h"
 
+#include "assert_trap.h"
+
 namespace {
 
 std::string Bytes(const std::vector<wxString>& lines)
@@ -31,6 +33,8 @@ std::string Bytes(const std::vector<wxString>& lines)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static wxInitializer initializer;
+    static const bool trapping = (TrapOnWxAssert(), true);
+    (void)trapping;
     static wxLogNull quiet;
 
     const std::vector<wxString> lines = DecodeTextLines(reinterpret_cast<const char*>(data), size);

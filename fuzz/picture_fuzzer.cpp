@@ -10,9 +10,13 @@
 
 #include "persist/pictureguard.h"
 
+#include "assert_trap.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static wxInitializer initializer;
+    static const bool trapping = (TrapOnWxAssert(), true);
+    (void)trapping;
     static const bool handlers = (wxInitAllImageHandlers(), true);
     (void)handlers;
     static wxLogNull quiet;

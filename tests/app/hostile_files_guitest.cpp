@@ -302,6 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {"A"}},
         DamagedProject{"DataNotUtf8", kGoodCalib, "1\nCaf\xE9\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n", 0, 0, 2,
                        "Both", {"Caf\xC3\xA9"}},
+        // Bytes that decode past U+10FFFF: without care the number reader and the list box stop on
+        // a library assertion (a dialog in the program).
+        DamagedProject{"UnencodableCharacters", "\xF4\x96\x91\x99\n1\n\xF4\x96\x91\x99" "3\n",
+                       "1\n\xF4\x96\x91\x99\n0\n0\nred\nred\n0\n\n", 0, 0, 0, "X-Axes", {"\xEF\xBF\xBD"}},
         DamagedProject{"BinaryJunk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
                        std::string("\0\0\0\xff\xfe", 5), 0, 0, 0, "Both", {}}),
     [](const testing::TestParamInfo<DamagedProject>& info) { return std::string(info.param.what); });
