@@ -6,7 +6,12 @@
 // even where that is a pixel larger than the picture on each axis (as at angle 0).
 #include "canvas/guipanel.h"
 
+#include <wx/rawbmp.h>
 #include <wx/utils.h>
+
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
 
 #include "canvas/rotation.h"
 
@@ -19,6 +24,79 @@ constexpr double kZoomInLimit = 10.0;
 constexpr double kZoomOutLimit = 0.2;
 // Pixels per scroll unit, in both directions; the mouse handling maps back with the same rate.
 constexpr int kScrollRate = 50;
+
+// The bitmap that wxBitmap(RotateImage(image, angle, centre)) makes, without the turned image in
+// between: the turned pixels go straight into the bitmap's own rows and the mask straight into
+// its mask, on every core, where the library would convert the image on one. The same pixels,
+// the same depth (24 bits, 32 with alpha), the same mask (0 where the pixel has the mask
+// colour, 255 elsewhere), so that it draws and converts back as the library's does.
+wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre)
+{
+#ifdef __WXGTK3__
+    const wxSize size = RotatedSize(image, angle, centre);
+    cairo_surface_t* mask = nullptr;
+    if (image.HasMask()) {
+        mask = cairo_image_surface_create(CAIRO_FORMAT_A8, size.x, size.y);
+        if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(mask);
+            return wxBitmap(RotateImage(image, angle, centre));
+        }
+        cairo_surface_flush(mask);
+    }
+    RotationTarget target;
+    if (mask) {
+        target.mask = cairo_image_surface_get_data(mask);
+        target.maskStride = cairo_image_surface_get_stride(mask);
+    }
+    wxBitmap bitmap;
+    bool done = false;
+    if (image.HasAlpha()) {
+        if (bitmap.Create(size, 32)) {
+            wxAlphaPixelData data(bitmap);
+            if (data) {
+                wxAlphaPixelData::Iterator first(data);
+                target.pixels = &first.Red() - wxAlphaPixelFormat::RED;
+                target.stride = data.GetRowStride();
+                target.pixelSize = wxAlphaPixelFormat::SizePixel;
+                target.red = wxAlphaPixelFormat::RED;
+                target.green = wxAlphaPixelFormat::GREEN;
+                target.blue = wxAlphaPixelFormat::BLUE;
+                target.alpha = target.pixels + wxAlphaPixelFormat::ALPHA;
+                target.alphaStride = target.stride;
+                target.alphaStep = wxAlphaPixelFormat::SizePixel;
+                RotateInto(image, angle, centre, target);
+                done = true;
+            }
+        }
+    } else if (bitmap.Create(size, 24)) {
+        wxNativePixelData data(bitmap);
+        if (data) {
+            wxNativePixelData::Iterator first(data);
+            target.pixels = &first.Red() - wxNativePixelFormat::RED;
+            target.stride = data.GetRowStride();
+            target.pixelSize = wxNativePixelFormat::SizePixel;
+            target.red = wxNativePixelFormat::RED;
+            target.green = wxNativePixelFormat::GREEN;
+            target.blue = wxNativePixelFormat::BLUE;
+            RotateInto(image, angle, centre, target);
+            done = true;
+        }
+    }
+    if (!done) {
+        if (mask)
+            cairo_surface_destroy(mask);
+        return wxBitmap(RotateImage(image, angle, centre));
+    }
+    if (mask) {
+        cairo_surface_mark_dirty(mask);
+        // The mask takes the surface over.
+        bitmap.SetMask(new wxMask(mask));
+    }
+    return bitmap;
+#else
+    return wxBitmap(RotateImage(image, angle, centre));
+#endif
+}
 
 }  // namespace
 
@@ -78,7 +156,7 @@ void GUIPanel::RebuildBitmap()
     wxBusyCursor busy;
     // The old bitmap goes first, so that two full-size bitmaps are never held at once.
     m_bitmap = wxBitmap();
-    m_bitmap = wxBitmap(RotateImage(m_image, radians, centre));
+    m_bitmap = RotatedBitmap(m_image, radians, centre);
     UpdateScrollSettings();
     Refresh();
 }
