@@ -109,10 +109,12 @@ void GUIPanel::LoadImage(const wxString& path)
     if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
         return;
 
-    m_image = loaded;
     // White pixels of the picture are transparent once shown; the corners that a rotation
-    // uncovers take this colour too.
-    m_image.SetMaskColour(255, 255, 255);
+    // uncovers take this colour too. Set before the picture is shared with m_image: a change
+    // to a shared picture copies it first.
+    loaded.SetMaskColour(255, 255, 255);
+    m_image = loaded;
+    loaded = wxImage();
     RebuildBitmap();
 }
 

@@ -89,27 +89,32 @@ struct Job {
 // One run of pixels of a row: the source positions, their neighbours and weights, then the
 // weighted colours, then the bytes written.
 struct Run {
-    double d1[kRun], d2[kRun], d3[kRun], d4[kRun];  // squared distances (1 where not weighted)
+    // Squared distances to the four neighbours (1 where the pixel is not weighted), then in
+    // place their inverses, the weights.
     double w1[kRun], w2[kRun], w3[kRun], w4[kRun], sum[kRun];
-    std::int32_t o1[kRun], o2[kRun], o3[kRun], o4[kRun];  // the four neighbours, as pixel indices
-    std::int32_t nearest[kRun];                            // the neighbour an exact pixel takes
-    // 0 uncovered, 1 weighted, 2 exact (the source position on a pixel centre).
-    std::int32_t kind[kRun];
-    // The neighbours' and the nearest pixel's red, green and blue in the low three bytes.
-    std::uint32_t c1[kRun], c2[kRun], c3[kRun], c4[kRun], cn[kRun];
+    // The neighbours: pixel indices of (x1, y1) and (x1, y2), and x2 - x1 (0 or 1).
+    std::int32_t o1[kRun], o4[kRun], dx[kRun];
+    std::int32_t kind[kRun];  // 0 uncovered, 1 weighted, 2 exact (on a pixel centre)
+    std::int32_t pick[kRun];  // the neighbour an exact pixel takes, 0 to 3
+    // The bytes of (x1, y1), (x1 + 1, y1) and of (x1, y2), (x1 + 1, y2) (red lowest).
+    std::uint64_t top[kRun], bottom[kRun];
     std::int32_t a1[kRun], a2[kRun], a3[kRun], a4[kRun];  // the neighbours' alpha
-    std::int32_t out[4][kRun];                            // red, green, blue, alpha
+    std::uint32_t weighed[kRun];                          // weighted red, green, blue (red lowest)
+    std::uint32_t colour[kRun];                           // what the pixel shows
+    std::int32_t alpha[kRun];
+    unsigned char mask[kRun];
 };
 
-// The red, green and blue of source pixel o in one load (the last pixel, which has no byte
-// after it, in three).
-inline std::uint32_t Colour(const unsigned char* data, std::int32_t o, std::int32_t last)
+// The six bytes of source pixels o and o + 1 (those there are) in one load.
+inline std::uint64_t TwoPixels(const unsigned char* data, std::int32_t o, std::int32_t safeLast, long bytes)
 {
-    const unsigned char* p = data + 3L * o;
-    if (o == last)
-        return p[0] | p[1] << 8 | p[2] << 16;
-    std::uint32_t c;
-    std::memcpy(&c, p, 4);
+    const long at = 3L * o;
+    std::uint64_t c = 0;
+    if (o <= safeLast) {
+        std::memcpy(&c, data + at, 8);
+        return c;
+    }
+    for (long k = 0; k < 6 && at + k < bytes; ++k) c |= static_cast<std::uint64_t>(data[at + k]) << (8 * k);
     return c;
 }
 
@@ -118,10 +123,13 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void RotateRow(const Job& job, Run& run, int y)
 {
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Colour() puts red in the lowest byte");
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel loads put red in the lowest byte");
     const Plan& plan = job.plan;
     const RotationTarget& target = job.target;
     const int w = plan.w, h = plan.h;
+    const long bytes = 3L * w * h;
+    // The last pixel index from which eight bytes can be read.
+    const std::int32_t safeLast = static_cast<std::int32_t>((bytes - 8) / 3);
     const std::int32_t lastPixel = w * h - 1;
     const double wLimit = w - 0.75, hLimit = h - 0.75;
     const double wLast = w - 1, hLast = h - 1;
@@ -132,6 +140,11 @@ void RotateRow(const Job& job, Run& run, int y)
     unsigned char* const alphaRow = job.alpha ? target.alpha + static_cast<long>(y) * target.alphaStride : nullptr;
     unsigned char* const maskRow = job.masked ? target.mask + static_cast<long>(y) * target.maskStride : nullptr;
     const std::uint32_t blank = job.blankR | job.blankG << 8 | job.blankB << 16;
+    // Red, green and blue in the first three bytes of a pixel, with alpha in the fourth or
+    // nothing after them: one store a pixel.
+    const bool packed = target.red == 0 && target.green == 1 && target.blue == 2 &&
+                        (target.pixelSize == 3 || (target.pixelSize == 4 && alphaRow == row + 3 &&
+                                                   target.alphaStep == 4));
 
     for (int x0 = 0; x0 < plan.rW; x0 += kRun) {
         const int n = std::min(kRun, plan.rW - x0);
@@ -159,82 +172,111 @@ void RotateRow(const Job& job, Run& run, int y)
             const double d2 = (sx - x2) * (sx - x2) + (sy - y1) * (sy - y1);
             const double d3 = (sx - x2) * (sx - x2) + (sy - y2) * (sy - y2);
             const double d4 = (sx - x1) * (sx - x1) + (sy - y2) * (sy - y2);
-            const std::int32_t o1 = y1 * w + x1, o2 = y1 * w + x2, o3 = y2 * w + x2, o4 = y2 * w + x1;
             const int e1 = d1 < kEpsilon, e2 = d2 < kEpsilon, e3 = d3 < kEpsilon, e4 = d4 < kEpsilon;
             const int exact = e1 | e2 | e3 | e4;
             const int weighted = inside & (exact ^ 1);
-            run.o1[i] = o1;
-            run.o2[i] = o2;
-            run.o3[i] = o3;
-            run.o4[i] = o4;
-            run.nearest[i] = e1 ? o1 : e2 ? o2 : e3 ? o3 : o4;
+            run.o1[i] = y1 * w + x1;
+            run.o4[i] = y2 * w + x1;
+            run.dx[i] = x2 - x1;
+            run.pick[i] = e1 ? 0 : e2 ? 1 : e3 ? 2 : 3;
             run.kind[i] = inside + (inside & exact);
-            run.d1[i] = weighted ? d1 : 1.0;
-            run.d2[i] = weighted ? d2 : 1.0;
-            run.d3[i] = weighted ? d3 : 1.0;
-            run.d4[i] = weighted ? d4 : 1.0;
+            run.w1[i] = weighted ? d1 : 1.0;
+            run.w2[i] = weighted ? d2 : 1.0;
+            run.w3[i] = weighted ? d3 : 1.0;
+            run.w4[i] = weighted ? d4 : 1.0;
             weightedCount += weighted;
         }
         for (int i = 0; i < n; ++i) {
-            run.c1[i] = Colour(job.data, run.o1[i], lastPixel);
-            run.c2[i] = Colour(job.data, run.o2[i], lastPixel);
-            run.c3[i] = Colour(job.data, run.o3[i], lastPixel);
-            run.c4[i] = Colour(job.data, run.o4[i], lastPixel);
-            run.cn[i] = Colour(job.data, run.nearest[i], lastPixel);
+            run.top[i] = TwoPixels(job.data, run.o1[i], safeLast, bytes);
+            run.bottom[i] = TwoPixels(job.data, run.o4[i], safeLast, bytes);
             // The picture's rows cross a turned row at a slant, which the processor does not
             // foresee; fetch what the rows a few below will read while this one is worked on.
             __builtin_prefetch(job.data + 3L * std::min(run.o4[i] + kPrefetchRows * w, lastPixel));
         }
         if (weightedCount > 0) {
             for (int i = 0; i < n; ++i) {
-                run.w1[i] = 1 / run.d1[i];
-                run.w2[i] = 1 / run.d2[i];
-                run.w3[i] = 1 / run.d3[i];
-                run.w4[i] = 1 / run.d4[i];
+                run.w1[i] = 1 / run.w1[i];
+                run.w2[i] = 1 / run.w2[i];
+                run.w3[i] = 1 / run.w3[i];
+                run.w4[i] = 1 / run.w4[i];
                 run.sum[i] = run.w1[i] + run.w2[i] + run.w3[i] + run.w4[i];
             }
-            for (int c = 0; c < 3; ++c) {
-                const int shift = 8 * c;
-                for (int i = 0; i < n; ++i) {
-                    const int v1 = static_cast<int>(run.c1[i] >> shift & 255);
-                    const int v2 = static_cast<int>(run.c2[i] >> shift & 255);
-                    const int v3 = static_cast<int>(run.c3[i] >> shift & 255);
-                    const int v4 = static_cast<int>(run.c4[i] >> shift & 255);
-                    const double q = (run.w1[i] * v1 + run.w2[i] * v2 + run.w3[i] * v3 + run.w4[i] * v4) / run.sum[i];
-                    run.out[c][i] = static_cast<int>(q);
+            for (int i = 0; i < n; ++i) {
+                const double w1 = run.w1[i], w2 = run.w2[i], w3 = run.w3[i], w4 = run.w4[i], sum = run.sum[i];
+                const std::uint64_t top = run.top[i], bottom = run.bottom[i], right = 24 * run.dx[i];
+                std::uint32_t weighed = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int v1 = static_cast<int>(top >> shift & 255);
+                    const int v2 = static_cast<int>(top >> (right + shift) & 255);
+                    const int v3 = static_cast<int>(bottom >> (right + shift) & 255);
+                    const int v4 = static_cast<int>(bottom >> shift & 255);
+                    const double q = (w1 * v1 + w2 * v2 + w3 * v3 + w4 * v4) / sum;
+                    weighed |= static_cast<std::uint32_t>(static_cast<int>(q)) << shift;
                 }
+                run.weighed[i] = weighed;
             }
             if (job.alpha) {
                 for (int i = 0; i < n; ++i) {
                     run.a1[i] = job.alpha[run.o1[i]];
-                    run.a2[i] = job.alpha[run.o2[i]];
-                    run.a3[i] = job.alpha[run.o3[i]];
+                    run.a2[i] = job.alpha[run.o1[i] + run.dx[i]];
+                    run.a3[i] = job.alpha[run.o4[i] + run.dx[i]];
                     run.a4[i] = job.alpha[run.o4[i]];
                 }
                 for (int i = 0; i < n; ++i) {
                     const double q =
                         (run.w1[i] * run.a1[i] + run.w2[i] * run.a2[i] + run.w3[i] * run.a3[i] + run.w4[i] * run.a4[i]) /
                         run.sum[i];
-                    run.out[3][i] = static_cast<int>(q);
+                    run.alpha[i] = static_cast<int>(q);
                 }
             }
         }
-        unsigned char* p = row + static_cast<long>(x0) * target.pixelSize;
-        for (int i = 0; i < n; ++i, p += target.pixelSize) {
-            const int kind = run.kind[i];
-            const std::uint32_t weighed =
-                static_cast<std::uint32_t>(run.out[0][i] | run.out[1][i] << 8 | run.out[2][i] << 16);
-            const std::uint32_t colour = (kind == 1 ? weighed : kind == 2 ? run.cn[i] : blank) & 0xffffff;
-            p[target.red] = static_cast<unsigned char>(colour);
-            p[target.green] = static_cast<unsigned char>(colour >> 8);
-            p[target.blue] = static_cast<unsigned char>(colour >> 16);
-            if (alphaRow) {
-                const int al = kind == 1 ? run.out[3][i] : kind == 2 ? job.alpha[run.nearest[i]] : 0;
-                alphaRow[static_cast<long>(x0 + i) * target.alphaStep] = static_cast<unsigned char>(al);
-            }
-            if (maskRow)
-                maskRow[x0 + i] = colour == blank ? 0 : 255;
+        for (int i = 0; i < n; ++i) {
+            const int kind = run.kind[i], pick = run.pick[i];
+            const int right = 24 * run.dx[i];
+            const std::uint64_t two = pick == 0 || pick == 1 ? run.top[i] : run.bottom[i];
+            const std::uint32_t exactColour =
+                static_cast<std::uint32_t>(two >> (pick == 1 || pick == 2 ? right : 0)) & 0xffffff;
+            const std::uint32_t colour = kind == 1 ? run.weighed[i] : kind == 2 ? exactColour : blank;
+            run.colour[i] = colour;
+            run.mask[i] = colour == blank ? 0 : 255;
         }
+        if (alphaRow) {
+            for (int i = 0; i < n; ++i) {
+                const int kind = run.kind[i], pick = run.pick[i];
+                const std::int32_t exactAt = (pick == 0 || pick == 1 ? run.o1[i] : run.o4[i]) +
+                                             (pick == 1 || pick == 2 ? run.dx[i] : 0);
+                run.alpha[i] = kind == 1 ? run.alpha[i] : kind == 2 ? job.alpha[exactAt] : 0;
+            }
+        }
+
+        unsigned char* const p = row + static_cast<long>(x0) * target.pixelSize;
+        // The last pixel of a row takes no more bytes than its own: the next row may be another
+        // thread's.
+        const int whole = x0 + n == plan.rW ? n - 1 : n;
+        int bytewise = 0;  // where the pixels written a byte at a time start
+        if (packed && target.pixelSize == 3) {
+            // Each store's fourth byte is the next pixel's red, which the next store puts right.
+            for (int i = 0; i < whole; ++i) std::memcpy(p + 3 * i, &run.colour[i], 4);
+            bytewise = whole;
+        } else if (packed) {
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t rgba = run.colour[i] | static_cast<std::uint32_t>(run.alpha[i]) << 24;
+                std::memcpy(p + 4 * i, &rgba, 4);
+            }
+            bytewise = n;
+        }
+        for (int i = bytewise; i < n; ++i) {
+            unsigned char* const q = p + static_cast<long>(i) * target.pixelSize;
+            q[target.red] = static_cast<unsigned char>(run.colour[i]);
+            q[target.green] = static_cast<unsigned char>(run.colour[i] >> 8);
+            q[target.blue] = static_cast<unsigned char>(run.colour[i] >> 16);
+        }
+        if (alphaRow && !(packed && target.pixelSize == 4)) {
+            for (int i = 0; i < n; ++i)
+                alphaRow[static_cast<long>(x0 + i) * target.alphaStep] = static_cast<unsigned char>(run.alpha[i]);
+        }
+        if (maskRow)
+            std::memcpy(maskRow + x0, run.mask, n);
     }
 }
 
