@@ -146,8 +146,35 @@ void RotateRow(const Job& job, Run& run, int y)
                         (target.pixelSize == 3 || (target.pixelSize == 4 && alphaRow == row + 3 &&
                                                    target.alphaStep == 4));
 
-    for (int x0 = 0; x0 < plan.rW; x0 += kRun) {
-        const int n = std::min(kRun, plan.rW - x0);
+    // The columns [lo, hi) whose source position lies in the picture. Along the row both source
+    // coordinates change monotonically (each rounding step keeps the order), so each of the four
+    // bounds holds on a stretch from one end of the row, and together on one stretch.
+    int lo = 0, hi = plan.rW;
+    const auto clip = [&](auto&& holds) {
+        const bool atFirst = holds(0), atLast = holds(plan.rW - 1);
+        if (atFirst == atLast) {
+            if (!atFirst)
+                hi = lo;
+            return;
+        }
+        int l = 0, r = plan.rW - 1;  // holds(l) == atFirst, holds(r) == atLast
+        while (r - l > 1) {
+            const int m = l + (r - l) / 2;
+            (holds(m) == atLast ? r : l) = m;
+        }
+        if (atLast)
+            lo = std::max(lo, r);
+        else
+            hi = std::min(hi, r);
+    };
+    clip([&](int x) { return -0.25 < job.columnX[x] - a; });
+    clip([&](int x) { return job.columnX[x] - a < wLimit; });
+    clip([&](int x) { return -0.25 < b + job.columnY[x]; });
+    clip([&](int x) { return b + job.columnY[x] < hLimit; });
+    hi = std::max(hi, lo);
+
+    for (int x0 = lo; x0 < hi; x0 += kRun) {
+        const int n = std::min(kRun, hi - x0);
         const double* const columnX = job.columnX.data() + x0;
         const double* const columnY = job.columnY.data() + x0;
         int weightedCount = 0;
@@ -278,6 +305,20 @@ void RotateRow(const Job& job, Run& run, int y)
         if (maskRow)
             std::memcpy(maskRow + x0, run.mask, n);
     }
+
+    // The uncovered ends of the row, after the stretch: its last store may reach into them.
+    const auto uncovered = [&](int x) {
+        unsigned char* const q = row + static_cast<long>(x) * target.pixelSize;
+        q[target.red] = job.blankR;
+        q[target.green] = job.blankG;
+        q[target.blue] = job.blankB;
+        if (alphaRow)
+            alphaRow[static_cast<long>(x) * target.alphaStep] = 0;
+        if (maskRow)
+            maskRow[x] = 0;
+    };
+    for (int x = 0; x < lo; ++x) uncovered(x);
+    for (int x = hi; x < plan.rW; ++x) uncovered(x);
 }
 
 void RotateRows(const Job& job, std::atomic<int>& next)
