@@ -2,6 +2,7 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <vector>
@@ -24,11 +25,27 @@ bool CanRun(const wxString& program)
 
 }  // namespace
 
+// Path from the installed executable's folder to the installed data folder, set by the build from
+// its install layout (cmake/Install.cmake); e.g. "../share/tolvek-digitizer".
+#ifndef TOLVEK_DATADIR_FROM_BINDIR
+#define TOLVEK_DATADIR_FROM_BINDIR "../share/tolvek-digitizer"
+#endif
+
 wxString FindHelpFile()
 {
-    // Kept in one place so that an installed program can also look beside its installed data.
+    return FindHelpFile(wxStandardPaths::Get().GetExecutablePath());
+}
+
+wxString FindHelpFile(const wxString& executablePath)
+{
     const wxString relative = "doc/tolvekdigitizer.chm";
-    return wxFileName::FileExists(relative) ? relative : wxString();
+    if (wxFileName::FileExists(relative))
+        return relative;
+    // Absolute, because the viewer does not share the program's idea of where it was started from.
+    wxFileName installed(wxFileName(executablePath).GetPath() + "/" TOLVEK_DATADIR_FROM_BINDIR
+                         "/doc/tolvekdigitizer.chm");
+    installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return installed.FileExists() ? installed.GetFullPath() : wxString();
 }
 
 wxArrayString HelpViewerCommand(const wxString& helpFile)

@@ -5,8 +5,14 @@
 #include <wx/string.h>
 
 // The help file that How To opens: "doc/tolvekdigitizer.chm" relative to the working directory,
-// when it is a file (a folder of that name does not count); empty when there is none.
+// when it is a file (a folder of that name does not count); otherwise, for an installed program,
+// the help beside its installed data (<prefix>/share/tolvek-digitizer/doc/tolvekdigitizer.chm, as
+// an absolute path); empty when there is neither.
 wxString FindHelpFile();
+
+// The same lookup for a program whose executable is executablePath; the installed data is found
+// relative to the executable's folder, so any install prefix works.
+wxString FindHelpFile(const wxString& executablePath);
 
 // The viewer's command line for helpFile, one argument per element: "hh.exe" on Windows, the
 // CHM viewer xchm elsewhere. No shell ever sees it, so no file name can change the command.

@@ -1,5 +1,6 @@
 #include "app/tolvekdigitizerframe.h"
 
+#include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -123,6 +124,13 @@ void TolvekDigitizerFrame::FillPackageControls(const DataPackage& package)
 
 void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
 {
+    // Rewriting the rows is not the user's choice of points. The grid puts its cursor on the first
+    // cell of rows appended to an empty grid and reports that as a cell selection, which would
+    // make point 0 the selection; the selection handlers therefore do not hear the rewrite, and
+    // the package's selected points are selected again in the new rows.
+    wxEventBlocker blocker(m_dataGrid, wxEVT_GRID_SELECT_CELL);
+    blocker.Block(wxEVT_GRID_RANGE_SELECT);
+
     if (m_dataGrid->GetNumberRows() > 0)
         m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
 
@@ -133,6 +141,9 @@ void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
     // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
     m_dataGrid->AppendRows(rows);
     static_cast<DataGridTable*>(m_dataGrid->GetTable())->ShowPoints(package, m_gridDecimals);
+    for (int row : package.selectedRows)
+        if (row >= 0 && row < rows)
+            m_dataGrid->SelectRow(row, true);
 }
 
 void TolvekDigitizerFrame::SetPositionText(const wxString& text)

@@ -1,8 +1,10 @@
 // The canvas's text files and picture entry: data, calibration, export, image.
 #include <wx/filefn.h>
 #include <wx/mstream.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
@@ -10,7 +12,8 @@
 
 bool GUIPanel::WriteDataFile(const wxString& path, bool project)
 {
-    return WriteTextLines(path, project ? FormatDataFile(m_packages) : FormatExportFile(m_packages, m_decimals));
+    wxBusyCursor busy;  // a million points take a noticeable moment
+    return project ? WriteDataFileText(path, m_packages) : WriteExportFileText(path, m_packages, m_decimals);
 }
 
 bool GUIPanel::WriteCalibrationFile(const wxString& path)
@@ -89,12 +92,11 @@ void GUIPanel::ReadDataFile(const wxString& path)
 {
     if (!wxFileExists(path))
         return;
-    std::vector<wxString> lines;
-    if (!ReadTextLines(path, lines))
+    wxBusyCursor busy;
+    std::vector<DataPackage> packages;
+    if (!ReadDataFileText(path, packages))
         return;
-    m_packages = ParseDataFile(lines);
-    lines.clear();
-    lines.shrink_to_fit();
+    m_packages = std::move(packages);
 
     TolvekDigitizerFrame* frame = GetMainFrame();
     if (frame) {

@@ -2,8 +2,12 @@
 # Takes the user guide's screenshots of the real program under Xvfb and writes them into
 # doc/images/. Run it after building (default build folder: build/):
 #     bash doc/screenshots.sh [build-folder]
-# It drives the program with xdotool the way a user would: the main window, the about box,
-# importing the sample chart, the calibration guide, calibrating, adding a package and picking.
+# It drives the program with xdotool the way a user would, following the guide's first
+# walk-through: the main window, the about box, importing the sample chart, the calibration
+# guide, calibrating, adding a package, picking, selecting a point, the Digitizer menu; then the
+# logarithmic sample chart. There is no window manager under Xvfb, so the pictures have no title
+# bars, and menus, buttons and dialog buttons are clicked at measured positions rather than
+# reached with keys (keys go to whichever control has the focus; the data table keeps them all).
 # A step whose window does not appear is reported and skipped; the pictures it would have
 # replaced stay as they are.
 set -euo pipefail
@@ -16,12 +20,12 @@ if [ -z "${TOLVEK_SCREENSHOTS_INNER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$build"
 fi
 
-for tool in xdotool import; do
+for tool in xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (packages xdotool, imagemagick)"; exit 1; }
 done
 
 cd "$build"
-./tolvek-digitizer &
+./tolvek-digitizer 2>/dev/null &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
@@ -52,100 +56,197 @@ wait_new_window() {
   return 1
 }
 
-# shot ID FILE: the window's picture, once it has settled.
+# shot ID FILE [CROP]: the window's picture once it has settled; CROP (WxH+X+Y, in the window's
+# pixels) keeps only that part.
 shot() {
   sleep 1
   import -window "$1" "$out/$2"
+  if [ -n "${3:-}" ]; then convert "$out/$2" -crop "$3" +repage "$out/$2"; fi
   echo "screenshots: $2"
 }
 
 skip() { echo "screenshots: skipped $1 (its window did not appear)"; }
 
-# answer ID KEY...: keys into a dialog (there is no window manager to give it the focus).
-answer() {
-  local id=$1; shift
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool key --delay 120 "$@"
-  sleep 0.5
+# click_in ID X Y: a left click at a position inside window ID. The pointer first rests there,
+# so that the canvas has seen the move that the release is taken at.
+click_in() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --sync $((X + $2)) $((Y + $3))
+  sleep 0.15
+  xdotool click 1
+  sleep 0.3
+}
+click() { click_in "$main" "$@"; }
+
+# Positions in the main window (measured on Debian 12's default GTK theme). The canvas's top
+# left corner, the picture's pixel (0, 0) at zoom 1:
+canvas_x=405 canvas_y=96
+# pick IMAGE_X IMAGE_Y: a click on the canvas at a pixel of the picture (zoom 1, not scrolled).
+pick() { click $((canvas_x + $1)) $((canvas_y + $2)); }
+# menu X ITEM_Y: opens the menu whose title is at X on the menu bar and clicks the item at ITEM_Y.
+menu() {
+  click "$1" 12
+  sleep 0.3
+  click $(($1 + 60)) "$2"
+}
+digitizer_menu=70 help_menu=133
+import_item=37 calibration_item=62 package_item=88 about_item=62
+# Cells of the calibration table (Real X, Real Y columns; rows 1 and 2) and of the data table.
+real_x=247 real_y=322 calib_row1=303 calib_row2=328
+data_row1=603 data_row_height=25
+
+# Pick Mode lies beside the canvas at the window's right edge.
+pick_mode() {
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  click $((WIDTH - 57)) 200
 }
 
-keys() { xdotool windowfocus --sync "$main" 2>/dev/null || true; xdotool key --delay 120 "$@"; }
+# type_cell X Y TEXT: a value typed into a table cell, ended with Enter.
+type_cell() {
+  click "$1" "$2"
+  xdotool type "$3"
+  xdotool key Return
+  sleep 0.3
+}
 
-# click X Y: a left click at a position inside the main window.
-click() {
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+# import_picture FILE: Digitizer > Import Image, the path typed into the file chooser.
+import_picture() {
+  local chooser
+  menu $digitizer_menu $import_item
+  chooser=$(wait_window "Open Image File") || return 1
+  xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool key ctrl+l
+  xdotool type --delay 40 "$1" # faster typing races the chooser's completion
+  xdotool key Return
+  sleep 1.5
+}
+
+# calibrate X1 Y1 X2 Y2 [GUIDE-SHOT]: Digitizer > New Calibration, OK in the guide, two picks at
+# picture pixels; the "VALID" message is closed (and shot as calibration-valid.png when a
+# guide shot is asked for too). Fails when the guide does not appear.
+calibrate() {
+  local guide valid
+  menu $digitizer_menu $calibration_item
+  guide=$(wait_new_window "$main") || return 1
+  if [ -n "${5:-}" ]; then shot "$guide" "$5"; fi
+  click_in "$guide" 293 449 # OK, right of Cancel
+  sleep 0.5
+  pick "$1" "$2"
+  pick "$3" "$4"
+  if valid=$(wait_window "TolvekDigitizer"); then
+    if [ -n "${5:-}" ]; then shot "$valid" calibration-valid.png; fi
+    xdotool windowfocus --sync "$valid" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.5
+  else
+    skip calibration-valid.png
+  fi
+}
+
+# add_package NAME [SHOT]: Digitizer > Add Package with NAME typed over the proposal.
+add_package() {
+  local dialog
+  menu $digitizer_menu $package_item
+  dialog=$(wait_window "Create New Data Package") || return 1
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key ctrl+a
+  xdotool type "$1"
+  if [ -n "${2:-}" ]; then shot "$dialog" "$2"; fi
+  click_in "$dialog" 355 84 # OK, right of Cancel
+  sleep 0.5
 }
 
 main=$(wait_window "Tolvek Digitizer") || { echo "screenshots: the main window did not appear"; exit 1; }
 xdotool windowsize --sync "$main" 1043 756 2>/dev/null || true
 shot "$main" main-window.png
 
-# About box (F1), closed again.
-keys F1
+# About box, closed again (Return would follow the web link, which has the focus).
+menu $help_menu $about_item
 if about=$(wait_window "About Me..."); then
   shot "$about" about-box.png
-  answer "$about" Escape # Return would follow the web link, which has the focus
+  xdotool windowfocus --sync "$about" 2>/dev/null || true
+  xdotool key Escape
+  sleep 0.5
 else
   skip about-box.png
 fi
+
+# Wide enough for the whole sample chart (640 pixels) beside the side panel.
+xdotool windowsize --sync "$main" 1180 800 2>/dev/null || true
 sleep 0.5
 
-# Import the sample chart: Digitizer > Import Image, the path typed into the file chooser.
-keys alt+d Return
-if chooser=$(wait_window "Open Image File"); then
-  answer "$chooser" ctrl+l
-  xdotool type --delay 20 "$root/doc/images/sample-chart.png"
-  xdotool key Return
-  sleep 1.5
-  shot "$main" chart-imported.png
+if import_picture "$root/doc/images/sample-chart.png"; then
+  shot "$main" chart-imported.png 1180x520+0+0
 else
   skip chart-imported.png
 fi
 
-# The calibration guide: Digitizer > New Calibration; its title is empty.
-keys alt+d Down Return
-if guide=$(wait_new_window "$main"); then
-  shot "$guide" calibration-guide.png
-  answer "$guide" Return
-  # The sample chart's points (0 min, 20 °C) and (60 min, 100 °C) lie at image pixels (80, 360)
-  # and (608, 60); the canvas starts at (405, 96) inside the main window.
-  click $((405 + 80)) $((96 + 360))
-  sleep 0.5
-  click $((405 + 608)) $((96 + 60))
-  if valid=$(wait_new_window "$main"); then
-    shot "$valid" calibration-valid.png
-    answer "$valid" Return
-  fi
-  # Real values into the calibration grid (Real X and Real Y of rows 1 and 2).
-  for cell in "247 303 0" "322 303 20" "247 328 60" "322 328 100"; do
-    set -- $cell
-    click "$1" "$2"; xdotool type "$3"; xdotool key Return
-  done
-  sleep 0.5
-  shot "$main" calibrated.png
+# The sample chart's points (0 min, 20 °C) and (60 min, 100 °C) lie at its pixels (80, 360) and
+# (608, 60).
+if calibrate 80 360 608 60 calibration-dialog.png; then
+  type_cell $real_x $calib_row1 0
+  type_cell $real_y $calib_row1 20
+  type_cell $real_x $calib_row2 60
+  type_cell $real_y $calib_row2 100
+  # The table and the marks, not the empty package group below.
+  shot "$main" calibrated.png 1180x520+0+0
 else
-  skip calibration-guide.png
+  skip calibration-dialog.png
 fi
 
-# A package: Digitizer > Add Package, its proposed name accepted; then picking along the curve.
-keys alt+d Down Down Return
-if newgroup=$(wait_window "Create New Data Package"); then
-  shot "$newgroup" new-package.png
-  answer "$newgroup" Return
-  click 986 200 # Pick Mode
-  for p in "80 97" "146 184" "212 242" "300 289" "388 316" "498 334" "608 343"; do
-    set -- $p
-    click $((405 + $1)) $((96 + $2))
-    sleep 0.3
+# A package named Tea; then picking along the curve every 5 minutes: the curve's pixels,
+# T = 22 + 68 exp(-t/18) degrees, 8.8 pixels a minute and 3.75 pixels a degree.
+if add_package Tea new-package.png; then
+  pick_mode
+  for p in "80 98" "124 159" "168 206" "212 242" "256 269" "300 289" "344 304" "388 316" "432 325" \
+           "476 332" "520 337" "564 341" "608 343"; do
+    pick $p
   done
-  click 986 200
-  shot "$main" picking.png
+  shot "$main" picking.png # with Pick Mode still pressed
+  pick_mode
+  # The third row selected: its point is marked on the canvas.
+  click 97 $((data_row1 + 2 * data_row_height))
+  shot "$main" point-selected.png
 else
   skip new-package.png
 fi
 
+# The Digitizer menu with Export Data under the pointer, closed again.
+click $digitizer_menu 12
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + 110)) $((Y + 138))
+sleep 0.5
+import -window root -crop 320x160+"$X"+"$Y" "$out/digitizer-menu.png"
+echo "screenshots: digitizer-menu.png"
+xdotool key Escape
+sleep 0.3
+
+# The logarithmic sample: the new picture keeps the calibration, so calibrate again on
+# (0 hours, count 1) at pixel (80, 330) and (10 hours, count 10000) at (530, 50), then make Y
+# logarithmic (the second item of its choice, which opens with the current item under the
+# pointer) and pick the culture's counts at 0, 2, 4, 6, 8 and 10 hours.
+if import_picture "$root/doc/images/log-chart.png" && calibrate 80 330 530 50; then
+  type_cell $real_x $calib_row1 0
+  type_cell $real_y $calib_row1 1
+  type_cell $real_x $calib_row2 10
+  type_cell $real_y $calib_row2 10000
+  click 355 174
+  sleep 0.5
+  click 365 205
+  sleep 0.5
+  if add_package Culture; then
+    pick_mode
+    for p in "80 297" "170 262" "260 226" "350 191" "440 156" "530 121"; do
+      pick $p
+    done
+    shot "$main" log-calibrated.png
+    pick_mode
+  fi
+else
+  skip log-calibrated.png
+fi
+
 # Leave without saving.
-keys alt+F4
-if ask=$(wait_new_window "$main"); then answer "$ask" alt+n; fi
+kill $pid 2>/dev/null || true
 sleep 0.5

@@ -51,6 +51,7 @@ dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& 
 
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_okButton = new wxButton(this, wxID_OK);
+    m_okButton->SetDefault(); // Enter confirms, also from the text field
     m_buttonSizer->AddButton(m_okButton);
     m_cancelButton = new wxButton(this, wxID_CANCEL);
     m_buttonSizer->AddButton(m_cancelButton);
@@ -62,6 +63,8 @@ dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& 
     // Only this dialog takes the size of its contents: the picture, the text and the buttons.
     sizer->Fit(this);
     Centre(wxBOTH);
+    // GTK puts Cancel first in the tab order; the guide opens with OK focused so Enter goes on.
+    m_okButton->SetFocus();
 }
 
 dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -86,6 +89,7 @@ dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title,
 
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_okButton = new wxButton(this, wxID_OK);
+    m_okButton->SetDefault(); // Enter confirms, also from the text field
     m_buttonSizer->AddButton(m_okButton);
     m_cancelButton = new wxButton(this, wxID_CANCEL);
     m_buttonSizer->AddButton(m_cancelButton);
@@ -143,6 +147,7 @@ dlgAbout::dlgAbout(wxWindow* parent, wxWindowID id, const wxString& title, const
 
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_okButton = new wxButton(this, wxID_OK);
+    m_okButton->SetDefault(); // Enter confirms, also from the text field
     m_buttonSizer->AddButton(m_okButton);
     m_buttonSizer->Realize();
     sizer->Add(m_buttonSizer, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);

@@ -8,7 +8,11 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <string>
+#include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "persist/function.h"
@@ -25,18 +29,47 @@ const wxString& LineAt(const std::vector<wxString>& lines, size_t n)
 
 const wxRealPoint kDefaultCalibration[2] = {wxRealPoint(10, 10), wxRealPoint(100, 100)};
 
-// Adds one package's project-form lines.
-void AddPackageLines(const DataPackage& package, std::vector<wxString>& lines)
+// The layouts of the data file's two forms, written once for both ways of producing them: Out
+// takes whole lines, Text(line), Number(value, decimals) and Point(point, decimals), each
+// making one line.
+template <typename Out>
+void EmitDataFile(const std::vector<DataPackage>& packages, Out& out)
 {
-    lines.push_back(package.name);
-    lines.push_back(FormatNumber(package.dataType, 0));
-    lines.push_back(FormatNumber(package.polygonType, 0));
-    lines.push_back(FormatColour(package.groupColour));
-    lines.push_back(FormatColour(package.markerColour));
-    lines.push_back(FormatNumber(static_cast<double>(package.screenPoints.size()), 0));
-    for (const wxRealPoint& point : package.screenPoints) lines.push_back(FormatPointLine(point, 10));
-    lines.push_back(wxString());
+    out.Number(static_cast<double>(packages.size()), 0);
+    for (const DataPackage& package : packages) {
+        out.Text(package.name);
+        out.Number(package.dataType, 0);
+        out.Number(package.polygonType, 0);
+        out.Text(FormatColour(package.groupColour));
+        out.Text(FormatColour(package.markerColour));
+        out.Number(static_cast<double>(package.screenPoints.size()), 0);
+        for (const wxRealPoint& point : package.screenPoints) out.Point(point, 10);
+        out.Text(wxString());
+    }
 }
+
+template <typename Out>
+void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, Out& out)
+{
+    for (const DataPackage& package : packages) {
+        out.Text(package.name);
+        for (const wxRealPoint& point : package.realPoints) out.Point(point, decimals);
+        out.Text(wxString());
+    }
+}
+
+// Collects the lines as wxStrings.
+class LineList
+{
+public:
+    explicit LineList(std::vector<wxString>& lines) : m_lines(lines) {}
+    void Text(const wxString& text) { m_lines.push_back(text); }
+    void Number(double value, int decimals) { m_lines.push_back(FormatNumber(value, decimals)); }
+    void Point(const wxRealPoint& point, int decimals) { m_lines.push_back(FormatPointLine(point, decimals)); }
+
+private:
+    std::vector<wxString>& m_lines;
+};
 
 }  // namespace
 
@@ -62,8 +95,8 @@ std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages)
     for (const DataPackage& package : packages) count += 7 + package.screenPoints.size();
     std::vector<wxString> lines;
     lines.reserve(count);
-    lines.push_back(FormatNumber(static_cast<double>(packages.size()), 0));
-    for (const DataPackage& package : packages) AddPackageLines(package, lines);
+    LineList out(lines);
+    EmitDataFile(packages, out);
     return lines;
 }
 
@@ -73,11 +106,8 @@ std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages,
     for (const DataPackage& package : packages) count += 2 + package.realPoints.size();
     std::vector<wxString> lines;
     lines.reserve(count);
-    for (const DataPackage& package : packages) {
-        lines.push_back(package.name);
-        for (const wxRealPoint& point : package.realPoints) lines.push_back(FormatPointLine(point, decimals));
-        lines.push_back(wxString());
-    }
+    LineList out(lines);
+    EmitExportFile(packages, decimals, out);
     return lines;
 }
 
@@ -123,29 +153,49 @@ wxColour ParseColour(const wxString& text)
     return colour;
 }
 
-std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines)
+namespace
+{
+
+// The lines of a list, for ParsePackages.
+class ListedLines
+{
+public:
+    explicit ListedLines(const std::vector<wxString>& lines) : m_lines(lines) {}
+    size_t Count() const { return m_lines.size(); }
+    const wxString& Text(size_t n) const { return LineAt(m_lines, n); }
+    wxRealPoint Point(size_t n) const { return ParsePointLine(m_lines[n - 1]); }
+
+private:
+    const std::vector<wxString>& m_lines;
+};
+
+// The data file's packages from Lines: Count() lines, Text(n) line n (1-based) as text, empty
+// past the end, and Point(n) line n (present) read as ParsePointLine reads it. Lines are asked
+// for in increasing order, each once.
+template <typename Lines>
+std::vector<DataPackage> ParsePackages(Lines& lines)
 {
     std::vector<DataPackage> packages;
-    const size_t lineCount = lines.size();
-    const long count = ReadCLong(LineAt(lines, 1));
+    const size_t lineCount = lines.Count();
+    const long count = ReadCLong(lines.Text(1));
 
     // g is the name line of the next package. Counts are compared with the lines that remain,
     // never used to size anything, so a count far beyond the file costs nothing.
     size_t g = 2;
     for (long i = 0; i < count && g <= lineCount; ++i) {
         DataPackage package;
-        package.name = lines[g - 1];
-        package.dataType = ParseIntLine(LineAt(lines, g + 1));
-        package.polygonType = ParseIntLine(LineAt(lines, g + 2));
-        package.groupColour = ParseColour(LineAt(lines, g + 3));
-        package.markerColour = ParseColour(LineAt(lines, g + 4));
-        const long points = ReadCLong(LineAt(lines, g + 5));
+        package.name = lines.Text(g);
+        package.dataType = ParseIntLine(lines.Text(g + 1));
+        package.polygonType = ParseIntLine(lines.Text(g + 2));
+        package.groupColour = ParseColour(lines.Text(g + 3));
+        package.markerColour = ParseColour(lines.Text(g + 4));
+        const long points = ReadCLong(lines.Text(g + 5));
 
         const size_t first = g + 6;  // line of the first point
         const size_t present = first <= lineCount ? lineCount - first + 1 : 0;
         const size_t toRead = points > 0 ? std::min(static_cast<size_t>(points), present) : 0;
         package.screenPoints.reserve(toRead);
-        for (size_t j = 0; j < toRead; ++j) package.screenPoints.push_back(ParsePointLine(lines[first + j - 1]));
+        for (size_t j = 0; j < toRead; ++j) package.screenPoints.push_back(lines.Point(first + j));
         package.realPoints = package.screenPoints;
         package.selectedRows.assign(1, static_cast<int>(package.screenPoints.size()) - 1);
         packages.push_back(std::move(package));
@@ -158,6 +208,14 @@ std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines)
             g = first + toRead + 1;
     }
     return packages;
+}
+
+}  // namespace
+
+std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines)
+{
+    ListedLines source(lines);
+    return ParsePackages(source);
 }
 
 void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings)
@@ -320,4 +378,320 @@ bool WriteFileBytes(const wxString& path, const void* data, size_t size)
     FileReplacement file(path);
     file.Write(data, size);
     return file.Commit();
+}
+
+// --- Whole files without a list of lines ---
+
+void AppendNumber(std::string& out, double value, int decimals)
+{
+    // to_chars with a precision rounds the exact binary value as printf does (ties to even,
+    // "nan", "-nan", "inf" alike), without a locale and several times faster.
+    decimals = std::clamp(decimals, 0, 10);
+    char buffer[400];  // the largest double has 309 integer digits
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    out.append(buffer, end.ptr);
+}
+
+namespace
+{
+
+// Lines straight into a file replacement, in UTF-8, each ended by the platform's line end, as
+// WriteTextLines writes them.
+class TextFileWriter
+{
+public:
+    explicit TextFileWriter(const wxString& path)
+        : m_path(path), m_file(path), m_eol(wxString(wxTextFile::GetEOL()).utf8_str().data())
+    {
+        m_block.reserve(kBlockSize + 1024);
+    }
+
+    void Text(const wxString& text)
+    {
+        if (m_failed)
+            return;
+        if (!text.empty()) {
+            const wxScopedCharBuffer utf8 = text.utf8_str();
+            if (utf8.length() == 0) {
+                wxLogError("Cannot write \"%s\": its text has characters that UTF-8 cannot hold.", m_path);
+                m_failed = true;
+                m_file.Fail();
+                return;
+            }
+            m_block.append(utf8.data(), utf8.length());
+        }
+        EndLine();
+    }
+
+    void Number(double value, int decimals)
+    {
+        if (m_failed)
+            return;
+        AppendNumber(m_block, value, decimals);
+        EndLine();
+    }
+
+    void Point(const wxRealPoint& point, int decimals)
+    {
+        if (m_failed)
+            return;
+        AppendNumber(m_block, point.x, decimals);
+        m_block += '\t';
+        AppendNumber(m_block, point.y, decimals);
+        EndLine();
+    }
+
+    bool Commit()
+    {
+        if (!m_failed && !m_block.empty())
+            m_file.Write(m_block.data(), m_block.size());
+        return m_file.Commit();
+    }
+
+private:
+    // Blocks of about 64 KiB: few system calls, little memory.
+    static constexpr size_t kBlockSize = 1 << 16;
+
+    void EndLine()
+    {
+        m_block += m_eol;
+        if (m_block.size() >= kBlockSize) {
+            // After a failed write the replacement ignores the rest; nothing more is formatted.
+            m_failed = !m_file.Write(m_block.data(), m_block.size());
+            m_block.clear();
+        }
+    }
+
+    const wxString& m_path;
+    FileReplacement m_file;
+    const std::string m_eol;
+    std::string m_block;
+    bool m_failed = false;
+};
+
+// --- Reading ---
+
+bool IsDelimiter(wchar_t ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+wxString MakeString(const char* begin, const char* end)
+{
+    return wxString::FromAscii(begin, end - begin);
+}
+
+wxString MakeString(const wchar_t* begin, const wchar_t* end)
+{
+    return wxString(begin, end - begin);
+}
+
+// A token of a point line read as ReadCDouble reads it. Most tokens are plain decimal numbers,
+// which from_chars reads to the same correctly rounded double as strtod, many times faster;
+// everything else (a sign from strtod's wider syntax, a suffix, a character beyond ASCII, a
+// number out of range) goes to ReadCDouble itself.
+template <typename CharT>
+double ReadToken(const CharT* begin, const CharT* end)
+{
+    const size_t length = static_cast<size_t>(end - begin);
+    char narrow[48];
+    const char* text = nullptr;
+    if constexpr (std::is_same_v<CharT, char>) {
+        text = begin;  // plain ASCII without NUL, checked when the bytes came in
+    } else if (length <= sizeof narrow) {
+        bool plain = true;
+        for (size_t i = 0; i < length && plain; ++i) {
+            plain = begin[i] > 0 && begin[i] < 0x80;
+            narrow[i] = static_cast<char>(begin[i]);
+        }
+        if (plain)
+            text = narrow;
+    }
+    if (text != nullptr) {
+        // from_chars knows no leading "+", no white space and reads "nan" and "inf" in its own
+        // way: only a digit or a point, after an optional "-", is left to it.
+        const char* digits = text + (length > 0 && text[0] == '-' ? 1 : 0);
+        if (digits < text + length && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+            double value = 0;
+            const std::from_chars_result read = std::from_chars(text, text + length, value);
+            if (read.ec == std::errc() && read.ptr == text + length)
+                return value;
+        }
+    }
+    return ReadCDouble(MakeString(begin, end));
+}
+
+// The lines of decoded text, split as SplitLines splits them, for ParsePackages: a cursor moving
+// forward through the text, so that no line is copied unless it is read as text.
+template <typename CharT>
+class TextLines
+{
+public:
+    TextLines(const CharT* begin, const CharT* end) : m_begin(begin), m_end(end), m_pos(begin)
+    {
+        for (const CharT* p = begin; p != end; ++p) {
+            if (*p == '\n') {
+                ++m_count;
+            } else if (*p == '\r') {
+                ++m_count;
+                if (p + 1 != end && p[1] == '\n')
+                    ++p;
+            }
+        }
+        if (begin != end && end[-1] != '\n' && end[-1] != '\r')
+            ++m_count;
+    }
+
+    size_t Count() const { return m_count; }
+
+    wxString Text(size_t n)
+    {
+        if (n < 1 || n > m_count)
+            return wxString();
+        const Range line = Seek(n);
+        return MakeString(line.begin, line.end);
+    }
+
+    // As ParsePointLine: tokens split at blanks, tabs, CR and LF, runs counting as one.
+    wxRealPoint Point(size_t n)
+    {
+        const Range line = Seek(n);
+        wxRealPoint point(0, 0);
+        const CharT* p = line.begin;
+        double* coordinates[2] = {&point.x, &point.y};
+        for (double* coordinate : coordinates) {
+            while (p != line.end && IsDelimiter(*p)) ++p;
+            if (p == line.end)
+                break;
+            const CharT* token = p;
+            while (p != line.end && !IsDelimiter(*p)) ++p;
+            *coordinate = ReadToken(token, p);
+        }
+        return point;
+    }
+
+private:
+    struct Range {
+        const CharT* begin;
+        const CharT* end;
+    };
+
+    // Line n, 1 <= n <= Count(). Lines before the cursor are found again from the start.
+    Range Seek(size_t n)
+    {
+        if (n < m_next) {
+            m_pos = m_begin;
+            m_next = 1;
+        }
+        for (;;) {
+            const CharT* begin = m_pos;
+            const CharT* end = begin;
+            while (end != m_end && *end != '\n' && *end != '\r') ++end;
+            m_pos = end;
+            if (end != m_end)
+                m_pos += *end == '\r' && end + 1 != m_end && end[1] == '\n' ? 2 : 1;
+            if (m_next++ == n)
+                return Range{begin, end};
+        }
+    }
+
+    const CharT* m_begin;
+    const CharT* m_end;
+    const CharT* m_pos;  // start of line m_next
+    size_t m_next = 1;
+    size_t m_count = 0;
+};
+
+// True when every byte is ASCII other than NUL: such bytes decode (BOM-less UTF-8) to the same
+// characters, one each, and can be read in place.
+bool IsPlainAscii(const char* data, size_t size)
+{
+    unsigned char all = 0;
+    bool nul = false;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        all |= byte;
+        nul |= byte == 0;
+    }
+    return all < 0x80 && !nul;
+}
+
+// Parses the bytes; false when they do not decode, which the caller leaves to the file reader.
+bool ParseBytes(const char* data, size_t size, std::vector<DataPackage>& packages)
+{
+    if (IsPlainAscii(data, size)) {
+        TextLines<char> lines(data, data + size);
+        packages = ParsePackages(lines);
+        return true;
+    }
+    // The same decoding as DecodeTextLines and the file reader.
+    const wxString text(data, wxConvAuto(), size);
+    if (text.empty())
+        return false;
+    const wchar_t* chars = text.wx_str();
+    TextLines<wchar_t> lines(chars, chars + text.length());
+    packages = ParsePackages(lines);
+    return true;
+}
+
+// The whole file at path; false, quietly, when it cannot be read whole at once (the file
+// reader then reads it and tells why).
+bool ReadWholeFile(const wxString& path, std::string& bytes)
+{
+    wxLogNull quiet;
+    wxFile file;
+    if (!file.Open(path, wxFile::read))
+        return false;
+    const wxFileOffset length = file.Length();
+    if (length <= 0)
+        return false;
+    bytes.resize(static_cast<size_t>(length));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = file.Read(&bytes[done], bytes.size() - done);
+        if (got == wxInvalidOffset || got == 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages)
+{
+    TextFileWriter out(path);
+    EmitDataFile(packages, out);
+    return out.Commit();
+}
+
+bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals)
+{
+    TextFileWriter out(path);
+    EmitExportFile(packages, decimals, out);
+    return out.Commit();
+}
+
+std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size)
+{
+    std::vector<DataPackage> packages;
+    if (data != nullptr && size > 0)
+        ParseBytes(data, size, packages);
+    return packages;
+}
+
+bool ReadDataFileText(const wxString& path, std::vector<DataPackage>& packages)
+{
+    packages.clear();
+    {
+        std::string bytes;
+        if (ReadWholeFile(path, bytes) && ParseBytes(bytes.data(), bytes.size(), packages))
+            return true;
+    }
+    std::vector<wxString> lines;
+    if (!ReadTextLines(path, lines))
+        return false;
+    packages = ParseDataFile(lines);
+    return true;
 }

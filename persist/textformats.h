@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "canvas/datapackage.h"
@@ -81,3 +82,21 @@ std::vector<wxString> DecodeTextLines(const char* data, size_t size);
 bool WriteTextLines(const wxString& path, const std::vector<wxString>& lines);
 // The same for raw bytes.
 bool WriteFileBytes(const wxString& path, const void* data, size_t size);
+
+// --- Whole files without a list of lines ---
+// A million points make a list of lines cost several times what the file itself does, so the
+// canvas reads and writes its data files through these. Each gives exactly what the line-list
+// path gives: the same bytes written, the same packages read, the same messages.
+
+// WriteTextLines(path, FormatDataFile(packages)), byte for byte.
+bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages);
+// WriteTextLines(path, FormatExportFile(packages, decimals)), byte for byte.
+bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals);
+// ParseDataFile(DecodeTextLines(data, size)), for any bytes.
+std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size);
+// ReadTextLines(path, lines) followed by ParseDataFile(lines): false, with the library's message
+// logged, when the file cannot be read; packages is then empty.
+bool ReadDataFileText(const wxString& path, std::vector<DataPackage>& packages);
+
+// Appends FormatNumber(value, decimals) to out as UTF-8 (it is plain ASCII).
+void AppendNumber(std::string& out, double value, int decimals);

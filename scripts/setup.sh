@@ -8,6 +8,8 @@ packages=(
   cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 imagemagick
+  # the user guide's screenshots (doc/screenshots.sh drives the program under Xvfb)
+  xdotool
   # a decimal-comma locale (de_DE) for the tests that read numbers whatever the locale
   locales-all
   # help file: compiler and the Linux viewer started by How To

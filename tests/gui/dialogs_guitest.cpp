@@ -152,3 +152,31 @@ TEST(AboutDialog, ShowsTitleDescriptionNoticeAndLink)
 }
 
 }  // namespace
+
+namespace
+{
+
+// Enter confirms a dialog: OK is the default button, the name field hands Enter on to it, and
+// the calibration guide opens with OK focused (a focused Cancel button would take the Enter).
+TEST(Dialogs, EnterConfirms)
+{
+    CalibrationProbe calibration(nullptr);
+    ASSERT_NE(calibration.GetDefaultItem(), nullptr);
+    EXPECT_EQ(calibration.GetDefaultItem()->GetId(), wxID_OK);
+    calibration.Show();
+    Pump();
+    wxYield();
+    EXPECT_EQ(wxWindow::FindFocus(), calibration.m_okButton);
+    calibration.Hide();
+
+    NewGroupProbe newGroup(nullptr);
+    ASSERT_NE(newGroup.GetDefaultItem(), nullptr);
+    EXPECT_EQ(newGroup.GetDefaultItem()->GetId(), wxID_OK);
+    EXPECT_FALSE(newGroup.m_groupNameText->HasFlag(wxTE_PROCESS_ENTER));
+
+    AboutProbe about(nullptr);
+    ASSERT_NE(about.GetDefaultItem(), nullptr);
+    EXPECT_EQ(about.GetDefaultItem()->GetId(), wxID_OK);
+}
+
+} // namespace
