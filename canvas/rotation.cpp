@@ -93,7 +93,8 @@ struct Run {
     // place their inverses, the weights.
     double w1[kRun], w2[kRun], w3[kRun], w4[kRun], sum[kRun];
     // The neighbours: pixel indices of (x1, y1) and (x1, y2), and x2 - x1 (0 or 1).
-    std::int32_t o1[kRun], o4[kRun], dx[kRun];
+    std::int64_t o1[kRun], o4[kRun];
+    std::int32_t dx[kRun];
     std::int32_t kind[kRun];  // 0 uncovered, 1 weighted, 2 exact (on a pixel centre)
     std::int32_t pick[kRun];  // the neighbour an exact pixel takes, 0 to 3
     // The bytes of (x1, y1), (x1 + 1, y1) and of (x1, y2), (x1 + 1, y2) (red lowest).
@@ -106,7 +107,7 @@ struct Run {
 };
 
 // The six bytes of source pixels o and o + 1 (those there are) in one load.
-inline std::uint64_t TwoPixels(const unsigned char* data, std::int32_t o, std::int32_t safeLast, long bytes)
+inline std::uint64_t TwoPixels(const unsigned char* data, std::int64_t o, std::int64_t safeLast, long bytes)
 {
     const long at = 3L * o;
     std::uint64_t c = 0;
@@ -129,8 +130,8 @@ void RotateRow(const Job& job, Run& run, int y)
     const int w = plan.w, h = plan.h;
     const long bytes = 3L * w * h;
     // The last pixel index from which eight bytes can be read.
-    const std::int32_t safeLast = static_cast<std::int32_t>((bytes - 8) / 3);
-    const std::int32_t lastPixel = w * h - 1;
+    const std::int64_t safeLast = (bytes - 8) / 3;
+    const std::int64_t lastPixel = static_cast<std::int64_t>(w) * h - 1;
     const double wLimit = w - 0.75, hLimit = h - 0.75;
     const double wLast = w - 1, hLast = h - 1;
     const double py = y + plan.y1a;
@@ -202,8 +203,8 @@ void RotateRow(const Job& job, Run& run, int y)
             const int e1 = d1 < kEpsilon, e2 = d2 < kEpsilon, e3 = d3 < kEpsilon, e4 = d4 < kEpsilon;
             const int exact = e1 | e2 | e3 | e4;
             const int weighted = inside & (exact ^ 1);
-            run.o1[i] = y1 * w + x1;
-            run.o4[i] = y2 * w + x1;
+            run.o1[i] = static_cast<std::int64_t>(y1) * w + x1;
+            run.o4[i] = static_cast<std::int64_t>(y2) * w + x1;
             run.dx[i] = x2 - x1;
             run.pick[i] = e1 ? 0 : e2 ? 1 : e3 ? 2 : 3;
             run.kind[i] = inside + (inside & exact);
@@ -218,7 +219,7 @@ void RotateRow(const Job& job, Run& run, int y)
             run.bottom[i] = TwoPixels(job.data, run.o4[i], safeLast, bytes);
             // The picture's rows cross a turned row at a slant, which the processor does not
             // foresee; fetch what the rows a few below will read while this one is worked on.
-            __builtin_prefetch(job.data + 3L * std::min(run.o4[i] + kPrefetchRows * w, lastPixel));
+            __builtin_prefetch(job.data + 3L * std::min<std::int64_t>(run.o4[i] + kPrefetchRows * w, lastPixel));
         }
         if (weightedCount > 0) {
             for (int i = 0; i < n; ++i) {
@@ -270,7 +271,7 @@ void RotateRow(const Job& job, Run& run, int y)
         if (alphaRow) {
             for (int i = 0; i < n; ++i) {
                 const int kind = run.kind[i], pick = run.pick[i];
-                const std::int32_t exactAt = (pick == 0 || pick == 1 ? run.o1[i] : run.o4[i]) +
+                const std::int64_t exactAt = (pick == 0 || pick == 1 ? run.o1[i] : run.o4[i]) +
                                              (pick == 1 || pick == 2 ? run.dx[i] : 0);
                 run.alpha[i] = kind == 1 ? run.alpha[i] : kind == 2 ? job.alpha[exactAt] : 0;
             }
