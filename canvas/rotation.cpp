@@ -130,7 +130,7 @@ void RotateRow(const Job& job, Run& run, int y)
     const int w = plan.w, h = plan.h;
     const long bytes = 3L * w * h;
     // The last pixel index from which eight bytes can be read.
-    const std::int64_t safeLast = (bytes - 8) / 3;
+    const std::int64_t safeLast = bytes >= 8 ? (bytes - 8) / 3 : -1;
     const std::int64_t lastPixel = static_cast<std::int64_t>(w) * h - 1;
     const double wLimit = w - 0.75, hLimit = h - 0.75;
     const double wLast = w - 1, hLast = h - 1;
