@@ -114,12 +114,22 @@ void PaintSetUp(const wxString& picture, int zoomSteps)
     }
 }
 
-void BM_Paint(benchmark::State& state, const wxString* picture, int zoomSteps)
+// cold: before every paint, a change that leaves nothing of the last paint usable (the label
+// decimals, under the packages, and a package colour), as after any edit; otherwise the same
+// canvas is painted again and again, as on an expose.
+void BM_Paint(benchmark::State& state, const wxString* picture, int zoomSteps, bool cold)
 {
     PaintSetUp(*picture, zoomSteps);
     GUIPanel& canvas = Canvas();
+    const wxColour colours[2] = {canvas.m_packages[0].groupColour, wxColour(1, 2, 3)};
+    int flip = 0;
     const int before = g_paints;
     for (auto _ : state) {
+        if (cold) {
+            flip = 1 - flip;
+            canvas.SetDecimals(2 + flip);
+            canvas.SetGroupColour(0, colours[flip]);
+        }
         canvas.Refresh();
         canvas.Update();
     }
@@ -518,6 +528,10 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("paint 24 MP, zoom 1.4^7 (floor: 1 MP)", get("paint/24MP/zoom1.4^7"), get("paint/1MP/zoom1.4^7"), "ms",
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("repaint unchanged 24 MP, zoom 1 (floor: 1 MP)", get("repaint/24MP/zoom1"), get("repaint/1MP/zoom1"), "ms",
+        "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("repaint unchanged 24 MP, zoom 1.4^7 (1 MP)", get("repaint/24MP/zoom1.4^7"), get("repaint/1MP/zoom1.4^7"),
+        "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("Bitmap Angle step (floor: wxImage::Rotate)", get("rotate/SetBitmapAngle"), get("rotate/wxImage::Rotate"),
         "ms", "ratio <= 0.10, equal output", 0, 0.10);
     row("open project (floor: unzip + PNG decode)", get("open/project"), get("open/floor"), "ms", "ratio <= 1.5", 0,
@@ -575,10 +589,14 @@ void RegisterFigures()
 {
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
-    RegisterBenchmark("paint/24MP/zoom1", BM_Paint, &g_in.bigPicture, 0)->Unit(ms)->UseRealTime();
-    RegisterBenchmark("paint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0)->Unit(ms)->UseRealTime();
-    RegisterBenchmark("paint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7)->Unit(ms)->UseRealTime();
-    RegisterBenchmark("paint/1MP/zoom1.4^7", BM_Paint, &g_in.smallPicture, 7)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/24MP/zoom1", BM_Paint, &g_in.bigPicture, 0, true)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0, true)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7, true)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/1MP/zoom1.4^7", BM_Paint, &g_in.smallPicture, 7, true)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("repaint/24MP/zoom1", BM_Paint, &g_in.bigPicture, 0, false)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("repaint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0, false)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("repaint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7, false)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("repaint/1MP/zoom1.4^7", BM_Paint, &g_in.smallPicture, 7, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("rotate/SetBitmapAngle", BM_SetBitmapAngle)->Unit(ms)->UseRealTime()->MinTime(2);
     RegisterBenchmark("rotate/wxImage::Rotate", BM_LibraryRotate)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("open/project", BM_OpenProject)->Unit(ms)->UseRealTime()->Iterations(3);

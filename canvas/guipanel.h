@@ -3,6 +3,7 @@
 // guipanel.cpp (state and packages), calibration.cpp, drawing.cpp, mouse.cpp, picture.cpp, files.cpp.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -13,6 +14,7 @@
 #include "canvas/datapackage.h"
 
 class TolvekDigitizerFrame;
+class wxGraphicsBitmap;
 class wxGraphicsContext;
 
 class GUIPanel : public wxScrolled<wxWindow>
@@ -132,9 +134,13 @@ private:
     double m_lastPickY;
     wxBitmap m_bitmap;
     wxImage m_image;
-    // The window paint draws only what lies in view; false paints everything, the plain way (the
-    // tests compare the two).
+    // The window paint renders the client area into an image and copies that to the window. True
+    // renders it the fast way (caches, tiles on several threads, only what lies in view); false
+    // draws everything through the graphics context, the plain way (the tests compare the two).
     bool m_fastPaint = true;
+    // The paint's images, caches and worker threads; made at the first paint (drawing.cpp).
+    struct PaintBuffers;
+    std::shared_ptr<PaintBuffers> m_paintBuffers;
 
     // The main window, reached as the parent of the parent of this window's parent
     // (canvas, canvas pane, splitter, frame); null when the canvas stands alone, as in some tests.
@@ -150,6 +156,20 @@ private:
     // Draw, leaving out what lies wholly outside view (image pixels, already divided by the zoom):
     // shapes there change no pixel, and of the picture only the part in view is handed over.
     void DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view) const;
+    // The steps under the packages (background, picture, grid, calibration marks), on a context
+    // already scaled by the zoom, leaving out what lies outside view as DrawInView does.
+    // converted, when given, is PicturePart(view) of the bitmap as the library converts it for
+    // drawing; it is then drawn to the very bytes that drawing the whole picture gives (on a
+    // cairo context on an image). Without it the part is handed over as a bitmap of its own.
+    void DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view,
+                  const wxGraphicsBitmap* converted) const;
+    // The part of the bitmap that a paint of view (image pixels) draws: what is in view and the
+    // pixels around it that the scaling filter reads; empty when nothing of it is in view.
+    wxRect PicturePart(const wxRect2DDouble& view) const;
+    // Renders the client area of the given size at the given scroll position (device pixels)
+    // into the paint buffers' frame, the fast way or the plain way; FrameImage reads it back.
+    void RenderFrame(const wxSize& client, const wxPoint& scroll, bool fast);
+    wxImage FrameImage() const;
     // The text beside a calibration mark: its real coordinates, as "(x,y)".
     static wxString CalibrationLabel(const wxRealPoint& real, int decimals);
 

@@ -145,6 +145,12 @@ struct GUIPanelTestAccess
     {
         return GUIPanel::CalibrationLabel(real, decimals);
     }
+    // The client area as the window paint renders it before it copies it to the window.
+    static wxImage RenderFrame(GUIPanel& p, const wxSize& client, const wxPoint& scroll, bool fast)
+    {
+        p.RenderFrame(client, scroll, fast);
+        return p.FrameImage();
+    }
 };
 
 // Reaches the main window's protected controls and private path.
