@@ -6,9 +6,21 @@
 // even where that is a pixel larger than the picture on each axis (as at angle 0).
 #include "canvas/guipanel.h"
 
+#include <wx/log.h>
 #include <wx/utils.h>
 
+#ifdef __WXGTK3__
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#endif
+
 #include "canvas/rotation.h"
+#include "persist/pictureguard.h"
 
 namespace
 {
@@ -20,10 +32,170 @@ constexpr double kZoomOutLimit = 0.2;
 // Pixels per scroll unit, in both directions; the mouse handling maps back with the same rate.
 constexpr int kScrollRate = 50;
 
+#ifdef __WXGTK3__
+
+// The memory of a turned bitmap's pixels and of its mask, kept from the bitmap that a new angle
+// replaces for the one that replaces it. A 24-megapixel picture takes about 100 MB; handing it
+// back to the system and asking for it again, page by page, costs a good part of a turn. The
+// new bitmap is a little larger or smaller than the old one, so the memory is resized in place
+// (which moves no byte of a block this large). Memory is kept only while a Recycling lives,
+// and what is left over when it ends goes back to the system: the program holds no more
+// memory than the bitmap it shows.
+class Recycled
+{
+public:
+    enum Kind { kPixels, kMask, kKinds };
+
+    // While one lives, the memory of a bitmap freed is kept for the next.
+    class Recycling
+    {
+    public:
+        Recycling() { Recycled::Open(true); }
+        ~Recycling() { Recycled::Open(false); }
+        Recycling(const Recycling&) = delete;
+        Recycling& operator=(const Recycling&) = delete;
+    };
+
+    // bytes of memory, the kept block resized where there is one; null when there is no memory.
+    static unsigned char* Take(Kind kind, size_t bytes)
+    {
+        void* kept = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            std::swap(kept, s_kept[kind]);
+        }
+        if (kept) {
+            if (void* resized = std::realloc(kept, bytes))
+                return static_cast<unsigned char*>(resized);
+            std::free(kept);
+        }
+        return static_cast<unsigned char*>(std::malloc(bytes));
+    }
+
+    // Called by the bitmap's pixels and mask when they are freed.
+    static void GiveBackPixels(guchar* pixels, gpointer) { GiveBack(kPixels, pixels); }
+    static void GiveBackMask(void* mask) { GiveBack(kMask, mask); }
+
+private:
+    static void GiveBack(Kind kind, void* memory)
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            if (s_open && !s_kept[kind]) {
+                s_kept[kind] = memory;
+                return;
+            }
+        }
+        std::free(memory);
+    }
+
+    static void Open(bool open)
+    {
+        void* left[kKinds] = {};
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_open = open;
+            if (!open)
+                std::swap(left, s_kept);
+        }
+        for (void* memory : left) std::free(memory);
+    }
+
+    static std::mutex s_mutex;
+    static bool s_open;
+    static void* s_kept[kKinds];
+};
+
+std::mutex Recycled::s_mutex;
+bool Recycled::s_open = false;
+void* Recycled::s_kept[Recycled::kKinds] = {};
+
+const cairo_user_data_key_t kMaskMemory = {};
+
+#endif
+
+// The bitmap that wxBitmap(RotateImage(image, angle, centre)) makes, without the turned image in
+// between: the turned pixels go straight into the bitmap's own rows and the mask straight into
+// its mask, on every core, where the library would convert the image on one. The same pixels,
+// the same depth (24 bits, 32 with alpha), the same mask (0 where the pixel has the mask
+// colour, 255 elsewhere), so that it draws and converts back as the library's does. Without
+// memory for it, the library's way.
+wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre)
+{
+#ifdef __WXGTK3__
+    const wxSize size = RotatedSize(image, angle, centre);
+    const bool alpha = image.HasAlpha();
+    const int channels = alpha ? 4 : 3;
+    // Rows as the library lays out a bitmap's pixels (4-byte aligned) and its mask.
+    const long stride = (static_cast<long>(size.x) * channels + 3) & ~3L;
+    const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, size.x);
+    if (size.x <= 0 || size.y <= 0 || maskStride <= 0 || stride > INT_MAX)
+        return wxBitmap(RotateImage(image, angle, centre));
+
+    unsigned char* const pixels = Recycled::Take(Recycled::kPixels, static_cast<size_t>(stride) * size.y);
+    if (!pixels)
+        return wxBitmap(RotateImage(image, angle, centre));
+    GdkPixbuf* const pixbuf = gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, alpha, 8, size.x, size.y,
+                                                       static_cast<int>(stride), Recycled::GiveBackPixels, nullptr);
+    if (!pixbuf) {
+        Recycled::GiveBackPixels(pixels, nullptr);
+        return wxBitmap(RotateImage(image, angle, centre));
+    }
+    // The bitmap takes the pixbuf over, and with it the pixels.
+    wxBitmap bitmap(pixbuf);
+
+    cairo_surface_t* mask = nullptr;
+    if (image.HasMask()) {
+        unsigned char* const maskData = Recycled::Take(Recycled::kMask, static_cast<size_t>(maskStride) * size.y);
+        if (!maskData)
+            return wxBitmap(RotateImage(image, angle, centre));
+        mask = cairo_image_surface_create_for_data(maskData, CAIRO_FORMAT_A8, size.x, size.y, maskStride);
+        if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_set_user_data(mask, &kMaskMemory, maskData, Recycled::GiveBackMask) !=
+                CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(mask);
+            Recycled::GiveBackMask(maskData);
+            return wxBitmap(RotateImage(image, angle, centre));
+        }
+    }
+
+    RotationTarget target;
+    target.pixels = pixels;
+    target.stride = stride;
+    target.pixelSize = channels;
+    if (alpha) {
+        target.alpha = pixels + 3;
+        target.alphaStride = stride;
+        target.alphaStep = 4;
+    }
+    if (mask) {
+        target.mask = cairo_image_surface_get_data(mask);
+        target.maskStride = maskStride;
+    }
+    RotateInto(image, angle, centre, target);
+    if (mask) {
+        cairo_surface_mark_dirty(mask);
+        // The mask takes the surface over.
+        bitmap.SetMask(new wxMask(mask));
+    }
+    return bitmap;
+#else
+    return wxBitmap(RotateImage(image, angle, centre));
+#endif
+}
+
 }  // namespace
 
 void GUIPanel::LoadImage(const wxString& path)
 {
+    // A picture too large to hold at every angle, or a damaged one, is refused from its header
+    // before the decoder allocates for it; the canvas keeps what it has.
+    const wxString refusal = CheckPictureFile(path);
+    if (!refusal.empty()) {
+        wxLogError("%s", refusal);
+        return;
+    }
+
     // A failed load may leave the image it loads into emptied, so load into a picture of our own
     // and keep what the canvas has until the new one is complete. The library logs the failure
     // in its own words.
@@ -31,10 +203,12 @@ void GUIPanel::LoadImage(const wxString& path)
     if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
         return;
 
-    m_image = loaded;
     // White pixels of the picture are transparent once shown; the corners that a rotation
-    // uncovers take this colour too.
-    m_image.SetMaskColour(255, 255, 255);
+    // uncovers take this colour too. Set before the picture is shared with m_image: a change
+    // to a shared picture copies it first.
+    loaded.SetMaskColour(255, 255, 255);
+    m_image = loaded;
+    loaded = wxImage();
     RebuildBitmap();
 }
 
@@ -76,9 +250,13 @@ void GUIPanel::RebuildBitmap()
     // The library's interpolating rotation, byte for byte, on every core: a scan of 24
     // megapixels takes a second on one.
     wxBusyCursor busy;
-    // The old bitmap goes first, so that two full-size bitmaps are never held at once.
+#ifdef __WXGTK3__
+    const Recycled::Recycling recycling;
+#endif
+    // The old bitmap goes first, so that two full-size bitmaps are never held at once; its
+    // memory is the new one's.
     m_bitmap = wxBitmap();
-    m_bitmap = wxBitmap(RotateImage(m_image, radians, centre));
+    m_bitmap = RotatedBitmap(m_image, radians, centre);
     UpdateScrollSettings();
     Refresh();
 }

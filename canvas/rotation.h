@@ -5,10 +5,36 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
-// The same picture as image.Rotate(angle, centre, true, nullptr): the same size, the same
-// weighting of the four neighbours of each source position (by their inverse squared distance),
-// the mask colour (or black, or transparent alpha) where the turned picture leaves a corner
-// uncovered, and the mask colour carried over. Rows are split over threads; a picture of a few
-// thousand pixels is done on the calling thread alone. angle in radians, counter-clockwise as the
-// library counts it.
+// Where RotateInto writes the turned picture: rows of pixels of any layout (an image's packed
+// RGB, a bitmap's RGB or RGBA rows), the alpha values where the picture has them, and a mask
+// plane of one byte a pixel. Offsets and steps are in bytes.
+struct RotationTarget {
+    unsigned char* pixels = nullptr;
+    long stride = 0;    // from one row to the next
+    int pixelSize = 3;  // from one pixel to the next
+    int red = 0, green = 1, blue = 2;
+    // Written only when both the picture and the target have them: the turned alpha (0 in the
+    // uncovered corners).
+    unsigned char* alpha = nullptr;
+    long alphaStride = 0;
+    int alphaStep = 1;
+    // Written only when the picture has a mask colour: 0 where the turned pixel has that colour
+    // (the uncovered corners included), 255 elsewhere, as the library's bitmap masks hold it.
+    unsigned char* mask = nullptr;
+    long maskStride = 0;
+};
+
+// The size of image.Rotate(angle, centre, true): the box around the turned corners.
+wxSize RotatedSize(const wxImage& image, double angle, const wxPoint& centre);
+
+// The pixels of image.Rotate(angle, centre, true, nullptr), byte for byte, written into target,
+// which holds RotatedSize(image, angle, centre) pixels: the same weighting of the four neighbours
+// of each source position (by their inverse squared distance), the mask colour (or black, and
+// transparent alpha) where the turned picture leaves a corner uncovered. Rows are split over
+// threads; a picture of a few thousand pixels is done on the calling thread alone. angle in
+// radians, counter-clockwise as the library counts it.
+void RotateInto(const wxImage& image, double angle, const wxPoint& centre, const RotationTarget& target);
+
+// The same picture as image.Rotate(angle, centre, true, nullptr): RotateInto into a new image,
+// with the alpha and the mask colour carried over.
 wxImage RotateImage(const wxImage& image, double angle, const wxPoint& centre);

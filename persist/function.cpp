@@ -164,8 +164,12 @@ bool IsSafeEntryName(const wxZipEntry& entry, const EntryNameConv& names)
         return false;
     if (names.SawAbsoluteForm(name))
         return false;
+    // A NUL ends a name where the file system reads it: "..<NUL>x/up" would pass as the component
+    // "..<NUL>x" and then be created as "../up", outside the target.
+    if (name.find(wxUniChar(0)) != wxString::npos)
+        return false;
     for (const wxString& component : wxSplit(name, '/', '\0'))
-        if (component == "..")
+        if (component == ".." || std::string(component.fn_str()) == "..")
             return false;
     return true;
 }
@@ -216,12 +220,13 @@ std::vector<std::string> PathComponents(const wxString& internalName)
     return components;
 }
 
-enum class Unpacked { Done, CannotCreate, CannotRead };
+enum class Unpacked { Done, CannotCreate, CannotRead, TooLarge };
 
 // Creates the entry's file below root (replacing an existing regular file, never following a
 // link) and copies the entry's data into it. A file that could not be completed is removed, so
-// that a reader never takes a truncated file for the project's.
-Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalName)
+// that a reader never takes a truncated file for the project's. budget is what the archive may
+// still unpack, in bytes; an entry that would pass it is stopped before its data is written.
+Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalName, std::uint64_t& budget)
 {
     std::vector<std::string> components = PathComponents(internalName);
     if (components.empty())
@@ -253,6 +258,11 @@ Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalNam
                     result = Unpacked::CannotRead;
                 break;
             }
+            if (got > budget) {
+                result = Unpacked::TooLarge;
+                break;
+            }
+            budget -= got;
             size_t done = 0;
             while (done < got) {
                 const ssize_t written = write(out.fd, buffer + done, got - done);
@@ -277,7 +287,20 @@ Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalNam
 
 } // namespace
 
+// A size in the user's terms: megabytes, or bytes below one.
+static wxString SizeText(std::uint64_t bytes)
+{
+    if (bytes < 1000000)
+        return wxString::Format("%llu bytes", static_cast<unsigned long long>(bytes));
+    return wxString::Format("%llu MB", static_cast<unsigned long long>(bytes / 1000000));
+}
+
 bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir)
+{
+    return ExtractZipFiles(zipFile, targetDir, DefaultExtractLimits(targetDir));
+}
+
+bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const ExtractLimits& limits)
 {
     const wxString cannotOpen = "Can not open file '" + zipFile + "'.";
 
@@ -301,8 +324,18 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir)
     EntryNameConv names;
     wxZipInputStream zip(*file, names);
     std::unique_ptr<wxZipEntry> entry;
+    std::uint64_t budget = limits.maxBytes;
+    std::uint64_t entries = 0;
     while (entry.reset(NextEntry(zip, names)), entry) {
         const wxString target = targetDir + "/" + entry->GetName();
+
+        // A project has three entries; an archive with thousands is a flood, stopped here.
+        if (++entries > limits.maxEntries) {
+            wxLogError("%s", wxString::Format("Unpacking '%s' stopped: the archive holds more than %llu entries, "
+                                              "far more than a project has.",
+                                              zipFile, static_cast<unsigned long long>(limits.maxEntries)));
+            return false;
+        }
 
         if (!IsSafeEntryName(*entry, names) || root.fd < 0) {
             wxLogError("%s", "Can not create file '" + target + "'.");
@@ -323,7 +356,7 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir)
             return false;
         }
 
-        switch (UnpackFile(zip, root.fd, entry->GetInternalName())) {
+        switch (UnpackFile(zip, root.fd, entry->GetInternalName(), budget)) {
         case Unpacked::Done:
             break;
         case Unpacked::CannotCreate:
@@ -331,6 +364,11 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir)
             return false;
         case Unpacked::CannotRead:
             wxLogError("%s", "Can not read zip entry '" + entry->GetName() + "'.");
+            return false;
+        case Unpacked::TooLarge:
+            wxLogError("%s", wxString::Format("Unpacking '%s' stopped at '%s': the archive unpacks to more than %s, "
+                                              "more than a project holds or the temporary folder has room for.",
+                                              zipFile, entry->GetName(), SizeText(limits.maxBytes)));
             return false;
         }
     }

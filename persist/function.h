@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "persist/extractlimits.h"
+
 // value in plain fixed-point notation with exactly `decimals` digits after a "." (printf's
 // "%0.<decimals>f"), whatever the user's locale. decimals lies from 0 to 10.
 wxString FormatNumber(double value, int decimals);
@@ -25,3 +27,7 @@ bool ZipFolder(wxString zipPath, wxString folder);
 // Entries with an absolute name or a ".." component are refused, links found below targetDir
 // are never followed, and a damaged file or one that is no zip archive is a failure.
 bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir);
+// The same within limits: once the unpacked data or the number of entries passes them, the
+// extraction stops with a logged message, like its other failures; the entry being written is
+// removed. The form above uses DefaultExtractLimits(targetDir).
+bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const ExtractLimits& limits);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include <fcntl.h>
@@ -58,6 +59,27 @@ mode_t TargetMode(const std::string& target)
     return 0666 & ~mask;
 }
 
+// Gives the unnamed file fd the name pattern (ending in XXXXXX) with those six characters made
+// unique, and stores the name in pattern.
+bool NameUnnamedFile(int fd, std::string& pattern)
+{
+    static std::mt19937 random{std::random_device{}()};
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        for (size_t i = name.size() - 6; i < name.size(); ++i)
+            name[i] = letters[random() % (sizeof letters - 1)];
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            pattern = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ReplaceFileWithCopy(const wxString& source, const wxString& target)
@@ -76,20 +98,30 @@ bool ReplaceFileWithCopy(const wxString& source, const wxString& target)
     if (in < 0)
         return false;
 
-    // A hidden name beside the target, unique and created exclusively by mkstemp.
+    // The copy is written into a file without a name in the target's folder (O_TMPFILE), so that a
+    // save killed while it copies leaves nothing behind. Only once the copy is whole on the disk
+    // does it get a hidden name beside the target, which the rename then takes away. Where the
+    // file system has no unnamed files, the hidden file is made by mkstemp from the start.
     std::string fresh(wxString(folder + "/." + fullName + "-XXXXXX").fn_str());
-    const int out = mkostemp(&fresh[0], O_CLOEXEC);
+    int out = open(wxString(folder).fn_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = out >= 0;
+    if (!unnamed)
+        out = mkostemp(&fresh[0], O_CLOEXEC);
     if (out < 0) {
         close(in);
         return false;
     }
+    bool named = !unnamed;
 
     bool ok = CopyAll(in, out) && fchmod(out, TargetMode(destination)) == 0 && fsync(out) == 0;
+    if (ok && unnamed)
+        ok = named = NameUnnamedFile(out, fresh);
     ok = close(out) == 0 && ok;
     close(in);
     ok = ok && rename(fresh.c_str(), destination.c_str()) == 0;
     if (!ok) {
-        unlink(fresh.c_str());
+        if (named)
+            unlink(fresh.c_str());
         return false;
     }
 

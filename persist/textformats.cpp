@@ -279,6 +279,19 @@ std::vector<wxString> SplitLines(const wxString& text)
     return lines;
 }
 
+// Characters that UTF-8 cannot carry (surrogates, values past U+10FFFF) come out of the
+// library's lenient decoding of damaged bytes ("\xF4\x96\x91\x99" is one). Encoding them again, to
+// read a number, show a name or write the file, stops on a library assertion, which shows the
+// user a dialog: they become U+FFFD, the replacement character, as soon as they are decoded.
+void ReplaceUnencodable(wxString& text)
+{
+    for (wxString::iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUint32 value = static_cast<wxUint32>((*it).GetValue());
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            *it = wxUniChar(0xFFFD);
+    }
+}
+
 }  // namespace
 
 bool ReadTextLines(const wxString& path, std::vector<wxString>& lines)
@@ -289,7 +302,10 @@ bool ReadTextLines(const wxString& path, std::vector<wxString>& lines)
         return false;
     const size_t count = file.GetLineCount();
     lines.reserve(count);
-    for (size_t i = 0; i < count; ++i) lines.push_back(std::move(file.GetLine(i)));
+    for (size_t i = 0; i < count; ++i) {
+        lines.push_back(std::move(file.GetLine(i)));
+        ReplaceUnencodable(lines.back());
+    }
     file.Close();
     return true;
 }
@@ -298,10 +314,11 @@ std::vector<wxString> DecodeTextLines(const char* data, size_t size)
 {
     if (data == nullptr || size == 0)
         return {};
-    const wxString text(data, wxConvAuto(), size);
+    wxString text(data, wxConvAuto(), size);
     // As wxTextFile, bytes that do not convert at all give no lines.
     if (text.empty())
         return {};
+    ReplaceUnencodable(text);
     return SplitLines(text);
 }
 
@@ -626,9 +643,10 @@ bool ParseBytes(const char* data, size_t size, std::vector<DataPackage>& package
         return true;
     }
     // The same decoding as DecodeTextLines and the file reader.
-    const wxString text(data, wxConvAuto(), size);
+    wxString text(data, wxConvAuto(), size);
     if (text.empty())
         return false;
+    ReplaceUnencodable(text);
     const wchar_t* chars = text.wx_str();
     TextLines<wchar_t> lines(chars, chars + text.length());
     packages = ParsePackages(lines);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev
+  cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 imagemagick
   # the user guide's screenshots (doc/screenshots.sh drives the program under Xvfb)

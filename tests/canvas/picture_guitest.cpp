@@ -1,5 +1,9 @@
 // The canvas picture: loading, the Bitmap Angle, zoom and the scroll settings that follow.
+#include <wx/dcmemory.h>
 #include <wx/file.h>
+#include <wx/graphics.h>
+
+#include <random>
 
 #include "guitest.h"
 
@@ -185,6 +189,140 @@ TEST_F(Picture, TheAngleTurnsTheShownBitmapOnlyByTwentyTwoSevenths)
     EXPECT_EQ(canvas->GetBitmap().GetSize(), wxSize(201, 101));
 }
 
+// The shown bitmap is built straight from the turned pixels; it must be the bitmap that the
+// library's own wxBitmap(image.Rotate(...)) gives, in every way the program or a user sees it:
+// size, depth, the pixels and the mask it converts back to, and what it draws, whole or in
+// part, at zoom 1 or scaled. Each picture goes through a series of angles, so that each bitmap
+// is made in the memory of the one before, larger or smaller.
+struct Turned {
+    const char* name;
+    int width, height;
+    bool alpha;
+};
+
+class TurnedPicture : public Picture, public testing::WithParamInterface<Turned>
+{
+protected:
+    // Noise, with a white block (transparent once shown), a flat grey patch (whose turned
+    // pixels weigh four equal neighbours) and, with alpha, a transparent and a half-transparent
+    // band.
+    wxString MakeNoisyPicture()
+    {
+        const Turned& t = GetParam();
+        wxImage image(t.width, t.height, false);
+        std::mt19937 random(5u + t.width);
+        for (long i = 0; i < 3L * t.width * t.height; ++i)
+            image.GetData()[i] = static_cast<unsigned char>(random());
+        image.SetRGB(wxRect(3, 3, 9, 7), 255, 255, 255);
+        image.SetRGB(wxRect(t.width / 2, t.height / 3, t.width / 4, t.height / 4), 128, 128, 128);
+        if (t.alpha) {
+            image.SetAlpha();
+            for (int y = 0; y < t.height; ++y) {
+                for (int x = 0; x < t.width; ++x)
+                    image.SetAlpha(x, y, y < 5 ? 0 : y < 10 ? 128 : static_cast<unsigned char>(random()));
+            }
+        }
+        const wxString path = dir.File(wxString(t.name) + ".png");
+        EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+        return path;
+    }
+};
+
+size_t DifferingBytes(const wxImage& a, const wxImage& b)
+{
+    if (a.GetSize() != b.GetSize() || a.HasAlpha() != b.HasAlpha() || a.HasMask() != b.HasMask())
+        return static_cast<size_t>(-1);
+    const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
+    size_t differing = 0;
+    for (size_t i = 0; i < 3 * pixels; ++i)
+        differing += a.GetData()[i] != b.GetData()[i];
+    if (a.HasAlpha()) {
+        for (size_t i = 0; i < pixels; ++i)
+            differing += a.GetAlpha()[i] != b.GetAlpha()[i];
+    }
+    if (a.HasMask())
+        differing += a.GetMaskRed() != b.GetMaskRed() || a.GetMaskGreen() != b.GetMaskGreen() ||
+                     a.GetMaskBlue() != b.GetMaskBlue();
+    return differing;
+}
+
+// part of bitmap drawn by a graphics context into a green picture, scaled, as the canvas paint
+// draws it (the whole bitmap, or the part in view).
+wxImage DrawnByGraphicsContext(const wxBitmap& bitmap, const wxRect& part, double scale)
+{
+    wxImage drawn(static_cast<int>(part.width * scale) + 4, static_cast<int>(part.height * scale) + 4);
+    drawn.SetRGB(wxRect(drawn.GetSize()), 30, 160, 60);
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(drawn));
+        gc->Translate(2, 2);
+        gc->Scale(scale, scale);
+        if (part == wxRect(bitmap.GetSize()))
+            gc->DrawBitmap(bitmap, 0, 0, part.width, part.height);
+        else
+            gc->DrawBitmap(bitmap.GetSubBitmap(part), 0, 0, part.width, part.height);
+    }
+    return drawn;
+}
+
+// bitmap drawn with its mask by a memory DC onto green.
+wxImage DrawnByMemoryDC(const wxBitmap& bitmap)
+{
+    wxBitmap drawn(bitmap.GetWidth() + 4, bitmap.GetHeight() + 4, 24);
+    {
+        wxMemoryDC dc(drawn);
+        dc.SetBackground(wxBrush(wxColour(30, 160, 60)));
+        dc.Clear();
+        dc.DrawBitmap(bitmap, 2, 2, true);
+    }
+    return drawn.ConvertToImage();
+}
+
+TEST_P(TurnedPicture, ShowsTheBitmapTheLibraryMakesFromTheTurnedImage)
+{
+    canvas->LoadImage(MakeNoisyPicture());
+    const wxImage& image = canvas->GetImage();
+    ASSERT_TRUE(image.IsOk());
+    ASSERT_EQ(image.HasAlpha(), GetParam().alpha);
+    const wxPoint centre(image.GetWidth() / 2, image.GetHeight() / 2);
+
+    for (double angle : {0.0, 7.0, 30.0, 90.0, -45.0, 180.0, 1.0, 0.0}) {
+        SCOPED_TRACE(testing::Message() << "angle " << angle);
+        canvas->SetBitmapAngle(angle);
+        const wxBitmap& shown = canvas->GetBitmap();
+        const wxBitmap library(image.Rotate((angle / 180.0) * 22.0 / 7.0, centre, true, nullptr));
+        ASSERT_TRUE(shown.IsOk());
+        ASSERT_EQ(shown.GetSize(), library.GetSize());
+        EXPECT_EQ(shown.GetDepth(), library.GetDepth());
+        ASSERT_NE(shown.GetMask(), nullptr);
+        ASSERT_NE(library.GetMask(), nullptr);
+
+        EXPECT_EQ(DifferingBytes(shown.ConvertToImage(), library.ConvertToImage()), 0u);
+        EXPECT_EQ(DifferingBytes(shown.GetMask()->GetBitmap().ConvertToImage(),
+                                 library.GetMask()->GetBitmap().ConvertToImage()),
+                  0u);
+
+        const wxRect whole(shown.GetSize());
+        const wxRect part(shown.GetWidth() / 5, shown.GetHeight() / 4, shown.GetWidth() / 2, shown.GetHeight() / 3);
+        for (double scale : {1.0, 1.4 * 1.4}) {
+            EXPECT_EQ(DifferingBytes(DrawnByGraphicsContext(shown, whole, scale),
+                                     DrawnByGraphicsContext(library, whole, scale)),
+                      0u)
+                << "scale " << scale;
+            EXPECT_EQ(DifferingBytes(DrawnByGraphicsContext(shown, part, scale),
+                                     DrawnByGraphicsContext(library, part, scale)),
+                      0u)
+                << "scale " << scale;
+        }
+        EXPECT_EQ(DifferingBytes(DrawnByMemoryDC(shown), DrawnByMemoryDC(library)), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, TurnedPicture,
+                         testing::Values(Turned{"small", 61, 47, false}, Turned{"smallWithAlpha", 61, 47, true},
+                                         // Large enough to be turned on several threads.
+                                         Turned{"large", 700, 500, false}, Turned{"largeWithAlpha", 640, 480, true}),
+                         [](const testing::TestParamInfo<Turned>& info) { return std::string(info.param.name); });
+
 // Files that are not pictures. The library says why in its own words; the canvas keeps what it
 // had, whole: the picture as loaded and the bitmap shown from it.
 struct BadFile {
@@ -229,7 +367,9 @@ TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
         LogCapture log;
         canvas->LoadImage(bad);
         EXPECT_FALSE(log.errors.empty());
-        EXPECT_TRUE(log.Contains("Failed to load image")) << GetParam().what;
+        // A cut picture is refused from its header, in the program's words, before decoding.
+        const bool cut = std::string(GetParam().what) == "truncated";
+        EXPECT_TRUE(log.Contains(cut ? "is damaged or incomplete" : "Failed to load image")) << GetParam().what;
     }
     const wxImage& image = canvas->GetImage();
     ASSERT_TRUE(image.IsOk());

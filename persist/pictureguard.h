@@ -1,0 +1,58 @@
+// A look at a picture file before the image handlers decode it: the size its header claims, and
+// whether the file holds all the data its structure announces. A picture the canvas cannot hold,
+// or a damaged one, is refused here with a message instead of making the decoder allocate
+// gigabytes, crash, or come back with half a picture.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+class wxInputStream;
+
+struct PictureHeader
+{
+    enum Format { Unknown, Png, Gif, Jpeg, Bmp };
+    Format format = Unknown;
+    // The picture's size in pixels as the header claims it (for a GIF, the largest of the
+    // logical screen and its frames).
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    // Memory the decoder needs besides the picture itself, in bytes: every frame of a GIF, the
+    // coefficients of a progressive JPEG, the RGBA rows a PNG is read into.
+    std::uint64_t decoderBytes = 0;
+    // The header was read whole and the file runs to the end marker of its format (PNG IEND,
+    // GIF trailer, JPEG EOI, a BMP's whole pixel array).
+    bool complete = false;
+};
+
+// Reads the header of a PNG, GIF, JPEG or BMP picture from in and follows its structure to the
+// end without decoding pixels. Other formats come back as Unknown.
+PictureHeader ReadPictureHeader(wxInputStream& in);
+
+// What the canvas can hold. With GTK 3 a bitmap is a cairo image surface, which refuses a side
+// above 32767 pixels (and wxBitmap then crashes). The canvas turns the picture by any whole angle,
+// so the turned picture's box, up to the picture's diagonal plus the rotation's two extra pixels,
+// must stay within that side. The memory budget is that of a machine of 24 GB.
+struct PictureLimits
+{
+    std::uint64_t maxBitmapSide = 32767;
+    std::uint64_t memoryBytes = std::uint64_t(24) << 30;
+};
+
+// The most memory, in bytes, the canvas needs while it holds this picture at its worst angle:
+// the picture (3 bytes a pixel), and for the turned box R (at 45 degrees, w*h + (w*w + h*h)/2
+// pixels) the turned copy (3 B/px), the bitmap (4 B/px) and the surface cairo makes from it to
+// paint (4 B/px), plus what the decoder needs. Measured on GTK 3: 3 + 11 bytes per turned pixel
+// at the peak of a paint, as this estimate says.
+std::uint64_t EstimatePictureBytes(const PictureHeader& header);
+
+// The largest side of the box of the picture turned by the worst angle: its diagonal, rounded
+// up, plus the two pixels wxImage::Rotate adds.
+std::uint64_t LargestTurnedSide(const PictureHeader& header);
+
+// Empty when the canvas can hold the picture at path, or when the file is of another format
+// (its image handler then decides). Otherwise the message that tells the user why the picture
+// is refused: it is damaged or incomplete, or it is larger than the canvas can hold.
+wxString CheckPictureFile(const wxString& path, const PictureLimits& limits = PictureLimits());
+wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimits& limits = PictureLimits());

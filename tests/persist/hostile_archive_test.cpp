@@ -1,0 +1,167 @@
+// Archives that unpack to far more than a project: a zip bomb and a flood of entries. The
+// archives are made by python3's zipfile module, as a standard tool makes them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "persist/extractlimits.h"
+#include "persist/function.h"
+#include "persist/scratch.h"
+
+namespace {
+
+using scratch::Exists;
+using scratch::MakeZip;
+using scratch::ReadBytes;
+using scratch::Tree;
+
+class LoggedErrors : public wxLog
+{
+public:
+    LoggedErrors() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LoggedErrors() override { wxLog::SetActiveTarget(m_previous); }
+    std::vector<std::string> list;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error)
+            list.push_back(msg.ToStdString(wxConvUTF8));
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+class ArchiveLimits : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!scratch::HavePython())
+            GTEST_SKIP() << "python3 with zipfile is needed to make archives as a standard tool does";
+        mkdir(target.c_str(), 0700);
+    }
+
+    bool Extract(const ExtractLimits& limits) { return ExtractZipFiles(zip, target, limits); }
+
+    scratch::Folder root;
+    const std::string target = root / "staging";
+    const std::string zip = root / "hostile.tdp";
+};
+
+TEST_F(ArchiveLimits, ABombStopsAtTheLimitAndKeepsWhatCameBefore)
+{
+    // 8 MB of zeros deflate to a few kilobytes.
+    ASSERT_TRUE(MakeZip(zip, "z.writestr('calib.txt', '0\\n0\\n2\\n0\\n0\\n0\\n', zipfile.ZIP_DEFLATED)\n"
+                             "z.writestr('data.txt', '0\\n', zipfile.ZIP_DEFLATED)\n"
+                             "z.writestr('image.png', b'\\0' * 8000000, zipfile.ZIP_DEFLATED)\n"
+                             "z.writestr('after.txt', 'never reached')\n"));
+    struct stat info;
+    ASSERT_EQ(stat(zip.c_str(), &info), 0);
+    ASSERT_LT(info.st_size, 20000) << "the bomb is meant to be small";
+
+    LoggedErrors errors;
+    EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000}));
+    ASSERT_EQ(errors.list.size(), 1u);
+    const std::string& message = errors.list[0];
+    EXPECT_NE(message.find("Unpacking '" + zip + "' stopped at 'image.png'"), std::string::npos) << message;
+    EXPECT_NE(message.find("more than 1 MB"), std::string::npos) << message;
+
+    // The entry being written is gone, the ones before it stay whole, nothing after it comes.
+    EXPECT_EQ(Tree(target), (std::set<std::string>{"calib.txt", "data.txt"}));
+    EXPECT_EQ(ReadBytes(target + "/data.txt"), "0\n");
+}
+
+TEST_F(ArchiveLimits, TheLimitCountsAllEntriesTogether)
+{
+    ASSERT_TRUE(MakeZip(zip, "for name in ('a.txt', 'b.txt', 'c.txt'):\n"
+                             "    z.writestr(name, 'x' * 400000, zipfile.ZIP_DEFLATED)\n"));
+    {
+        LoggedErrors errors;
+        EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000}));
+        ASSERT_EQ(errors.list.size(), 1u);
+        EXPECT_NE(errors.list[0].find("stopped at 'c.txt'"), std::string::npos) << errors.list[0];
+    }
+    EXPECT_EQ(Tree(target), (std::set<std::string>{"a.txt", "b.txt"}));
+
+    // Exactly at the limit is still a project.
+    LoggedErrors errors;
+    EXPECT_TRUE(Extract(ExtractLimits{1200000, 10000}));
+    EXPECT_TRUE(errors.list.empty());
+    EXPECT_EQ(Tree(target), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(ReadBytes(target + "/c.txt"), std::string(400000, 'x'));
+}
+
+TEST_F(ArchiveLimits, AFloodOfEntriesStopsAtTenThousand)
+{
+    // A hundred thousand entries, with the limits the program uses.
+    ASSERT_TRUE(MakeZip(zip, "for i in range(100000):\n"
+                             "    z.writestr('f%06d' % i, '')\n"));
+    LoggedErrors errors;
+    EXPECT_FALSE(ExtractZipFiles(zip, target));
+    ASSERT_EQ(errors.list.size(), 1u);
+    EXPECT_NE(errors.list[0].find("Unpacking '" + zip + "' stopped: the archive holds more than 10000 entries"),
+              std::string::npos)
+        << errors.list[0];
+    const std::set<std::string> unpacked = Tree(target);
+    EXPECT_EQ(unpacked.size(), 10000u);
+    EXPECT_TRUE(unpacked.count("f009999"));
+    EXPECT_FALSE(unpacked.count("f010000"));
+}
+
+TEST_F(ArchiveLimits, FoldersCountAsEntries)
+{
+    ASSERT_TRUE(MakeZip(zip, "z.writestr('calib.txt', '0')\n"
+                             "z.writestr('one/', '')\n"
+                             "z.writestr('two/', '')\n"
+                             "z.writestr('data.txt', '0')\n"));
+    {
+        LoggedErrors errors;
+        EXPECT_FALSE(Extract(ExtractLimits{1000000, 3}));
+        ASSERT_EQ(errors.list.size(), 1u);
+        EXPECT_NE(errors.list[0].find("more than 3 entries"), std::string::npos) << errors.list[0];
+    }
+    EXPECT_EQ(Tree(target), (std::set<std::string>{"calib.txt", "one/", "two/"}));
+    EXPECT_TRUE(Extract(ExtractLimits{1000000, 4}));
+}
+
+// Found by the archive fuzzer: a NUL inside an entry name ("..<NUL><NUL><NUL><NUL>/up") passed the
+// ".." check as one odd component and was created as "../up", beside the staging folder.
+TEST_F(ArchiveLimits, ANulInsideANameCannotClimbOutOfTheTarget)
+{
+    ASSERT_TRUE(MakeZip(zip, "z.writestr('calib.txt', '0')\n"
+                             "z.writestr('..@@@@/up', 'climbed out')\n"
+                             "z.writestr('a/b@@@@/../../../up2', 'climbed out')\n"));
+    std::string bytes = ReadBytes(zip);
+    for (size_t at; (at = bytes.find("@@@@")) != std::string::npos;)
+        bytes.replace(at, 4, std::string(4, '\0'));
+    scratch::WriteBytes(zip, bytes);
+
+    LoggedErrors errors;
+    EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000}));
+    ASSERT_EQ(errors.list.size(), 1u);
+    EXPECT_NE(errors.list[0].find("Can not create file"), std::string::npos) << errors.list[0];
+    EXPECT_EQ(Tree(root.Path()), (std::set<std::string>{"hostile.tdp", "staging/", "staging/calib.txt"}));
+}
+
+TEST(DefaultExtractLimits, HoldTheLargestProjectAndStayWithinTheFreeSpace)
+{
+    // The largest square picture the canvas turns is 23168 pixels a side, 3 bytes a pixel raw;
+    // its PNG is never larger. A project with it must unpack.
+    EXPECT_GE(LargestPictureBytes(), 3ull * 23168 * 23168);
+    const ExtractLimits limits = DefaultExtractLimits("/tmp");
+    wxLongLong free;
+    ASSERT_TRUE(wxGetDiskSpace("/tmp", nullptr, &free));
+    EXPECT_LE(limits.maxBytes, std::uint64_t(free.GetValue()));
+    EXPECT_EQ(limits.maxBytes, std::min<std::uint64_t>(4 * LargestPictureBytes(), std::uint64_t(free.GetValue()) / 10 * 9));
+    EXPECT_EQ(limits.maxEntries, 10000u);
+}
+
+} // namespace
