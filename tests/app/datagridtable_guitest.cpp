@@ -222,8 +222,9 @@ TEST_F(DataGridTableTest, OnePointInsertedOrDeletedEndsAsARefill)
         EXPECT_EQ(fx, px);
         EXPECT_EQ(fy, py);
         EXPECT_EQ(events[&fast], events[plain]);
-        if (c.change == NegativeZero)
+        if (c.change == NegativeZero) {
             EXPECT_EQ(fast.GetCellValue(0, 0), "-0.00");
+        }
     }
 }
 
