@@ -54,12 +54,7 @@ void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
     m_packageList->Delete(index);
 
     // No package is selected now: the package controls show neutral values.
-    m_dataTypeChoice->SetSelection(0);
-    m_polygonTypeChoice->SetSelection(0);
-    m_groupColourButton->SetBackgroundColour(*wxWHITE);
-    m_markerColourButton->SetBackgroundColour(*wxWHITE);
-    if (m_dataGrid->GetNumberRows() > 0)
-        m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
+    ClearPackageControls();
 }
 
 void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)

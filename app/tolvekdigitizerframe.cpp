@@ -168,13 +168,7 @@ void TolvekDigitizerFrame::ResetProject()
     m_calibrationGrid->AppendRows(2);
 
     m_packageList->Clear();
-    m_dataTypeChoice->SetSelection(0);
-    m_polygonTypeChoice->SetSelection(0);
-    m_groupColourButton->SetBackgroundColour(*wxWHITE);
-    m_markerColourButton->SetBackgroundColour(*wxWHITE);
-
-    if (m_dataGrid->GetNumberRows() > 0)
-        m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
+    ClearPackageControls();
 
     m_pickModeButton->SetValue(false);
     m_canvas->Reset();
@@ -218,6 +212,16 @@ void TolvekDigitizerFrame::ShowPackageData(int index)
 {
     if (index >= 0 && index < static_cast<int>(m_canvas->m_packages.size()))
         FillDataGrid(m_canvas->m_packages[index]);
+}
+
+void TolvekDigitizerFrame::ClearPackageControls()
+{
+    m_dataTypeChoice->SetSelection(0);
+    m_polygonTypeChoice->SetSelection(0);
+    m_groupColourButton->SetBackgroundColour(*wxWHITE);
+    m_markerColourButton->SetBackgroundColour(*wxWHITE);
+    if (m_dataGrid->GetNumberRows() > 0)
+        m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
 }
 
 void TolvekDigitizerFrame::FillPackageControls(const DataPackage& package)

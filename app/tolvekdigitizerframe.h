@@ -89,6 +89,8 @@ protected:
 private:
     wxString m_projectPath;
 
+    // Neutral package controls and an empty data grid: no package is selected.
+    void ClearPackageControls();
     void FillPackageControls(const DataPackage& package);
     void FillDataGrid(const DataPackage& package);
 
