@@ -23,29 +23,6 @@ int ExpectFileDialog::OnInvoked(wxFileDialog* dlg) const
     return m_id;
 }
 
-LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
-
-LogCapture::~LogCapture()
-{
-    wxLog::SetActiveTarget(m_previous);
-}
-
-bool LogCapture::Contains(const std::string& part) const
-{
-    for (const std::string& m : messages)
-        if (m.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)
-{
-    const std::string text = msg.ToStdString(wxConvUTF8);
-    messages.push_back(text);
-    if (level <= wxLOG_Error)
-        errors.push_back(text);
-}
-
 TempDir::TempDir()
 {
     wxString base = wxFileName::CreateTempFileName(wxStandardPaths::Get().GetTempDir() + "/tolvek-test-");

@@ -13,6 +13,8 @@
 #include <wx/msgdlg.h>
 #include <wx/wx.h>
 
+#include "testfiles.h"
+
 // wxTEST_DIALOG's hook: an expectation that is not met, or a dialog nobody expected, fails the
 // current test, and an unexpected dialog is ended with Cancel instead of waiting for a user.
 class GTestModalHook;
@@ -60,23 +62,6 @@ protected:
 private:
     wxString m_path;
     int m_id;
-};
-
-// Collects what is logged while it lives (wxLogError and friends), instead of showing it.
-class LogCapture : public wxLog
-{
-public:
-    LogCapture();
-    ~LogCapture() override;
-    std::vector<std::string> errors;   // wxLOG_Error and wxLOG_FatalError
-    std::vector<std::string> messages; // everything
-    bool Contains(const std::string& part) const;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
-
-private:
-    wxLog* m_previous;
 };
 
 // A fresh temporary folder, removed with its contents at the end of the test.

@@ -188,22 +188,15 @@ protected:
     {
         if (!scratch::HavePython())
             GTEST_SKIP() << "python3 with zipfile is needed to make archives as a standard tool does";
-        const char* previous = std::getenv("TMPDIR");
-        m_hadTmpdir = previous != nullptr;
-        if (previous)
-            m_previousTmpdir = previous;
         temp.reset(new TempDir);
         work.reset(new TempDir);
-        setenv("TMPDIR", temp->Path().fn_str(), 1);
+        m_tmpdir.reset(new ScopedTmpdir(temp->Path()));
         FrameTest::SetUp();
     }
     void TearDown() override
     {
         FrameTest::TearDown();
-        if (m_hadTmpdir)
-            setenv("TMPDIR", m_previousTmpdir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        m_tmpdir.reset();
         work.reset();
         temp.reset();
     }
@@ -227,8 +220,7 @@ protected:
     std::unique_ptr<TempDir> work;
 
 private:
-    bool m_hadTmpdir = false;
-    std::string m_previousTmpdir;
+    std::unique_ptr<ScopedTmpdir> m_tmpdir;
 };
 
 struct DamagedProject

@@ -106,22 +106,15 @@ class Project : public FrameTest
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("TMPDIR");
-        m_hadTmpdir = previous != nullptr;
-        if (previous)
-            m_previousTmpdir = previous;
         temp.reset(new TempDir);
         work.reset(new TempDir);
-        SetTmpdir(temp->Path());
+        m_tmpdir.reset(new ScopedTmpdir(temp->Path()));
         FrameTest::SetUp();
     }
     void TearDown() override
     {
         FrameTest::TearDown();
-        if (m_hadTmpdir)
-            setenv("TMPDIR", m_previousTmpdir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        m_tmpdir.reset();
         work.reset();
         temp.reset();
     }
@@ -175,8 +168,7 @@ protected:
     std::unique_ptr<TempDir> work;
 
 private:
-    bool m_hadTmpdir = false;
-    std::string m_previousTmpdir;
+    std::unique_ptr<ScopedTmpdir> m_tmpdir;
 };
 
 // --- The dialogs ---

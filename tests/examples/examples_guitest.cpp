@@ -94,28 +94,20 @@ class SampleProject : public FrameTest
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("TMPDIR");
-        m_hadTmpdir = previous != nullptr;
-        if (previous)
-            m_previousTmpdir = previous;
         m_temp.reset(new TempDir);
-        setenv("TMPDIR", m_temp->Path().fn_str(), 1);
+        m_tmpdir.reset(new ScopedTmpdir(m_temp->Path()));
         FrameTest::SetUp();
     }
     void TearDown() override
     {
         FrameTest::TearDown();
-        if (m_hadTmpdir)
-            setenv("TMPDIR", m_previousTmpdir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        m_tmpdir.reset();
         m_temp.reset();
     }
 
 private:
     std::unique_ptr<TempDir> m_temp;
-    bool m_hadTmpdir = false;
-    std::string m_previousTmpdir;
+    std::unique_ptr<ScopedTmpdir> m_tmpdir;
 };
 
 TEST_F(SampleProject, OpensWithTheLineChartsTrueData)

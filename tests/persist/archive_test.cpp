@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "persist/function.h"
+#include "testfiles.h"
 #include "persist/scratch.h"
 
 namespace {
@@ -20,25 +21,6 @@ using scratch::ReadBytes;
 using scratch::Tree;
 using scratch::WriteBytes;
 using Names = std::set<std::string>;
-
-// Collects the errors logged while it lives.
-class Errors : public wxLog
-{
-public:
-    Errors() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~Errors() override { wxLog::SetActiveTarget(m_previous); }
-    std::vector<std::string> list;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Error)
-            list.push_back(msg.ToStdString(wxConvUTF8));
-    }
-
-private:
-    wxLog* m_previous;
-};
 
 class Archive : public testing::Test
 {
@@ -93,9 +75,9 @@ TEST_F(Archive, PacksEveryFileUnderItsRelativeNameWithoutFolderEntries)
     scratch::Run("unzip -tq '" + zip + "' >/dev/null 2>&1", &status);
     EXPECT_EQ(status, 0);
 
-    Errors errors;
+    LogCapture errors;
     ASSERT_TRUE(ExtractZipFiles(zip, target));
-    EXPECT_TRUE(errors.list.empty());
+    EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(Tree(target), (Names{"data.txt", ".hidden", "empty", "sub/", "sub/image.png"}));
     EXPECT_EQ(ReadBytes(target + "/data.txt"), big);
     EXPECT_EQ(ReadBytes(target + "/sub/image.png"), binary);
@@ -137,9 +119,9 @@ z.writestr('calib.txt', 'stored\n', compress_type=zipfile.ZIP_STORED)
 z.writestr('sub/', '')
 z.writestr('folder/', '')
 )"));
-    Errors errors;
+    LogCapture errors;
     EXPECT_TRUE(ExtractZipFiles(zip, target));
-    EXPECT_TRUE(errors.list.empty());
+    EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(Tree(target), (Names{"calib.txt", "data.txt", "folder/", "sub/", "sub/deep/", "sub/deep/late.txt"}));
     EXPECT_EQ(ReadBytes(target + "/data.txt"), std::string(10000, 'd'));
     EXPECT_EQ(ReadBytes(target + "/calib.txt"), "stored\n");
@@ -191,16 +173,16 @@ TEST_P(HostileArchive, StopsAtTheFirstBadEntryAndWritesNothingOutside)
     ASSERT_TRUE(MakeZip(zip, c.body, outside)) << c.body;
     const Names before = Tree(root.Path());
 
-    Errors errors;
+    LogCapture errors;
     const bool result = ExtractZipFiles(zip, target);
 
     EXPECT_EQ(result, c.message.empty());
     EXPECT_EQ(Tree(target), c.unpacked);
     if (c.message.empty()) {
-        EXPECT_TRUE(errors.list.empty());
+        EXPECT_TRUE(errors.errors.empty());
     } else {
-        ASSERT_EQ(errors.list.size(), 1u) << (errors.list.empty() ? "" : errors.list[0]);
-        EXPECT_EQ(errors.list[0], Expand(Expand(c.message, "{target}", target), "{outside}", outside.substr(1)));
+        ASSERT_EQ(errors.errors.size(), 1u) << (errors.errors.empty() ? "" : errors.errors[0]);
+        EXPECT_EQ(errors.errors[0], Expand(Expand(c.message, "{target}", target), "{outside}", outside.substr(1)));
     }
     // Outside the staging folder the tree is as before: nothing escaped.
     Names after = Tree(root.Path());
@@ -272,11 +254,11 @@ TEST_F(Archive, DamagedOrForeignFilesAreReportedAndUnpackNothingBadly)
         const std::string into = root / (std::string("into-") + c.what);
         mkdir(into.c_str(), 0700);
 
-        Errors errors;
+        LogCapture errors;
         EXPECT_FALSE(ExtractZipFiles(c.path, into)) << c.what;
         EXPECT_EQ(Tree(into), c.unpacked) << c.what;
-        ASSERT_EQ(errors.list.size(), 1u) << c.what;
-        EXPECT_EQ(errors.list[0], c.message) << c.what;
+        ASSERT_EQ(errors.errors.size(), 1u) << c.what;
+        EXPECT_EQ(errors.errors[0], c.message) << c.what;
     }
 }
 
@@ -302,10 +284,10 @@ TEST_F(Archive, NeverWritesThroughALinkBelowTheTarget)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(MakeZip(zip, c.body)) << c.what;
-        Errors errors;
+        LogCapture errors;
         EXPECT_FALSE(ExtractZipFiles(zip, target)) << c.what;
-        ASSERT_EQ(errors.list.size(), 1u) << c.what;
-        EXPECT_EQ(errors.list[0], "Can not create file '" + target + "/" + c.refused + "'.") << c.what;
+        ASSERT_EQ(errors.errors.size(), 1u) << c.what;
+        EXPECT_EQ(errors.errors[0], "Can not create file '" + target + "/" + c.refused + "'.") << c.what;
         EXPECT_EQ(ReadBytes(victim), "keep me") << c.what;
         EXPECT_EQ(Tree(outside), (Names{"victim.txt"})) << c.what;
     }

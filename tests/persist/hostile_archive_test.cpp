@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "persist/extractlimits.h"
+#include "testfiles.h"
 #include "persist/function.h"
 #include "persist/scratch.h"
 
@@ -20,24 +21,6 @@ using scratch::Exists;
 using scratch::MakeZip;
 using scratch::ReadBytes;
 using scratch::Tree;
-
-class LoggedErrors : public wxLog
-{
-public:
-    LoggedErrors() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~LoggedErrors() override { wxLog::SetActiveTarget(m_previous); }
-    std::vector<std::string> list;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Error)
-            list.push_back(msg.ToStdString(wxConvUTF8));
-    }
-
-private:
-    wxLog* m_previous;
-};
 
 class ArchiveLimits : public testing::Test
 {
@@ -67,10 +50,10 @@ TEST_F(ArchiveLimits, ABombStopsAtTheLimitAndKeepsWhatCameBefore)
     ASSERT_EQ(stat(zip.c_str(), &info), 0);
     ASSERT_LT(info.st_size, 20000) << "the bomb is meant to be small";
 
-    LoggedErrors errors;
+    LogCapture errors;
     EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000}));
-    ASSERT_EQ(errors.list.size(), 1u);
-    const std::string& message = errors.list[0];
+    ASSERT_EQ(errors.errors.size(), 1u);
+    const std::string& message = errors.errors[0];
     EXPECT_NE(message.find("Unpacking '" + zip + "' stopped at 'image.png'"), std::string::npos) << message;
     EXPECT_NE(message.find("more than 1 MB"), std::string::npos) << message;
 
@@ -84,17 +67,17 @@ TEST_F(ArchiveLimits, TheLimitCountsAllEntriesTogether)
     ASSERT_TRUE(MakeZip(zip, "for name in ('a.txt', 'b.txt', 'c.txt'):\n"
                              "    z.writestr(name, 'x' * 400000, zipfile.ZIP_DEFLATED)\n"));
     {
-        LoggedErrors errors;
+        LogCapture errors;
         EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000}));
-        ASSERT_EQ(errors.list.size(), 1u);
-        EXPECT_NE(errors.list[0].find("stopped at 'c.txt'"), std::string::npos) << errors.list[0];
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(errors.errors[0].find("stopped at 'c.txt'"), std::string::npos) << errors.errors[0];
     }
     EXPECT_EQ(Tree(target), (std::set<std::string>{"a.txt", "b.txt"}));
 
     // Exactly at the limit is still a project.
-    LoggedErrors errors;
+    LogCapture errors;
     EXPECT_TRUE(Extract(ExtractLimits{1200000, 10000}));
-    EXPECT_TRUE(errors.list.empty());
+    EXPECT_TRUE(errors.errors.empty());
     EXPECT_EQ(Tree(target), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(ReadBytes(target + "/c.txt"), std::string(400000, 'x'));
 }
@@ -104,12 +87,12 @@ TEST_F(ArchiveLimits, AFloodOfEntriesStopsAtTenThousand)
     // A hundred thousand entries, with the limits the program uses.
     ASSERT_TRUE(MakeZip(zip, "for i in range(100000):\n"
                              "    z.writestr('f%06d' % i, '')\n"));
-    LoggedErrors errors;
+    LogCapture errors;
     EXPECT_FALSE(ExtractZipFiles(zip, target));
-    ASSERT_EQ(errors.list.size(), 1u);
-    EXPECT_NE(errors.list[0].find("Unpacking '" + zip + "' stopped: the archive holds more than 10000 entries"),
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("Unpacking '" + zip + "' stopped: the archive holds more than 10000 entries"),
               std::string::npos)
-        << errors.list[0];
+        << errors.errors[0];
     const std::set<std::string> unpacked = Tree(target);
     EXPECT_EQ(unpacked.size(), 10000u);
     EXPECT_TRUE(unpacked.count("f009999"));
@@ -123,10 +106,10 @@ TEST_F(ArchiveLimits, FoldersCountAsEntries)
                              "z.writestr('two/', '')\n"
                              "z.writestr('data.txt', '0')\n"));
     {
-        LoggedErrors errors;
+        LogCapture errors;
         EXPECT_FALSE(Extract(ExtractLimits{1000000, 3}));
-        ASSERT_EQ(errors.list.size(), 1u);
-        EXPECT_NE(errors.list[0].find("more than 3 entries"), std::string::npos) << errors.list[0];
+        ASSERT_EQ(errors.errors.size(), 1u);
+        EXPECT_NE(errors.errors[0].find("more than 3 entries"), std::string::npos) << errors.errors[0];
     }
     EXPECT_EQ(Tree(target), (std::set<std::string>{"calib.txt", "one/", "two/"}));
     EXPECT_TRUE(Extract(ExtractLimits{1000000, 4}));
@@ -144,10 +127,10 @@ TEST_F(ArchiveLimits, ANulInsideANameCannotClimbOutOfTheTarget)
         bytes.replace(at, 4, std::string(4, '\0'));
     scratch::WriteBytes(zip, bytes);
 
-    LoggedErrors errors;
+    LogCapture errors;
     EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000}));
-    ASSERT_EQ(errors.list.size(), 1u);
-    EXPECT_NE(errors.list[0].find("Can not create file"), std::string::npos) << errors.list[0];
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("Can not create file"), std::string::npos) << errors.errors[0];
     EXPECT_EQ(Tree(root.Path()), (std::set<std::string>{"hostile.tdp", "staging/", "staging/calib.txt"}));
 }
 
