@@ -278,6 +278,9 @@ void ReadGif(Reader& r, PictureHeader& h)
             if (!r.Read(frame, sizeof frame))
                 return;
             const std::uint64_t w = Little16(frame + 4), hh = Little16(frame + 6);
+            // The decoder cannot make an image of a frame without area and asserts trying.
+            if (w == 0 || hh == 0)
+                return;
             h.width = std::max(h.width, w);
             h.height = std::max(h.height, hh);
             h.decoderBytes += w * hh + 3 * 256 + 64;
