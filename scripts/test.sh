@@ -32,7 +32,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "== fuzzers (short run)"
 cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
-FUZZ_SECONDS=${FUZZ_SECONDS:-45} bash fuzz/run.sh
+FUZZ_SECONDS=${FUZZ_SECONDS:-45} FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_RUNS=${FUZZ_RUNS:-100000} bash fuzz/run.sh
 
 # ---------------------------------------------------------------------------------------------
 # Packaging: desktop entry and AppStream metadata validate; a staged cmake --install puts every
