@@ -38,6 +38,9 @@ bool ShowDataAndSelectRow(TolvekDigitizerFrame* frame, int index, int row)
         return false;
     }
     frame->m_dataGrid->SelectRow(row);
+    // The refill leaves the grid scrolled to its top; bring the row just picked (or the one
+    // after a deleted point) into view, so that picking along a long curve shows each new row.
+    frame->m_dataGrid->MakeCellVisible(row, 0);
     return true;
 }
 

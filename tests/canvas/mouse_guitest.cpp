@@ -133,6 +133,28 @@ TEST_F(Mouse, PickInsertsAfterTheLastSelectedPoint)
     }
 }
 
+// Picking along a long curve, and deleting near its end, keeps the row in question in view:
+// the refill of the grid would otherwise leave it scrolled to the top, away from the new row.
+TEST_F(Mouse, PickAndDeleteKeepTheSelectedRowInView)
+{
+    frame->SetSize(1043, 756);
+    Pump();
+    DataPackage& package = AddPackage("long", 200);
+    package.selectedRows = {199};
+    canvas->SetPickMode(true);
+    MoveTo(333, 222);
+    Release();
+    Pump();
+    ASSERT_EQ(GridRows(), std::vector<int>{200});
+    EXPECT_TRUE(frame->m_dataGrid->IsVisible(200, 0, false));
+
+    canvas->SetSelectedPoints(0, {150});
+    canvas->DeleteSelectedPoints();
+    Pump();
+    ASSERT_EQ(GridRows(), std::vector<int>{150});
+    EXPECT_TRUE(frame->m_dataGrid->IsVisible(150, 0, false));
+}
+
 TEST_F(Mouse, ReleaseAtTheLastPickPositionAddsNothingEvenInAnotherPackage)
 {
     AddPackage("first", 0);
