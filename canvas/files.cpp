@@ -16,7 +16,7 @@ bool GUIPanel::WriteDataFile(const wxString& path, bool project)
     return project ? WriteDataFileText(path, m_packages) : WriteExportFileText(path, m_packages, m_decimals);
 }
 
-bool GUIPanel::WriteCalibrationFile(const wxString& path)
+CalibrationSettings GUIPanel::GetCalibrationSettings() const
 {
     CalibrationSettings settings;
     settings.angle = m_angle;
@@ -27,7 +27,12 @@ bool GUIPanel::WriteCalibrationFile(const wxString& path)
     settings.yLog = m_yLog;
     settings.calibScreen = m_calibScreen;
     settings.calibReal = m_calibReal;
-    return WriteTextLines(path, FormatCalibrationFile(settings));
+    return settings;
+}
+
+bool GUIPanel::WriteCalibrationFile(const wxString& path)
+{
+    return WriteTextLines(path, FormatCalibrationFile(GetCalibrationSettings()));
 }
 
 bool GUIPanel::SaveImage(const wxString& path)
@@ -55,13 +60,9 @@ void GUIPanel::ReadCalibrationFile(const wxString& path)
     if (!ReadTextLines(path, lines))
         return;
 
-    CalibrationSettings settings;
-    settings.angle = m_angle;
-    settings.gridMode = m_gridMode;
-    settings.decimals = m_decimals;
-    settings.packageShown = m_packageShown;
-    settings.xLog = m_xLog;
-    settings.yLog = m_yLog;
+    // Settings lines missing from a short file keep the current values; the points are always
+    // replaced (by the file's, or by the default calibration).
+    CalibrationSettings settings = GetCalibrationSettings();
     ApplyCalibrationFile(lines, settings);
     m_angle = settings.angle;
     m_gridMode = settings.gridMode;

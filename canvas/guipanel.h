@@ -14,6 +14,7 @@
 #include "canvas/datapackage.h"
 
 class TolvekDigitizerFrame;
+struct CalibrationSettings;
 class wxGraphicsBitmap;
 class wxGraphicsContext;
 
@@ -172,6 +173,8 @@ private:
     wxImage FrameImage() const;
     // The text beside a calibration mark: its real coordinates, as "(x,y)".
     static wxString CalibrationLabel(const wxRealPoint& real, int decimals);
+    // The view settings and calibration as the calibration file holds them.
+    CalibrationSettings GetCalibrationSettings() const;
 
     friend struct GUIPanelTestAccess;
     wxDECLARE_EVENT_TABLE();
