@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "canvas/guipanel.h"
+#include "canvas/shapes.h"
 #include "persist/function.h"
 
 namespace
@@ -55,11 +56,17 @@ constexpr int kCalibFontPoints = 12;
 // Package markers are circles of this diameter; selected points get a square of this side.
 constexpr double kMarkerSize = 8.0;
 constexpr double kSelectionSize = 14.0;
-constexpr int kPackagePenWidth = 2;
+constexpr int kPackagePenWidth = shapes::kPenWidth;
 
 // The fast paint's tiles are bands of this many rows (device pixels), the last one smaller: a few
 // per core, so that cores that finish early take more.
 constexpr int kTileRows = 32;
+
+// Shapes are placed in runs of this many, a run at a time on each core.
+constexpr int kShapeChunk = 256;
+
+// The coverage kept between paints is dropped when it holds more than this.
+constexpr size_t kCoverageBytes = 64u << 20;
 
 bool ValidPackage(int index, const std::vector<DataPackage>& packages)
 {
@@ -144,108 +151,11 @@ std::vector<const DataPackage*> ShownPackages(const std::vector<DataPackage>& pa
 
 // --- cairo, called directly ---------------------------------------------------------------
 
-// A colour as the library's cairo pens and brushes hold it; an invalid colour draws nothing.
-struct Rgba {
-    double r = 0, g = 0, b = 0, a = 0;
-};
-
-Rgba ToRgba(const wxColour& c)
+shapes::Rgba ToRgba(const wxColour& c)
 {
     if (!c.IsOk())
-        return Rgba();
-    return Rgba{c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, c.Alpha() / 255.0};
-}
-
-// Draws the packages' shapes and the selection squares with cairo, in the very calls that the
-// library's cairo graphics context makes for DrawEllipse, StrokeLine and DrawRectangle with a
-// solid pen of width kPackagePenWidth (no half-pixel offset for an even width) and a solid or
-// transparent brush: so the pixels are the same. It uses no wx object, so any thread may use its
-// own painter.
-class ShapePainter
-{
-public:
-    ShapePainter()
-        : m_scratchTarget(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
-          m_scratch(cairo_create(m_scratchTarget))
-    {
-    }
-    ~ShapePainter()
-    {
-        cairo_destroy(m_scratch);
-        cairo_surface_destroy(m_scratchTarget);
-    }
-    ShapePainter(const ShapePainter&) = delete;
-    ShapePainter& operator=(const ShapePainter&) = delete;
-
-    // DrawEllipse with a brush: the library builds the ellipse in a path of its own, where cairo
-    // rounds its points to fixed point at scale 1, then fills that path (even-odd) with the brush
-    // and strokes it with the pen.
-    void Ellipse(cairo_t* cr, double x, double y, double w, double h, const Rgba& brush, const Rgba& pen)
-    {
-        if (w <= 0 || h <= 0)
-            return;
-        cairo_new_path(m_scratch);
-        cairo_move_to(m_scratch, x + w, y + h / 2.0);
-        w /= 2.0;
-        h /= 2.0;
-        cairo_save(m_scratch);
-        cairo_translate(m_scratch, x + w, y + h);
-        cairo_scale(m_scratch, w, h);
-        cairo_arc(m_scratch, 0.0, 0.0, 1.0, 0.0, 2 * M_PI);
-        cairo_restore(m_scratch);
-        cairo_close_path(m_scratch);
-        cairo_path_t* path = cairo_copy_path(m_scratch);
-        cairo_append_path(cr, path);
-        cairo_set_source_rgba(cr, brush.r, brush.g, brush.b, brush.a);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(cr);
-        cairo_append_path(cr, path);
-        ApplyPen(cr, pen);
-        cairo_stroke(cr);
-        cairo_path_destroy(path);
-    }
-
-    // StrokeLine: a path of its own with the two points, stroked with the pen.
-    void Line(cairo_t* cr, double x1, double y1, double x2, double y2, const Rgba& pen)
-    {
-        cairo_new_path(m_scratch);
-        cairo_move_to(m_scratch, x1, y1);
-        cairo_line_to(m_scratch, x2, y2);
-        cairo_path_t* path = cairo_copy_path(m_scratch);
-        cairo_append_path(cr, path);
-        ApplyPen(cr, pen);
-        cairo_stroke(cr);
-        cairo_path_destroy(path);
-    }
-
-    // DrawRectangle with a transparent brush: the rectangle straight on the context, stroked.
-    void Frame(cairo_t* cr, double x, double y, double w, double h, const Rgba& pen)
-    {
-        ApplyPen(cr, pen);
-        cairo_rectangle(cr, x, y, w, h);
-        cairo_stroke(cr);
-    }
-
-private:
-    // A solid pen of the packages' width with the library's default round cap and join.
-    static void ApplyPen(cairo_t* cr, const Rgba& pen)
-    {
-        cairo_set_source_rgba(cr, pen.r, pen.g, pen.b, pen.a);
-        cairo_set_line_width(cr, kPackagePenWidth);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_dash(cr, nullptr, 0, 0);
-    }
-
-    cairo_surface_t* m_scratchTarget;
-    cairo_t* m_scratch;
-};
-
-// The painter of the calling thread.
-ShapePainter& ThreadPainter()
-{
-    thread_local ShapePainter painter;
-    return painter;
+        return shapes::Rgba();
+    return shapes::Rgba{c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, c.Alpha() / 255.0};
 }
 
 // An RGB image the size of the client area.
@@ -314,38 +224,127 @@ public:
     PartContext(const PartContext&) = delete;
     PartContext& operator=(const PartContext&) = delete;
     cairo_t* Get() const { return m_cr; }
+    cairo_surface_t* Surface() const { return m_surface; }
 
 private:
     cairo_surface_t* m_surface;
     cairo_t* m_cr;
 };
 
-// The packages in drawing order, as DrawPackage draws them, leaving out what lies outside view.
-void PaintPackages(cairo_t* cr, const std::vector<const DataPackage*>& packages, const View& view)
+// A marker or a segment of the shown packages, with where its coverage goes on the frame and
+// that coverage; without coverage it is drawn by cairo directly, tile by tile.
+struct Shape {
+    shapes::Kind kind;
+    const DataPackage* package;
+    wxRealPoint a, b;  // the marker's centre, or the segment's ends
+    bool placed = false;
+    shapes::Placement placement;
+    const shapes::Coverage* coverage = nullptr;
+};
+
+// The shapes of the packages in drawing order, as DrawPackage draws them, leaving out what lies
+// outside view.
+std::vector<Shape> CollectShapes(const std::vector<const DataPackage*>& packages, const View& view)
 {
-    ShapePainter& painter = ThreadPainter();
+    std::vector<Shape> result;
+    const auto add = [&](shapes::Kind kind, const DataPackage* package, const wxRealPoint& a, const wxRealPoint& b) {
+        result.emplace_back();
+        Shape& shape = result.back();
+        shape.kind = kind;
+        shape.package = package;
+        shape.a = a;
+        shape.b = b;
+    };
     for (const DataPackage* package : packages) {
-        const Rgba pen = ToRgba(package->groupColour);
-        const Rgba brush = ToRgba(package->markerColour);
         const bool line = package->dataType == 0;
         const std::vector<wxRealPoint>& points = package->screenPoints;
         for (size_t j = 0; j < points.size(); ++j) {
             const wxRealPoint& p = points[j];
             if (view.Near(p, kMarkerSize / 2))
-                painter.Ellipse(cr, p.x - kMarkerSize / 2, p.y - kMarkerSize / 2, kMarkerSize, kMarkerSize, brush, pen);
+                add(shapes::Kind::Marker, package, p, p);
             if (j > 0 && line && view.Segment(points[j - 1], p))
-                painter.Line(cr, points[j - 1].x, points[j - 1].y, p.x, p.y, pen);
+                add(shapes::Kind::Segment, package, points[j - 1], p);
         }
         if (package->polygonType == 1 && points.size() >= 2 && line && view.Segment(points.front(), points.back()))
-            painter.Line(cr, points.front().x, points.front().y, points.back().x, points.back().y, pen);
+            add(shapes::Kind::Segment, package, points.front(), points.back());
     }
+    return result;
+}
+
+cairo_path_t* ShapePath(shapes::Painter& painter, const Shape& shape)
+{
+    if (shape.kind == shapes::Kind::Marker)
+        return painter.EllipsePath(shape.a.x - kMarkerSize / 2, shape.a.y - kMarkerSize / 2, kMarkerSize, kMarkerSize);
+    return painter.LinePath(shape.a.x, shape.a.y, shape.b.x, shape.b.y);
+}
+
+// Places a shape on the frame (any thread). A shape keeps no coverage, and is drawn by cairo,
+// when its colours are not opaque (the blend below is cairo's for opaque colours only) or when
+// it reaches past the frame's left or right edge, where cairo's clipping samples the rows of an
+// edge a little differently.
+void PlaceShape(Shape& shape, cairo_t* device, double zoom, int frameWidth)
+{
+    shapes::Painter& painter = shapes::ThreadPainter();
+    const bool opaque = ToRgba(shape.package->groupColour).Opaque() &&
+                        (shape.kind == shapes::Kind::Segment || ToRgba(shape.package->markerColour).Opaque());
+    if (!opaque)
+        return;
+    cairo_path_t* path = ShapePath(painter, shape);
+    shape.placed = shapes::CoverageCache::Place(device, path, shape.kind, zoom, &shape.placement);
+    if (path)
+        cairo_path_destroy(path);
+    shape.placed = shape.placed && shape.placement.left >= 0 && shape.placement.right <= frameWidth;
+}
+
+// Draws a shape with cairo, as DrawPackage does.
+void PaintShape(cairo_t* cr, const Shape& shape)
+{
+    shapes::Painter& painter = shapes::ThreadPainter();
+    const shapes::Rgba pen = ToRgba(shape.package->groupColour);
+    if (shape.kind == shapes::Kind::Marker)
+        painter.Ellipse(cr, shape.a.x - kMarkerSize / 2, shape.a.y - kMarkerSize / 2, kMarkerSize, kMarkerSize,
+                        ToRgba(shape.package->markerColour), pen);
+    else
+        painter.Line(cr, shape.a.x, shape.a.y, shape.b.x, shape.b.y, pen);
+}
+
+// The shapes over the rows of tile of image, in order: their coverage composited where they have
+// one, cairo drawing the others.
+void PaintShapes(const Image& image, const wxRect& tile, const wxPoint& scroll, double zoom,
+                 const std::vector<Shape>& shapeList)
+{
+    std::unique_ptr<PartContext> cr;
+    bool cairoDrew = false;
+    const int rowEnd = tile.y + tile.height;
+    for (const Shape& shape : shapeList) {
+        if (shape.placed && (shape.placement.bottom <= tile.y || shape.placement.top >= rowEnd))
+            continue;
+        if (shape.coverage) {
+            if (cairoDrew) {
+                cairo_surface_flush(cr->Surface());
+                cairoDrew = false;
+            }
+            shapes::Composite(image.Data(), image.Stride(), tile.y, rowEnd, shape.placement, *shape.coverage,
+                              ToRgba(shape.package->markerColour).Pixel(),
+                              ToRgba(shape.package->groupColour).Pixel());
+        } else {
+            if (!cr)
+                cr = std::make_unique<PartContext>(image, tile, scroll, zoom);
+            else if (!cairoDrew)
+                cairo_surface_mark_dirty(cr->Surface());
+            PaintShape(cr->Get(), shape);
+            cairoDrew = true;
+        }
+    }
+    if (cairoDrew)
+        cairo_surface_flush(cr->Surface());
 }
 
 // The selection squares of package, as the paint's last step draws them.
 void PaintSelection(cairo_t* cr, const DataPackage& package, const View& view)
 {
-    ShapePainter& painter = ThreadPainter();
-    const Rgba red = ToRgba(wxColour(255, 0, 0));
+    shapes::Painter& painter = shapes::ThreadPainter();
+    const shapes::Rgba red = ToRgba(wxColour(255, 0, 0));
     for (int k : package.selectedRows) {
         if (k < 0 || k >= static_cast<int>(package.screenPoints.size()))
             continue;
@@ -452,27 +451,6 @@ bool SamePoints(const std::vector<wxRealPoint>& a, const std::vector<wxRealPoint
     return true;
 }
 
-// The bytes of a converted picture part, for comparing one paint's with the next one's.
-bool SameSurface(cairo_surface_t* a, cairo_surface_t* b)
-{
-    if (!a || !b)
-        return a == b;
-    const int width = cairo_image_surface_get_width(a), height = cairo_image_surface_get_height(a);
-    if (cairo_image_surface_get_format(a) != cairo_image_surface_get_format(b) ||
-        width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b))
-        return false;
-    cairo_surface_flush(a);
-    cairo_surface_flush(b);
-    const unsigned char* pa = cairo_image_surface_get_data(a);
-    const unsigned char* pb = cairo_image_surface_get_data(b);
-    const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
-    for (int y = 0; y < height; ++y)
-        if (std::memcmp(pa + static_cast<size_t>(y) * sa, pb + static_cast<size_t>(y) * sb,
-                        static_cast<size_t>(width) * 4) != 0)
-            return false;
-    return true;
-}
-
 cairo_surface_t* SurfaceOf(const wxGraphicsBitmap& bitmap)
 {
     if (bitmap.IsNull())
@@ -481,17 +459,17 @@ cairo_surface_t* SurfaceOf(const wxGraphicsBitmap& bitmap)
     return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE ? surface : nullptr;
 }
 
-// What the base shows. The picture enters as the very pixels that are drawn: its part in view,
-// as the library converts it for drawing. (The bitmap object itself would not do as a key: a new
-// bitmap often takes the place in memory of the one it replaces, and holding on to the old one
-// would keep two full-size bitmaps alive while the picture is rebuilt.)
+// What the base shows. The picture enters as its generation, which the canvas counts up whenever
+// it replaces the shown bitmap, and the part of it in view. (The bitmap object itself would not
+// do as a key: a new bitmap often takes the place in memory of the one it replaces, and holding
+// on to the old one would keep two full-size bitmaps alive while the picture is rebuilt.)
 struct BaseKey {
     wxSize client, window;
     wxPoint scroll;
     double zoom = 0;
     wxSize bitmapSize;
     wxRect part;
-    wxGraphicsBitmap picture;
+    unsigned generation = 0;
     int gridMode = 0;
     // A calibration mark: where, whether it has a label, and the label's numbers.
     struct Mark {
@@ -511,13 +489,14 @@ struct BaseKey {
     bool operator==(const BaseKey& o) const
     {
         if (!(client == o.client && window == o.window && scroll == o.scroll && zoom == o.zoom &&
-              bitmapSize == o.bitmapSize && part == o.part && gridMode == o.gridMode && decimals == o.decimals &&
+              bitmapSize == o.bitmapSize && part == o.part && generation == o.generation &&
+              gridMode == o.gridMode && decimals == o.decimals &&
               background == o.background && calib.size() == o.calib.size()))
             return false;
         for (size_t i = 0; i < calib.size(); ++i)
             if (calib[i] != o.calib[i])
                 return false;
-        return SameSurface(SurfaceOf(picture), SurfaceOf(o.picture));
+        return true;
     }
 };
 
@@ -595,9 +574,10 @@ private:
     std::unique_ptr<wxGraphicsContext> m_gc;
 };
 
-// Draws converted, the part of a bitmap of bitmapSize inside part as the library converts it for
-// drawing, as the graphics context draws the whole bitmap at (0, 0): to the same bytes wherever
-// the scaling filter reads only pixels of part.
+// The picture to draw at (0, 0) with the bitmap's size, made from converted, the part of the
+// bitmap inside part as the library converts it for drawing: drawn like the whole converted
+// bitmap, it gives the same bytes wherever the scaling filter reads only pixels of part. Null
+// when the memory for it cannot be had.
 //
 // Drawing the part as a bitmap of its own at its place would not do: cairo turns the picture's
 // placement and the zoom into the scaling filter's fixed-point sampling positions in a way that
@@ -606,24 +586,19 @@ private:
 // pixels of the whole bitmap, and the result goes at its place into a picture of the whole
 // bitmap's size whose memory outside the part is never written, so never actually taken from
 // the system: the scaling sees the very picture that the plain paint draws.
-void DrawPicturePart(wxGraphicsContext& gc, const wxGraphicsBitmap& converted, const wxRect& part,
-                     const wxSize& bitmapSize)
+wxGraphicsBitmap WholeSizePicture(const wxGraphicsBitmap& converted, const wxRect& part, const wxSize& bitmapSize)
 {
     cairo_surface_t* piece = SurfaceOf(converted);
-    if (!piece) {
-        gc.DrawBitmap(converted, part.x, part.y, part.width, part.height);
-        return;
-    }
+    if (!piece)
+        return wxGraphicsBitmap();
     cairo_surface_flush(piece);
     const cairo_format_t format = cairo_image_surface_get_format(piece);
     const int width = bitmapSize.x, height = bitmapSize.y;
     const int stride = cairo_format_stride_for_width(format, width);
     const size_t bytes = static_cast<size_t>(stride) * height;
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) {
-        gc.DrawBitmap(converted, part.x, part.y, part.width, part.height);
-        return;
-    }
+    if (memory == MAP_FAILED)
+        return wxGraphicsBitmap();
     unsigned char* whole = static_cast<unsigned char*>(memory);
     const unsigned char* from = cairo_image_surface_get_data(piece);
     const int fromStride = cairo_image_surface_get_stride(piece);
@@ -647,12 +622,10 @@ void DrawPicturePart(wxGraphicsContext& gc, const wxGraphicsBitmap& converted, c
         cairo_surface_set_user_data(surface, &key, mapping, release) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         release(mapping);
-        gc.DrawBitmap(converted, part.x, part.y, part.width, part.height);
-        return;
+        return wxGraphicsBitmap();
     }
     // The library's bitmap takes over the surface's reference.
-    const wxGraphicsBitmap shown = gc.GetRenderer()->CreateBitmapFromNativeBitmap(surface);
-    gc.DrawBitmap(shown, 0, 0, width, height);
+    return wxGraphicsRenderer::GetDefaultRenderer()->CreateBitmapFromNativeBitmap(surface);
 }
 
 }  // namespace
@@ -665,6 +638,10 @@ struct GUIPanel::PaintBuffers {
     bool sceneValid = false;
     BaseKey baseKey;
     SceneKey sceneKey;
+    // The picture as the base draws it (see WholeSizePicture), for the base key's generation and
+    // part; kept with the base.
+    wxGraphicsBitmap picture;
+    shapes::CoverageCache coverage;  // of the packages' markers and segments
     Workers workers;
 };
 
@@ -735,9 +712,7 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     if (m_bitmap.IsOk()) {
         baseKey.bitmapSize = m_bitmap.GetSize();
         baseKey.part = PicturePart(inView);
-        if (!baseKey.part.IsEmpty())
-            baseKey.picture = wxGraphicsRenderer::GetDefaultRenderer()->CreateBitmap(
-                baseKey.part == wxRect(baseKey.bitmapSize) ? m_bitmap : m_bitmap.GetSubBitmap(baseKey.part));
+        baseKey.generation = m_bitmapGeneration;
     }
     baseKey.gridMode = m_gridMode;
     for (size_t i = 0; i < m_calibScreen.size(); ++i)
@@ -746,19 +721,33 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     baseKey.decimals = m_decimals;
     baseKey.background = background;
     if (!buffers.baseValid || !(baseKey == buffers.baseKey)) {
+        // The picture is converted again only when it or its part in view changed.
+        const BaseKey& old = buffers.baseKey;
+        if (!buffers.baseValid || old.generation != baseKey.generation || old.part != baseKey.part ||
+            old.bitmapSize != baseKey.bitmapSize) {
+            buffers.picture = wxGraphicsBitmap();
+            if (!baseKey.part.IsEmpty()) {
+                const bool whole = baseKey.part == wxRect(baseKey.bitmapSize);
+                const wxGraphicsBitmap converted = wxGraphicsRenderer::GetDefaultRenderer()->CreateBitmap(
+                    whole ? m_bitmap : m_bitmap.GetSubBitmap(baseKey.part));
+                buffers.picture = whole ? converted : WholeSizePicture(converted, baseKey.part, baseKey.bitmapSize);
+            }
+        }
         buffers.base.Resize(client);
         {
             ImageGraphics graphics(buffers.base, background, scroll);
             if (graphics.Get()) {
                 graphics.Get()->Scale(m_zoom, m_zoom);
-                DrawBase(*graphics.Get(), window, inView, &baseKey.picture);
+                DrawBase(*graphics.Get(), window, inView, &buffers.picture);
             }
         }
-        // A whole picture far larger than the view is not kept for the next comparison.
+        // A whole picture far larger than the view is not kept.
         const bool keep = baseKey.part.width * static_cast<double>(baseKey.part.height) <= 4.0 * client.x * client.y;
         buffers.baseKey = std::move(baseKey);
         buffers.baseValid = keep;
         buffers.sceneValid = false;
+        if (!keep)
+            buffers.picture = wxGraphicsBitmap();
     }
 
     const std::vector<const DataPackage*> shown = ShownPackages(m_packages, m_packageShown, m_selectedPackage);
@@ -777,24 +766,53 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         ValidPackage(m_selectedPackage, m_packages) ? &m_packages[m_selectedPackage] : nullptr;
     const bool anySelected = selection && !selection->selectedRows.empty();
 
+    // The packages' shapes when the scene must be drawn anew: placed on the frame and their
+    // coverage found or made, all several at once.
+    const double zoom = m_zoom;
+    std::vector<Shape> shapeList;
+    if (drawScene && !shown.empty()) {
+        shapeList = CollectShapes(shown, View(inView, zoom));
+        buffers.coverage.Begin(zoom, kCoverageBytes);
+        const int count = static_cast<int>(shapeList.size());
+        const int chunks = (count + kShapeChunk - 1) / kShapeChunk;
+        buffers.workers.Run(chunks, [&](int chunk) {
+            cairo_t* device = shapes::ThreadPainter().Device(-scroll.x, -scroll.y, zoom);
+            for (int i = chunk * kShapeChunk; i < std::min(count, (chunk + 1) * kShapeChunk); ++i)
+                PlaceShape(shapeList[i], device, zoom, client.x);
+        });
+        buffers.workers.Run(chunks, [&](int chunk) {
+            for (int i = chunk * kShapeChunk; i < std::min(count, (chunk + 1) * kShapeChunk); ++i)
+                if (shapeList[i].placed)
+                    shapeList[i].coverage = buffers.coverage.Look(shapeList[i].placement);
+        });
+        std::vector<std::pair<const shapes::Placement*, shapes::Coverage*>> fresh;
+        for (Shape& shape : shapeList) {
+            if (!shape.placed || shape.coverage)
+                continue;
+            bool made = false;
+            shapes::Coverage* coverage = buffers.coverage.Make(shape.placement, &made);
+            if (made)
+                fresh.emplace_back(&shape.placement, coverage);
+            shape.coverage = coverage;
+        }
+        buffers.workers.Run(static_cast<int>(fresh.size()), [&](int i) {
+            shapes::CoverageCache::Fill(*fresh[i].first, zoom, fresh[i].second);
+        });
+    }
+
     // The tiles: the scene's part (a copy of the base with the packages over it) when the
     // scene must be drawn anew, then the frame's part (a copy of the scene with the selection).
     const std::vector<wxRect> tiles = Tiles(client);
-    const double zoom = m_zoom;
     buffers.workers.Run(static_cast<int>(tiles.size()), [&](int i) {
         const wxRect& tile = tiles[i];
-        const View view(InView(tile, scroll, zoom), zoom);
         if (drawScene) {
             buffers.scene.CopyFrom(buffers.base, tile);
-            if (!shown.empty()) {
-                PartContext cr(buffers.scene, tile, scroll, zoom);
-                PaintPackages(cr.Get(), shown, view);
-            }
+            PaintShapes(buffers.scene, tile, scroll, zoom, shapeList);
         }
         buffers.frame.CopyFrom(buffers.scene, tile);
         if (anySelected) {
             PartContext cr(buffers.frame, tile, scroll, zoom);
-            PaintSelection(cr.Get(), *selection, view);
+            PaintSelection(cr.Get(), *selection, View(InView(tile, scroll, zoom), zoom));
         }
     });
     buffers.sceneValid = true;
@@ -891,17 +909,12 @@ void GUIPanel::DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const w
     const int bh = havePicture ? m_bitmap.GetHeight() : 0;
     if (havePicture) {
         const wxRect part = PicturePart(inView);
-        if (part == wxRect(0, 0, bw, bh)) {
-            if (converted && !converted->IsNull())
-                gc.DrawBitmap(*converted, 0, 0, bw, bh);
-            else
-                gc.DrawBitmap(m_bitmap, 0, 0, bw, bh);
-        } else if (!part.IsEmpty()) {
-            if (converted && !converted->IsNull())
-                DrawPicturePart(gc, *converted, part, m_bitmap.GetSize());
-            else
-                gc.DrawBitmap(m_bitmap.GetSubBitmap(part), part.x, part.y, part.width, part.height);
-        }
+        if (converted && !converted->IsNull())
+            gc.DrawBitmap(*converted, 0, 0, bw, bh);
+        else if (part == wxRect(0, 0, bw, bh))
+            gc.DrawBitmap(m_bitmap, 0, 0, bw, bh);
+        else if (!part.IsEmpty())
+            gc.DrawBitmap(m_bitmap.GetSubBitmap(part), part.x, part.y, part.width, part.height);
     }
 
     // Grid: mode 0 both families, 1 the vertical lines only, 2 the horizontal ones only, others

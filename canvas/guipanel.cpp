@@ -63,6 +63,7 @@ void GUIPanel::Reset()
     m_packages.clear();
     m_image = wxImage();
     m_bitmap = wxBitmap();
+    ++m_bitmapGeneration;
 }
 
 void GUIPanel::AddPackage(const wxString& name)

@@ -134,6 +134,8 @@ private:
     double m_lastPickX;
     double m_lastPickY;
     wxBitmap m_bitmap;
+    // Counts up whenever m_bitmap is replaced, so that the paint knows when to convert it again.
+    unsigned m_bitmapGeneration = 0;
     wxImage m_image;
     // The window paint renders the client area into an image and copies that to the window. True
     // renders it the fast way (caches, tiles on several threads, only what lies in view); false
@@ -159,9 +161,11 @@ private:
     void DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view) const;
     // The steps under the packages (background, picture, grid, calibration marks), on a context
     // already scaled by the zoom, leaving out what lies outside view as DrawInView does.
-    // converted, when given, is PicturePart(view) of the bitmap as the library converts it for
-    // drawing; it is then drawn to the very bytes that drawing the whole picture gives (on a
-    // cairo context on an image). Without it the part is handed over as a bitmap of its own.
+    // converted, when given and not null, is drawn at (0, 0) with the bitmap's size instead of
+    // the bitmap: the bitmap as the library converts it for drawing, or a picture of its size
+    // holding that conversion of PicturePart(view), which draws to the very bytes that drawing
+    // the whole picture gives (on a cairo context on an image). Without it the part is handed
+    // over as a bitmap of its own.
     void DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view,
                   const wxGraphicsBitmap* converted) const;
     // The part of the bitmap that a paint of view (image pixels) draws: what is in view and the

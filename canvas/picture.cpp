@@ -257,6 +257,7 @@ void GUIPanel::RebuildBitmap()
     // memory is the new one's.
     m_bitmap = wxBitmap();
     m_bitmap = RotatedBitmap(m_image, radians, centre);
+    ++m_bitmapGeneration;
     UpdateScrollSettings();
     Refresh();
 }
