@@ -237,7 +237,8 @@ struct Shape {
     shapes::Kind kind;
     const DataPackage* package;
     wxRealPoint a, b;  // the marker's centre, or the segment's ends
-    bool placed = false;
+    bool placed = false;  // the placement is known
+    bool cached = false;  // it takes its coverage from the cache
     shapes::Placement placement;
     const shapes::Coverage* coverage = nullptr;
 };
@@ -279,21 +280,20 @@ cairo_path_t* ShapePath(shapes::Painter& painter, const Shape& shape)
 }
 
 // Places a shape on the frame (any thread). A shape keeps no coverage, and is drawn by cairo,
-// when its colours are not opaque (the blend below is cairo's for opaque colours only) or when
-// it reaches past the frame's left or right edge, where cairo's clipping samples the rows of an
-// edge a little differently.
+// when its colours are not opaque (the blend is cairo's for opaque colours only), when it is
+// large, or when it reaches past the frame's left or right edge, where cairo's clipping samples
+// the rows of an edge a little differently.
 void PlaceShape(Shape& shape, cairo_t* device, double zoom, int frameWidth)
 {
     shapes::Painter& painter = shapes::ThreadPainter();
-    const bool opaque = ToRgba(shape.package->groupColour).Opaque() &&
-                        (shape.kind == shapes::Kind::Segment || ToRgba(shape.package->markerColour).Opaque());
-    if (!opaque)
-        return;
     cairo_path_t* path = ShapePath(painter, shape);
     shape.placed = shapes::CoverageCache::Place(device, path, shape.kind, zoom, &shape.placement);
     if (path)
         cairo_path_destroy(path);
-    shape.placed = shape.placed && shape.placement.left >= 0 && shape.placement.right <= frameWidth;
+    const bool opaque = ToRgba(shape.package->groupColour).Opaque() &&
+                        (shape.kind == shapes::Kind::Segment || ToRgba(shape.package->markerColour).Opaque());
+    shape.cached = opaque && shape.placed && shapes::CoverageCache::Small(shape.placement) &&
+                   shape.placement.left >= 0 && shape.placement.right <= frameWidth;
 }
 
 // Draws a shape with cairo, as DrawPackage does.
@@ -782,12 +782,12 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         });
         buffers.workers.Run(chunks, [&](int chunk) {
             for (int i = chunk * kShapeChunk; i < std::min(count, (chunk + 1) * kShapeChunk); ++i)
-                if (shapeList[i].placed)
+                if (shapeList[i].cached)
                     shapeList[i].coverage = buffers.coverage.Look(shapeList[i].placement);
         });
         std::vector<std::pair<const shapes::Placement*, shapes::Coverage*>> fresh;
         for (Shape& shape : shapeList) {
-            if (!shape.placed || shape.coverage)
+            if (!shape.cached || shape.coverage)
                 continue;
             bool made = false;
             shapes::Coverage* coverage = buffers.coverage.Make(shape.placement, &made);

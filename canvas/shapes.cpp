@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace shapes
 {
 
@@ -109,7 +113,17 @@ void Crop(Coverage* coverage)
         *coverage = Coverage();
         return;
     }
-    const int w = right - left + 1, h = bottom - top + 1;
+    // Rows of a multiple of four pixels where the box has room, for the four-pixel blend; the
+    // extra pixels have no coverage, which the blend leaves as they are.
+    int w = right - left + 1;
+    const int padded = (w + 3) / 4 * 4;
+    if (left + padded <= width)
+        w = padded;
+    else if (right + 1 - padded >= 0) {
+        left = right + 1 - padded;
+        w = padded;
+    }
+    const int h = bottom - top + 1;
     const auto cut = [&](std::vector<uint8_t>& bytes) {
         std::vector<uint8_t> out(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
@@ -314,7 +328,12 @@ bool CoverageCache::Place(cairo_t* device, const cairo_path_t* path, Kind kind, 
     placement->top = placement->originY - margin;
     placement->right = placement->originX + (maxX - placement->originX * 256 + 255) / 256 + margin + 1;
     placement->bottom = placement->originY + (maxY - placement->originY * 256 + 255) / 256 + margin + 1;
-    return static_cast<long>(placement->right - placement->left) * (placement->bottom - placement->top) <=
+    return true;
+}
+
+bool CoverageCache::Small(const Placement& placement)
+{
+    return static_cast<long>(placement.right - placement.left) * (placement.bottom - placement.top) <=
            kLargestCoverage;
 }
 
@@ -368,6 +387,49 @@ void CoverageCache::Fill(const Placement& placement, double zoom, Coverage* cove
     Crop(coverage);
 }
 
+namespace
+{
+
+#ifdef __SSE2__
+// Lerp on four pixels at once, each channel in a 16-bit lane: the same products, roundings and
+// saturation as the two-channel form.
+struct Blend4 {
+    __m128i zero = _mm_setzero_si128();
+    __m128i half = _mm_set1_epi16(0x7f);
+    __m128i full = _mm_set1_epi16(255);
+
+    // The coverage of two pixels, each spread over its four channels.
+    static __m128i Spread(__m128i a16, bool high)
+    {
+        const __m128i pairs = high ? _mm_unpackhi_epi16(a16, a16) : _mm_unpacklo_epi16(a16, a16);
+        return _mm_unpacklo_epi32(pairs, pairs);
+    }
+    __m128i Mul(__m128i x, __m128i a) const
+    {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    }
+    // Two pixels (16-bit lanes) blended towards src by the coverage a.
+    __m128i Two(__m128i src, __m128i a, __m128i dst) const
+    {
+        return _mm_add_epi16(Mul(src, a), Mul(dst, _mm_sub_epi16(full, a)));
+    }
+    // Four pixels of dst blended towards src (its pixel in 16-bit lanes, twice) by coverage[0..3].
+    __m128i Four(__m128i src16, const uint8_t* coverage, __m128i dst) const
+    {
+        int32_t bytes;
+        std::memcpy(&bytes, coverage, 4);
+        const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+        const __m128i low = Two(src16, Spread(a16, false), _mm_unpacklo_epi8(dst, zero));
+        const __m128i high = Two(src16, Spread(a16, true), _mm_unpackhi_epi8(dst, zero));
+        return _mm_packus_epi16(low, high);
+    }
+    __m128i Pixel16(uint32_t pixel) const { return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(pixel)), zero); }
+};
+#endif
+
+}  // namespace
+
 void Composite(unsigned char* pixels, int stride, int rowBegin, int rowEnd, const Placement& placement,
                const Coverage& coverage, uint32_t fillPixel, uint32_t strokePixel)
 {
@@ -376,15 +438,31 @@ void Composite(unsigned char* pixels, int stride, int rowBegin, int rowEnd, cons
     const int left = placement.left + coverage.x, top = placement.top + coverage.y;
     const int from = std::max(rowBegin, top), to = std::min(rowEnd, top + coverage.height);
     const int width = coverage.width;
+    const bool filled = !coverage.fill.empty();
+#ifdef __SSE2__
+    const Blend4 blend;
+    const __m128i fill16 = blend.Pixel16(fillPixel), stroke16 = blend.Pixel16(strokePixel);
+#endif
     for (int y = from; y < to; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride) + left;
         const size_t at = static_cast<size_t>(y - top) * width;
         const uint8_t* stroke = coverage.stroke.data() + at;
-        if (!coverage.fill.empty()) {
-            const uint8_t* fill = coverage.fill.data() + at;
-            for (int x = 0; x < width; ++x) row[x] = Lerp(strokePixel, stroke[x], Lerp(fillPixel, fill[x], row[x]));
-        } else {
-            for (int x = 0; x < width; ++x) row[x] = Lerp(strokePixel, stroke[x], row[x]);
+        const uint8_t* fill = filled ? coverage.fill.data() + at : nullptr;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= width; x += 4) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            if (fill)
+                d = blend.Four(fill16, fill + x, d);
+            d = blend.Four(stroke16, stroke + x, d);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), d);
+        }
+#endif
+        for (; x < width; ++x) {
+            uint32_t d = row[x];
+            if (fill)
+                d = Lerp(fillPixel, fill[x], d);
+            row[x] = Lerp(strokePixel, stroke[x], d);
         }
     }
 }

@@ -102,8 +102,11 @@ public:
     void Begin(double zoom, size_t limitBytes);
 
     // Places a shape whose path (user space) the device context draws with its current matrix;
-    // any thread, with a context of its own. False when the path is empty.
+    // any thread, with a context of its own. False when the path is empty or reaches so far that
+    // cairo's fixed point cannot hold it.
     static bool Place(cairo_t* device, const cairo_path_t* path, Kind kind, double zoom, Placement* placement);
+    // Whether a placed shape is small enough for its coverage to be kept.
+    static bool Small(const Placement& placement);
 
     // The entry for a placement's key, or null; any number of threads at once, while none makes.
     const Coverage* Look(const Placement& placement) const;
