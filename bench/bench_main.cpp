@@ -64,6 +64,8 @@ struct Inputs
     wxString exportFile;
     wxString dataFile; // 1,000,000 points, project form, written by the program
     std::vector<DataPackage> paintPackages;
+    // The same points where picks at zoom 1 put them: on whole image pixels.
+    std::vector<DataPackage> pickedPackages;
     std::vector<DataPackage> millionPackages;
 };
 
@@ -85,12 +87,12 @@ void Fresh()
 
 // --- paint -----------------------------------------------------------------------------------
 
-void PaintSetUp(const wxString& picture, int zoomSteps)
+void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPackage>& packages = g_in.paintPackages)
 {
     Fresh();
     GUIPanel& canvas = Canvas();
     canvas.LoadImage(picture);
-    InstallPackages(*g_frame, g_in.paintPackages);
+    InstallPackages(*g_frame, packages);
     canvas.SetPackageShown(1);
     canvas.SetGridMode(0);
     canvas.SetSelectedPoints(0, {10, 20, 30, 40, 50});
@@ -114,9 +116,36 @@ void PaintSetUp(const wxString& picture, int zoomSteps)
     }
 }
 
-// cold: before every paint, a change that leaves nothing of the last paint usable (the label
-// decimals, under the packages, and a package colour), as after any edit; otherwise the same
-// canvas is painted again and again, as on an expose.
+// cold: before every paint, an edit that changes both the base and the packages' look (the label
+// decimals, under the packages, and a package colour), so both are drawn again; the points stay
+// where they are, so the shapes' places and coverage, which depend on nothing else, are reused,
+// as after any edit that moves no point. Otherwise the same canvas is painted again and again,
+// as on an expose.
+// The first paint at a zoom: before every paint the canvas is zoomed out a step and painted
+// there, then zoomed back (untimed), so nothing of the last paint at this zoom is left, neither
+// the images nor the shapes' places and coverage. With the points anywhere, every marker lies at
+// a sub-pixel position of its own and has coverage of its own to be made; with the points where
+// picks put them, markers share their coverage.
+void BM_PaintNewZoom(benchmark::State& state, const wxString* picture, int zoomSteps,
+                     const std::vector<DataPackage>* packages)
+{
+    PaintSetUp(*picture, zoomSteps, *packages);
+    GUIPanel& canvas = Canvas();
+    const int before = g_paints;
+    for (auto _ : state) {
+        state.PauseTiming();
+        canvas.ZoomOut();
+        canvas.Refresh();
+        canvas.Update();
+        canvas.ZoomIn();
+        state.ResumeTiming();
+        canvas.Refresh();
+        canvas.Update();
+    }
+    if (g_paints - before < 2 * static_cast<int>(state.iterations()))
+        state.SkipWithError("the canvas was not painted on every Update");
+}
+
 void BM_Paint(benchmark::State& state, const wxString* picture, int zoomSteps, bool cold)
 {
     PaintSetUp(*picture, zoomSteps);
@@ -548,6 +577,14 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("paint 24 MP, zoom 1.4^7 (floor: 1 MP)", get("paint/24MP/zoom1.4^7"), get("paint/1MP/zoom1.4^7"), "ms",
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("first paint at a zoom, 24 MP, zoom 1 (1 MP)", get("paint-new-zoom/24MP/zoom1"),
+        get("paint-new-zoom/1MP/zoom1"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("first paint at a zoom, 24 MP, zoom 1.4^7 (1 MP)", get("paint-new-zoom/24MP/zoom1.4^7"),
+        get("paint-new-zoom/1MP/zoom1.4^7"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("  the same, points as picked, zoom 1 (1 MP)", get("paint-new-zoom/picked/24MP/zoom1"),
+        get("paint-new-zoom/picked/1MP/zoom1"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("  the same, points as picked, zoom 1.4^7 (1 MP)", get("paint-new-zoom/picked/24MP/zoom1.4^7"),
+        get("paint-new-zoom/picked/1MP/zoom1.4^7"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("repaint unchanged 24 MP, zoom 1 (floor: 1 MP)", get("repaint/24MP/zoom1"), get("repaint/1MP/zoom1"), "ms",
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("repaint unchanged 24 MP, zoom 1.4^7 (1 MP)", get("repaint/24MP/zoom1.4^7"), get("repaint/1MP/zoom1.4^7"),
@@ -592,6 +629,11 @@ void MakeInputs()
     g_in.bigImage.SetMaskColour(255, 255, 255);
 
     g_in.paintPackages = MakePackages(10, 1000, kCanvasWidth, kCanvasHeight, 3);
+    g_in.pickedPackages = g_in.paintPackages;
+    for (DataPackage& package : g_in.pickedPackages) {
+        for (wxRealPoint& p : package.screenPoints) p = wxRealPoint(std::floor(p.x), std::floor(p.y));
+        package.realPoints = package.screenPoints;
+    }
     g_in.millionPackages = MakePackages(10, 100000, kBigWidth, kBigHeight, 4);
 
     // The project: the big picture and 10 x 1000 points, saved by the program itself.
@@ -616,6 +658,13 @@ void RegisterFigures()
     RegisterBenchmark("paint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("paint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("paint/1MP/zoom1.4^7", BM_Paint, &g_in.smallPicture, 7, true)->Unit(ms)->UseRealTime();
+    for (const auto& kind : {std::make_pair("", &g_in.paintPackages), std::make_pair("picked/", &g_in.pickedPackages)})
+        for (const auto& picture : {std::make_pair("24MP", &g_in.bigPicture), std::make_pair("1MP", &g_in.smallPicture)})
+            for (const auto& zoom : {std::make_pair("zoom1", 0), std::make_pair("zoom1.4^7", 7)})
+                RegisterBenchmark((std::string("paint-new-zoom/") + kind.first + picture.first + "/" + zoom.first).c_str(),
+                                  BM_PaintNewZoom, picture.second, zoom.second, kind.second)
+                    ->Unit(ms)
+                    ->UseRealTime();
     RegisterBenchmark("repaint/24MP/zoom1", BM_Paint, &g_in.bigPicture, 0, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("repaint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("repaint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7, false)->Unit(ms)->UseRealTime();

@@ -231,44 +231,68 @@ private:
     cairo_t* m_cr;
 };
 
-// A marker or a segment of the shown packages, with where its coverage goes on the frame and
-// that coverage; without coverage it is drawn by cairo directly, tile by tile.
+bool SamePoints(const std::vector<wxRealPoint>& a, const std::vector<wxRealPoint>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y)
+            return false;
+    return true;
+}
+
+// A marker or a segment of a package, with where its coverage goes on the frame and that
+// coverage; without coverage it is drawn by cairo directly, tile by tile.
 struct Shape {
     shapes::Kind kind;
-    const DataPackage* package;
-    wxRealPoint a, b;  // the marker's centre, or the segment's ends
+    wxRealPoint a, b;     // the marker's centre, or the segment's ends
     bool placed = false;  // the placement is known
-    bool cached = false;  // it takes its coverage from the cache
+    bool cached = false;  // it takes its coverage from the cache (when its colours are opaque)
     shapes::Placement placement;
     const shapes::Coverage* coverage = nullptr;
 };
 
-// The shapes of the packages in drawing order, as DrawPackage draws them, leaving out what lies
+// The shapes of one shown package in view, in drawing order, with what they were made from: they
+// serve every paint at the same zoom, scroll position and client size while the package's points
+// and types stay as they are, whatever its colours.
+struct PackageShapes {
+    std::vector<wxRealPoint> points;
+    int dataType = 0, polygonType = 0;
+    wxSize client;
+    wxPoint scroll;
+    double zoom = 0;
+    std::vector<Shape> shapes;
+
+    bool MadeFrom(const DataPackage& p, const wxSize& c, const wxPoint& s, double z) const
+    {
+        return c == client && s == scroll && z == zoom && p.dataType == dataType && p.polygonType == polygonType &&
+               SamePoints(points, p.screenPoints);
+    }
+};
+
+// The shapes of a package in drawing order, as DrawPackage draws them, leaving out what lies
 // outside view.
-std::vector<Shape> CollectShapes(const std::vector<const DataPackage*>& packages, const View& view)
+std::vector<Shape> CollectShapes(const DataPackage& package, const View& view)
 {
     std::vector<Shape> result;
-    const auto add = [&](shapes::Kind kind, const DataPackage* package, const wxRealPoint& a, const wxRealPoint& b) {
+    const auto add = [&](shapes::Kind kind, const wxRealPoint& a, const wxRealPoint& b) {
         result.emplace_back();
         Shape& shape = result.back();
         shape.kind = kind;
-        shape.package = package;
         shape.a = a;
         shape.b = b;
     };
-    for (const DataPackage* package : packages) {
-        const bool line = package->dataType == 0;
-        const std::vector<wxRealPoint>& points = package->screenPoints;
-        for (size_t j = 0; j < points.size(); ++j) {
-            const wxRealPoint& p = points[j];
-            if (view.Near(p, kMarkerSize / 2))
-                add(shapes::Kind::Marker, package, p, p);
-            if (j > 0 && line && view.Segment(points[j - 1], p))
-                add(shapes::Kind::Segment, package, points[j - 1], p);
-        }
-        if (package->polygonType == 1 && points.size() >= 2 && line && view.Segment(points.front(), points.back()))
-            add(shapes::Kind::Segment, package, points.front(), points.back());
+    const bool line = package.dataType == 0;
+    const std::vector<wxRealPoint>& points = package.screenPoints;
+    for (size_t j = 0; j < points.size(); ++j) {
+        const wxRealPoint& p = points[j];
+        if (view.Near(p, kMarkerSize / 2))
+            add(shapes::Kind::Marker, p, p);
+        if (j > 0 && line && view.Segment(points[j - 1], p))
+            add(shapes::Kind::Segment, points[j - 1], p);
     }
+    if (package.polygonType == 1 && points.size() >= 2 && line && view.Segment(points.front(), points.back()))
+        add(shapes::Kind::Segment, points.front(), points.back());
     return result;
 }
 
@@ -280,9 +304,8 @@ cairo_path_t* ShapePath(shapes::Painter& painter, const Shape& shape)
 }
 
 // Places a shape on the frame (any thread). A shape keeps no coverage, and is drawn by cairo,
-// when its colours are not opaque (the blend is cairo's for opaque colours only), when it is
-// large, or when it reaches past the frame's left or right edge, where cairo's clipping samples
-// the rows of an edge a little differently.
+// when it is large or when it reaches past the frame's left or right edge, where cairo's
+// clipping samples the rows of an edge a little differently.
 void PlaceShape(Shape& shape, cairo_t* device, double zoom, int frameWidth)
 {
     shapes::Painter& painter = shapes::ThreadPainter();
@@ -290,50 +313,70 @@ void PlaceShape(Shape& shape, cairo_t* device, double zoom, int frameWidth)
     shape.placed = shapes::CoverageCache::Place(device, path, shape.kind, zoom, &shape.placement);
     if (path)
         cairo_path_destroy(path);
-    const bool opaque = ToRgba(shape.package->groupColour).Opaque() &&
-                        (shape.kind == shapes::Kind::Segment || ToRgba(shape.package->markerColour).Opaque());
-    shape.cached = opaque && shape.placed && shapes::CoverageCache::Small(shape.placement) &&
-                   shape.placement.left >= 0 && shape.placement.right <= frameWidth;
+    shape.cached = shape.placed && shapes::CoverageCache::Small(shape.placement) && shape.placement.left >= 0 &&
+                   shape.placement.right <= frameWidth;
 }
+
+// A package's colours as the shapes are drawn in them. Coverage is blended only for opaque
+// colours (the blend is cairo's for those); others are drawn by cairo.
+struct Colours {
+    shapes::Rgba brush, pen;
+    uint32_t brushPixel, penPixel;
+    bool opaque;
+
+    explicit Colours(const DataPackage& package)
+        : brush(ToRgba(package.markerColour)),
+          pen(ToRgba(package.groupColour)),
+          brushPixel(brush.Pixel()),
+          penPixel(pen.Pixel()),
+          opaque(brush.Opaque() && pen.Opaque())
+    {
+    }
+    bool Blend(const Shape& shape) const
+    {
+        return shape.coverage && (shape.kind == shapes::Kind::Marker ? opaque : pen.Opaque());
+    }
+};
 
 // Draws a shape with cairo, as DrawPackage does.
-void PaintShape(cairo_t* cr, const Shape& shape)
+void PaintShape(cairo_t* cr, const Shape& shape, const Colours& colours)
 {
     shapes::Painter& painter = shapes::ThreadPainter();
-    const shapes::Rgba pen = ToRgba(shape.package->groupColour);
     if (shape.kind == shapes::Kind::Marker)
         painter.Ellipse(cr, shape.a.x - kMarkerSize / 2, shape.a.y - kMarkerSize / 2, kMarkerSize, kMarkerSize,
-                        ToRgba(shape.package->markerColour), pen);
+                        colours.brush, colours.pen);
     else
-        painter.Line(cr, shape.a.x, shape.a.y, shape.b.x, shape.b.y, pen);
+        painter.Line(cr, shape.a.x, shape.a.y, shape.b.x, shape.b.y, colours.pen);
 }
 
-// The shapes over the rows of tile of image, in order: their coverage composited where they have
-// one, cairo drawing the others.
+// The packages' shapes over the rows of tile of image, in order: their coverage composited where
+// they have one, cairo drawing the others.
 void PaintShapes(const Image& image, const wxRect& tile, const wxPoint& scroll, double zoom,
-                 const std::vector<Shape>& shapeList)
+                 const std::vector<PackageShapes>& packages, const std::vector<Colours>& colours)
 {
     std::unique_ptr<PartContext> cr;
     bool cairoDrew = false;
     const int rowEnd = tile.y + tile.height;
-    for (const Shape& shape : shapeList) {
-        if (shape.placed && (shape.placement.bottom <= tile.y || shape.placement.top >= rowEnd))
-            continue;
-        if (shape.coverage) {
-            if (cairoDrew) {
-                cairo_surface_flush(cr->Surface());
-                cairoDrew = false;
+    for (size_t i = 0; i < packages.size(); ++i) {
+        const Colours& colour = colours[i];
+        for (const Shape& shape : packages[i].shapes) {
+            if (shape.placed && (shape.placement.bottom <= tile.y || shape.placement.top >= rowEnd))
+                continue;
+            if (colour.Blend(shape)) {
+                if (cairoDrew) {
+                    cairo_surface_flush(cr->Surface());
+                    cairoDrew = false;
+                }
+                shapes::Composite(image.Data(), image.Stride(), tile.y, rowEnd, shape.placement, *shape.coverage,
+                                  colour.brushPixel, colour.penPixel);
+            } else {
+                if (!cr)
+                    cr = std::make_unique<PartContext>(image, tile, scroll, zoom);
+                else if (!cairoDrew)
+                    cairo_surface_mark_dirty(cr->Surface());
+                PaintShape(cr->Get(), shape, colour);
+                cairoDrew = true;
             }
-            shapes::Composite(image.Data(), image.Stride(), tile.y, rowEnd, shape.placement, *shape.coverage,
-                              ToRgba(shape.package->markerColour).Pixel(),
-                              ToRgba(shape.package->groupColour).Pixel());
-        } else {
-            if (!cr)
-                cr = std::make_unique<PartContext>(image, tile, scroll, zoom);
-            else if (!cairoDrew)
-                cairo_surface_mark_dirty(cr->Surface());
-            PaintShape(cr->Get(), shape);
-            cairoDrew = true;
         }
     }
     if (cairoDrew)
@@ -429,6 +472,36 @@ private:
     bool m_stop = false;
 };
 
+// Places the shapes on the frame and finds their coverage in the cache, making what it lacks,
+// on all the workers.
+void PlaceShapes(const std::vector<Shape*>& fresh, Workers& workers, shapes::CoverageCache& cache,
+                 const wxPoint& scroll, double zoom, int frameWidth)
+{
+    const int count = static_cast<int>(fresh.size());
+    const int chunks = (count + kShapeChunk - 1) / kShapeChunk;
+    workers.Run(chunks, [&](int chunk) {
+        cairo_t* device = shapes::ThreadPainter().Device(-scroll.x, -scroll.y, zoom);
+        for (int i = chunk * kShapeChunk; i < std::min(count, (chunk + 1) * kShapeChunk); ++i) {
+            Shape& shape = *fresh[i];
+            PlaceShape(shape, device, zoom, frameWidth);
+            if (shape.cached)
+                shape.coverage = cache.Look(shape.placement);
+        }
+    });
+    std::vector<std::pair<const shapes::Placement*, shapes::Coverage*>> made;
+    for (Shape* shape : fresh) {
+        if (!shape->cached || shape->coverage)
+            continue;
+        bool isNew = false;
+        shapes::Coverage* coverage = cache.Make(shape->placement, &isNew);
+        if (isNew)
+            made.emplace_back(&shape->placement, coverage);
+        shape->coverage = coverage;
+    }
+    workers.Run(static_cast<int>(made.size()),
+                [&](int i) { shapes::CoverageCache::Fill(*made[i].first, zoom, made[i].second); });
+}
+
 // The tiles that cover an image of this size: bands of whole rows, the full width each. The
 // bands' top and bottom edges cut every shape along whole pixel rows, which leaves cairo's
 // coverage of the pixels on either side as it is over the whole image; cuts along columns
@@ -441,15 +514,6 @@ std::vector<wxRect> Tiles(const wxSize& size)
     return tiles;
 }
 
-bool SamePoints(const std::vector<wxRealPoint>& a, const std::vector<wxRealPoint>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].x != b[i].x || a[i].y != b[i].y)
-            return false;
-    return true;
-}
 
 cairo_surface_t* SurfaceOf(const wxGraphicsBitmap& bitmap)
 {
@@ -641,7 +705,8 @@ struct GUIPanel::PaintBuffers {
     // The picture as the base draws it (see WholeSizePicture), for the base key's generation and
     // part; kept with the base.
     wxGraphicsBitmap picture;
-    shapes::CoverageCache coverage;  // of the packages' markers and segments
+    shapes::CoverageCache coverage;            // of the packages' markers and segments
+    std::vector<PackageShapes> packageShapes;  // of the last scene drawn
     Workers workers;
 };
 
@@ -766,38 +831,46 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         ValidPackage(m_selectedPackage, m_packages) ? &m_packages[m_selectedPackage] : nullptr;
     const bool anySelected = selection && !selection->selectedRows.empty();
 
-    // The packages' shapes when the scene must be drawn anew: placed on the frame and their
-    // coverage found or made, all several at once.
+    // The packages' shapes when the scene must be drawn anew: those of a package whose points,
+    // types and view are as at the last paint are taken as they are; the others are collected,
+    // placed on the frame and their coverage found or made, several at once.
     const double zoom = m_zoom;
-    std::vector<Shape> shapeList;
+    std::vector<PackageShapes> packageShapes;
+    std::vector<Colours> colours;
     if (drawScene && !shown.empty()) {
-        shapeList = CollectShapes(shown, View(inView, zoom));
-        buffers.coverage.Begin(zoom, kCoverageBytes);
-        const int count = static_cast<int>(shapeList.size());
-        const int chunks = (count + kShapeChunk - 1) / kShapeChunk;
-        buffers.workers.Run(chunks, [&](int chunk) {
-            cairo_t* device = shapes::ThreadPainter().Device(-scroll.x, -scroll.y, zoom);
-            for (int i = chunk * kShapeChunk; i < std::min(count, (chunk + 1) * kShapeChunk); ++i)
-                PlaceShape(shapeList[i], device, zoom, client.x);
-        });
-        buffers.workers.Run(chunks, [&](int chunk) {
-            for (int i = chunk * kShapeChunk; i < std::min(count, (chunk + 1) * kShapeChunk); ++i)
-                if (shapeList[i].cached)
-                    shapeList[i].coverage = buffers.coverage.Look(shapeList[i].placement);
-        });
-        std::vector<std::pair<const shapes::Placement*, shapes::Coverage*>> fresh;
-        for (Shape& shape : shapeList) {
-            if (!shape.cached || shape.coverage)
-                continue;
-            bool made = false;
-            shapes::Coverage* coverage = buffers.coverage.Make(shape.placement, &made);
-            if (made)
-                fresh.emplace_back(&shape.placement, coverage);
-            shape.coverage = coverage;
+        if (buffers.coverage.Begin(zoom, kCoverageBytes))
+            buffers.packageShapes.clear();
+        std::vector<PackageShapes>& last = buffers.packageShapes;
+        std::vector<size_t> rebuilt;
+        for (const DataPackage* package : shown) {
+            colours.emplace_back(*package);
+            packageShapes.emplace_back();
+            PackageShapes& made = packageShapes.back();
+            const auto reusable = std::find_if(last.begin(), last.end(), [&](const PackageShapes& old) {
+                return old.zoom != 0 && old.MadeFrom(*package, client, scroll, zoom);
+            });
+            if (reusable != last.end()) {
+                made = std::move(*reusable);
+                reusable->zoom = 0;  // taken
+            } else {
+                rebuilt.push_back(packageShapes.size() - 1);
+            }
         }
-        buffers.workers.Run(static_cast<int>(fresh.size()), [&](int i) {
-            shapes::CoverageCache::Fill(*fresh[i].first, zoom, fresh[i].second);
+        buffers.workers.Run(static_cast<int>(rebuilt.size()), [&](int i) {
+            const DataPackage& package = *shown[rebuilt[i]];
+            PackageShapes& made = packageShapes[rebuilt[i]];
+            made.points = package.screenPoints;
+            made.dataType = package.dataType;
+            made.polygonType = package.polygonType;
+            made.client = client;
+            made.scroll = scroll;
+            made.zoom = zoom;
+            made.shapes = CollectShapes(package, View(inView, zoom));
         });
+        std::vector<Shape*> fresh;
+        for (size_t i : rebuilt)
+            for (Shape& shape : packageShapes[i].shapes) fresh.push_back(&shape);
+        PlaceShapes(fresh, buffers.workers, buffers.coverage, scroll, zoom, client.x);
     }
 
     // The tiles: the scene's part (a copy of the base with the packages over it) when the
@@ -807,7 +880,7 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         const wxRect& tile = tiles[i];
         if (drawScene) {
             buffers.scene.CopyFrom(buffers.base, tile);
-            PaintShapes(buffers.scene, tile, scroll, zoom, shapeList);
+            PaintShapes(buffers.scene, tile, scroll, zoom, packageShapes, colours);
         }
         buffers.frame.CopyFrom(buffers.scene, tile);
         if (anySelected) {
@@ -816,6 +889,8 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         }
     });
     buffers.sceneValid = true;
+    if (drawScene)
+        buffers.packageShapes = std::move(packageShapes);
     cairo_surface_mark_dirty(buffers.scene.Surface());
     cairo_surface_mark_dirty(buffers.frame.Surface());
 }

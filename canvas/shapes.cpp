@@ -82,17 +82,6 @@ void AppendKey(cairo_t* cr, const std::vector<int32_t>& key, int dx, int dy)
     }
 }
 
-// Copies an A8 image's bytes out, row after row.
-void ReadCoverage(cairo_surface_t* surface, int width, int height, std::vector<uint8_t>* out)
-{
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    out->resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out->data() + static_cast<size_t>(y) * width, data + static_cast<size_t>(y) * stride, width);
-}
-
 // Cuts a coverage down to the box of its pixels that have any.
 void Crop(Coverage* coverage)
 {
@@ -255,13 +244,15 @@ size_t KeyHash::operator()(const std::vector<int32_t>& key) const
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
-void CoverageCache::Begin(double zoom, size_t limitBytes)
+bool CoverageCache::Begin(double zoom, size_t limitBytes)
 {
-    if (zoom != m_zoom || m_bytes > limitBytes) {
+    const bool drop = zoom != m_zoom || m_bytes > limitBytes;
+    if (drop) {
         m_entries.clear();
         m_bytes = 0;
     }
     m_zoom = zoom;
+    return drop;
 }
 
 bool CoverageCache::Place(cairo_t* device, const cairo_path_t* path, Kind kind, double zoom, Placement* placement)
@@ -355,25 +346,82 @@ Coverage* CoverageCache::Make(const Placement& placement, bool* made)
     return &found.first->second;
 }
 
+namespace
+{
+
+// An A8 image and a context on it, kept by each thread for making coverage: making one per shape
+// costs more than rasterising a small shape, and the library's pools for them are shared by all
+// threads. A shape drawn wholly inside a larger image gets the same coverage.
+class MaskTarget
+{
+public:
+    MaskTarget() = default;
+    ~MaskTarget() { Release(); }
+    MaskTarget(const MaskTarget&) = delete;
+    MaskTarget& operator=(const MaskTarget&) = delete;
+
+    // A context with the identity matrix, white source, and an empty path, on an image of at least
+    // width × height that is all zero there.
+    cairo_t* Get(int width, int height)
+    {
+        if (!m_cr || width > m_width || height > m_height) {
+            Release();
+            m_width = std::max(width, m_width);
+            m_height = std::max(height, m_height);
+            m_surface = cairo_image_surface_create(CAIRO_FORMAT_A8, m_width, m_height);
+            m_cr = cairo_create(m_surface);
+            cairo_set_source_rgb(m_cr, 1, 1, 1);
+        }
+        cairo_identity_matrix(m_cr);
+        cairo_new_path(m_cr);
+        return m_cr;
+    }
+    // Copies the coverage of width × height out and clears it for the next shape.
+    void Take(int width, int height, std::vector<uint8_t>* out)
+    {
+        cairo_surface_flush(m_surface);
+        unsigned char* data = cairo_image_surface_get_data(m_surface);
+        const int stride = cairo_image_surface_get_stride(m_surface);
+        out->resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(out->data() + static_cast<size_t>(y) * width, data + static_cast<size_t>(y) * stride, width);
+            std::memset(data + static_cast<size_t>(y) * stride, 0, width);
+        }
+        cairo_surface_mark_dirty_rectangle(m_surface, 0, 0, width, height);
+    }
+
+private:
+    void Release()
+    {
+        if (m_cr)
+            cairo_destroy(m_cr);
+        if (m_surface)
+            cairo_surface_destroy(m_surface);
+        m_cr = nullptr;
+        m_surface = nullptr;
+    }
+
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+    int m_width = 0, m_height = 0;
+};
+
+}  // namespace
+
 void CoverageCache::Fill(const Placement& placement, double zoom, Coverage* coverage)
 {
+    thread_local MaskTarget target;
     const int width = placement.right - placement.left, height = placement.bottom - placement.top;
     const int dx = placement.originX - placement.left, dy = placement.originY - placement.top;
     coverage->width = width;
     coverage->height = height;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
     const Rgba white{1, 1, 1, 1};
+    cairo_t* cr = target.Get(width, height);
     if (placement.key[0] == static_cast<int32_t>(Kind::Marker)) {
         AppendKey(cr, placement.key, dx, dy);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(cr);
-        ReadCoverage(surface, width, height, &coverage->fill);
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        target.Take(width, height, &coverage->fill);
     }
     // The stroke's pen follows the zoom, as on the canvas's scaled context: the path goes in at
     // device scale, the matrix scales the pen.
@@ -381,9 +429,7 @@ void CoverageCache::Fill(const Placement& placement, double zoom, Coverage* cove
     cairo_scale(cr, zoom, zoom);
     Painter::ApplyPen(cr, white);
     cairo_stroke(cr);
-    ReadCoverage(surface, width, height, &coverage->stroke);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    target.Take(width, height, &coverage->stroke);
     Crop(coverage);
 }
 
@@ -401,8 +447,8 @@ struct Blend4 {
     // The coverage of two pixels, each spread over its four channels.
     static __m128i Spread(__m128i a16, bool high)
     {
-        const __m128i pairs = high ? _mm_unpackhi_epi16(a16, a16) : _mm_unpacklo_epi16(a16, a16);
-        return _mm_unpacklo_epi32(pairs, pairs);
+        const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+        return high ? _mm_unpackhi_epi32(pairs, pairs) : _mm_unpacklo_epi32(pairs, pairs);
     }
     __m128i Mul(__m128i x, __m128i a) const
     {

@@ -98,8 +98,9 @@ class CoverageCache
 {
 public:
     // Readies the cache for a paint at this zoom: the entries of another zoom are dropped, and
-    // so is everything once the entries hold more than this many bytes.
-    void Begin(double zoom, size_t limitBytes);
+    // so is everything once the entries hold more than this many bytes. True when it dropped
+    // entries (coverage found before is gone).
+    bool Begin(double zoom, size_t limitBytes);
 
     // Places a shape whose path (user space) the device context draws with its current matrix;
     // any thread, with a context of its own. False when the path is empty or reaches so far that
