@@ -22,6 +22,10 @@
 //   which lie over everything, are drawn afresh on every paint.
 #include <cairo.h>
 #include <sys/mman.h>
+#include <wx/bitmap.h>
+#ifdef __WXGTK3__
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#endif
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 
@@ -638,37 +642,18 @@ private:
     std::unique_ptr<wxGraphicsContext> m_gc;
 };
 
-// The picture to draw at (0, 0) with the bitmap's size, made from converted, the part of the
-// bitmap inside part as the library converts it for drawing: drawn like the whole converted
-// bitmap, it gives the same bytes wherever the scaling filter reads only pixels of part. Null
-// when the memory for it cannot be had.
-//
-// Drawing the part as a bitmap of its own at its place would not do: cairo turns the picture's
-// placement and the zoom into the scaling filter's fixed-point sampling positions in a way that
-// depends on where the picture's origin lies, so those positions, and with them some pixels, come
-// out a little different. Here the library converts only the part, as it would convert those
-// pixels of the whole bitmap, and the result goes at its place into a picture of the whole
-// bitmap's size whose memory outside the part is never written, so never actually taken from
-// the system: the scaling sees the very picture that the plain paint draws.
-wxGraphicsBitmap WholeSizePicture(const wxGraphicsBitmap& converted, const wxRect& part, const wxSize& bitmapSize)
+// A cairo image of the given size whose memory is taken from the system only where it is written:
+// a picture of a whole bitmap's size that holds only the part in view costs what that part costs.
+// Null when the memory cannot be had.
+cairo_surface_t* SparseSurface(cairo_format_t format, const wxSize& size)
 {
-    cairo_surface_t* piece = SurfaceOf(converted);
-    if (!piece)
-        return wxGraphicsBitmap();
-    cairo_surface_flush(piece);
-    const cairo_format_t format = cairo_image_surface_get_format(piece);
-    const int width = bitmapSize.x, height = bitmapSize.y;
-    const int stride = cairo_format_stride_for_width(format, width);
-    const size_t bytes = static_cast<size_t>(stride) * height;
+    const int stride = cairo_format_stride_for_width(format, size.x);
+    if (stride <= 0 || size.y <= 0)
+        return nullptr;
+    const size_t bytes = static_cast<size_t>(stride) * size.y;
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED)
-        return wxGraphicsBitmap();
-    unsigned char* whole = static_cast<unsigned char*>(memory);
-    const unsigned char* from = cairo_image_surface_get_data(piece);
-    const int fromStride = cairo_image_surface_get_stride(piece);
-    for (int y = 0; y < part.height; ++y)
-        std::memcpy(whole + static_cast<size_t>(part.y + y) * stride + static_cast<size_t>(part.x) * 4,
-                    from + static_cast<size_t>(y) * fromStride, static_cast<size_t>(part.width) * 4);
+        return nullptr;
     // The memory goes when cairo lets go of the surface.
     struct Mapping {
         void* memory;
@@ -680,17 +665,103 @@ wxGraphicsBitmap WholeSizePicture(const wxGraphicsBitmap& converted, const wxRec
         delete mapping;
     };
     Mapping* mapping = new Mapping{memory, bytes};
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(whole, format, width, height, stride);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(memory), format, size.x, size.y, stride);
     static cairo_user_data_key_t key;
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_set_user_data(surface, &key, mapping, release) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         release(mapping);
-        return wxGraphicsBitmap();
+        return nullptr;
     }
+    return surface;
+}
+
+// The picture to draw at (0, 0) with the bitmap's size, made from converted, the part of the
+// bitmap inside part as the library converts it for drawing: drawn like the whole converted
+// bitmap, it gives the same bytes wherever the scaling filter reads only pixels of part. Null
+// when the memory for it cannot be had.
+//
+// Drawing the part as a bitmap of its own at its place would not do: cairo turns the picture's
+// placement and the zoom into the scaling filter's fixed-point sampling positions in a way that
+// depends on where the picture's origin lies, so those positions, and with them some pixels, come
+// out a little different. Here the library converts only the part, as it would convert those
+// pixels of the whole bitmap, and the result goes at its place into a picture of the whole
+// bitmap's size whose memory outside the part is never written: the scaling sees the very
+// picture that the plain paint draws.
+wxGraphicsBitmap WholeSizePicture(const wxGraphicsBitmap& converted, const wxRect& part, const wxSize& bitmapSize)
+{
+    cairo_surface_t* piece = SurfaceOf(converted);
+    if (!piece)
+        return wxGraphicsBitmap();
+    cairo_surface_flush(piece);
+    cairo_surface_t* surface = SparseSurface(cairo_image_surface_get_format(piece), bitmapSize);
+    if (!surface)
+        return wxGraphicsBitmap();
+    unsigned char* whole = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* from = cairo_image_surface_get_data(piece);
+    const int fromStride = cairo_image_surface_get_stride(piece);
+    for (int y = 0; y < part.height; ++y)
+        std::memcpy(whole + static_cast<size_t>(part.y + y) * stride + static_cast<size_t>(part.x) * 4,
+                    from + static_cast<size_t>(y) * fromStride, static_cast<size_t>(part.width) * 4);
+    cairo_surface_mark_dirty(surface);
     // The library's bitmap takes over the surface's reference.
     return wxGraphicsRenderer::GetDefaultRenderer()->CreateBitmapFromNativeBitmap(surface);
 }
+
+#ifdef __WXGTK3__
+// The same picture as WholeSizePicture makes, converted here, straight from the bitmap's pixels
+// and mask and on all the workers, for the kind of bitmap the canvas shows: 24-bit pixels and a
+// mask of 0 and 255, which the library turns into premultiplied pixels, opaque or all zero. Null
+// for another kind of bitmap (or a mask of other values), which the library converts.
+wxGraphicsBitmap ConvertedPart(const wxBitmap& bitmap, const wxRect& part, Workers& workers)
+{
+    wxMask* mask = bitmap.GetMask();
+    if (!mask || bitmap.HasAlpha())
+        return wxGraphicsBitmap();
+    cairo_surface_t* maskSurface = *mask;
+    GdkPixbuf* pixbuf = bitmap.GetPixbufNoMask();
+    if (!maskSurface || !pixbuf || cairo_surface_get_type(maskSurface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(maskSurface) != CAIRO_FORMAT_A8 || gdk_pixbuf_get_has_alpha(pixbuf) ||
+        gdk_pixbuf_get_n_channels(pixbuf) != 3 || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+        gdk_pixbuf_get_width(pixbuf) != bitmap.GetWidth() || gdk_pixbuf_get_height(pixbuf) != bitmap.GetHeight() ||
+        cairo_image_surface_get_width(maskSurface) != bitmap.GetWidth() ||
+        cairo_image_surface_get_height(maskSurface) != bitmap.GetHeight())
+        return wxGraphicsBitmap();
+    cairo_surface_t* surface = SparseSurface(CAIRO_FORMAT_ARGB32, bitmap.GetSize());
+    if (!surface)
+        return wxGraphicsBitmap();
+    cairo_surface_flush(maskSurface);
+    const unsigned char* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    const int pixelStride = gdk_pixbuf_get_rowstride(pixbuf);
+    const unsigned char* maskData = cairo_image_surface_get_data(maskSurface);
+    const int maskStride = cairo_image_surface_get_stride(maskSurface);
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    const int outStride = cairo_image_surface_get_stride(surface);
+    std::atomic<bool> otherMask{false};
+    constexpr int kRows = 64;
+    workers.Run((part.height + kRows - 1) / kRows, [&](int band) {
+        for (int y = part.y + band * kRows; y < std::min(part.GetBottom() + 1, part.y + (band + 1) * kRows); ++y) {
+            const unsigned char* from = pixels + static_cast<size_t>(y) * pixelStride + static_cast<size_t>(part.x) * 3;
+            const unsigned char* m = maskData + static_cast<size_t>(y) * maskStride + part.x;
+            uint32_t* to = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(y) * outStride) + part.x;
+            for (int x = 0; x < part.width; ++x, from += 3) {
+                if (m[x] == 255)
+                    to[x] = 0xff000000u | static_cast<uint32_t>(from[0]) << 16 | static_cast<uint32_t>(from[1]) << 8 |
+                            from[2];
+                else if (m[x] == 0)
+                    to[x] = 0;
+                else
+                    otherMask = true;
+            }
+        }
+    });
+    cairo_surface_mark_dirty(surface);
+    const wxGraphicsBitmap converted = wxGraphicsRenderer::GetDefaultRenderer()->CreateBitmapFromNativeBitmap(surface);
+    return otherMask ? wxGraphicsBitmap() : converted;
+}
+#endif
 
 }  // namespace
 
@@ -791,8 +862,12 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         if (!buffers.baseValid || old.generation != baseKey.generation || old.part != baseKey.part ||
             old.bitmapSize != baseKey.bitmapSize) {
             buffers.picture = wxGraphicsBitmap();
-            if (!baseKey.part.IsEmpty()) {
-                const bool whole = baseKey.part == wxRect(baseKey.bitmapSize);
+            const bool whole = baseKey.part == wxRect(baseKey.bitmapSize);
+#ifdef __WXGTK3__
+            if (!baseKey.part.IsEmpty() && !whole)
+                buffers.picture = ConvertedPart(m_bitmap, baseKey.part, buffers.workers);
+#endif
+            if (!baseKey.part.IsEmpty() && buffers.picture.IsNull()) {
                 const wxGraphicsBitmap converted = wxGraphicsRenderer::GetDefaultRenderer()->CreateBitmap(
                     whole ? m_bitmap : m_bitmap.GetSubBitmap(baseKey.part));
                 buffers.picture = whole ? converted : WholeSizePicture(converted, baseKey.part, baseKey.bitmapSize);

@@ -48,14 +48,19 @@ class PaintBuffers : public FrameTest
 protected:
     // A picture with detail everywhere and white (the mask colour) in places, so that a wrongly
     // placed, filtered or masked part shows.
-    void LoadPicture(const TempDir& dir, int width, int height, int seed = 0)
+    void LoadPicture(const TempDir& dir, int width, int height, int seed = 0, bool alpha = false)
     {
         wxImage picture(width, height);
+        if (alpha)
+            picture.InitAlpha();
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < width; ++x) {
                 picture.SetRGB(x, y, static_cast<unsigned char>(x * 5 + y + seed),
                                static_cast<unsigned char>(y * 3 + x / 3),
                                (x / 7 + y / 5) % 2 ? 255 : static_cast<unsigned char>(x ^ y));
+                if (alpha)
+                    picture.SetAlpha(x, y, static_cast<unsigned char>(x * 7 + y * 3));
+            }
         picture.SetRGB(wxRect(width / 3, height / 3, 30, 20), 255, 255, 255);
         const wxString path = dir.File(wxString::Format("detail%d.png", seed));
         ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
@@ -131,6 +136,20 @@ TEST_F(PaintBuffers, TheFastRenderingIsThePlainOneByteForByte)
     }
 }
 
+// A picture with an alpha channel goes through the library's own conversion.
+TEST_F(PaintBuffers, APictureWithAlphaRendersTheSameBothWays)
+{
+    TempDir dir;
+    LoadPicture(dir, 470, 360, 0, true);
+    AddPackages(2, 80);
+    canvas->SetPackageShown(1);
+    for (const Case& c : {kCases[0], kCases[2], kCases[4]}) {
+        SetZoom(c.zoomSteps);
+        EXPECT_EQ(FastAgainstPlain(c.client, c.scroll), "")
+            << "zoom steps " << c.zoomSteps << ", scroll " << c.scroll.x << "," << c.scroll.y;
+    }
+}
+
 // The fast way keeps what it drew and reuses it while nothing it shows has changed: after each
 // kind of change, one after the other, it must still give the plain way's bytes.
 TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
@@ -164,6 +183,15 @@ TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
         {"a marker colour", [&] { canvas->SetMarkerColour(2, wxColour(200, 180, 0)); }},
         {"a data type", [&] { canvas->SetDataType(1, 1); }},
         {"a polygon type", [&] { canvas->SetPolygonType(0, 1); }},
+        {"a half-transparent group colour", [&] { packages[1].groupColour = wxColour(10, 200, 30, 128); }},
+        {"a half-transparent marker colour", [&] { packages[0].markerColour = wxColour(200, 10, 30, 77); }},
+        {"opaque colours again",
+         [&] {
+             packages[1].groupColour = wxColour(10, 200, 30);
+             packages[0].markerColour = wxColour(200, 10, 30);
+         }},
+        {"two packages swapped", [&] { std::swap(packages[0], packages[1]); }},
+        {"the first package removed", [&] { packages.erase(packages.begin()); }},
         {"Selected shown", [&] { canvas->SetPackageShown(0); }},
         {"another package selected", [&] { canvas->m_selectedPackage = 0; }},
         {"no package selected", [&] { canvas->m_selectedPackage = -1; }},
