@@ -307,9 +307,8 @@ cairo_path_t* ShapePath(shapes::Painter& painter, const Shape& shape)
     return painter.LinePath(shape.a.x, shape.a.y, shape.b.x, shape.b.y);
 }
 
-// Places a shape on the frame (any thread). A shape keeps no coverage, and is drawn by cairo,
-// when it is large or when it reaches past the frame's left or right edge, where cairo's
-// clipping samples the rows of an edge a little differently.
+// Places a shape on the frame (any thread), cut to the frame's columns. A large shape keeps no
+// coverage and is drawn by cairo.
 void PlaceShape(Shape& shape, cairo_t* device, double zoom, int frameWidth)
 {
     shapes::Painter& painter = shapes::ThreadPainter();
@@ -317,8 +316,8 @@ void PlaceShape(Shape& shape, cairo_t* device, double zoom, int frameWidth)
     shape.placed = shapes::CoverageCache::Place(device, path, shape.kind, zoom, &shape.placement);
     if (path)
         cairo_path_destroy(path);
-    shape.cached = shape.placed && shapes::CoverageCache::Small(shape.placement) && shape.placement.left >= 0 &&
-                   shape.placement.right <= frameWidth;
+    shape.cached = shape.placed && shapes::CoverageCache::Small(shape.placement) &&
+                   shapes::CoverageCache::CutToColumns(&shape.placement, frameWidth);
 }
 
 // A package's colours as the shapes are drawn in them. Coverage is blended only for opaque

@@ -1,6 +1,7 @@
 #include "canvas/shapes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -55,12 +56,17 @@ int Margin(double zoom)
     return static_cast<int>(std::ceil(zoom * kPenWidth / 2.0)) + 2;
 }
 
+// A key: the kind, the columns the shape is cut to (relative to its origin; kUncut when it is
+// not), then the path's elements, each its type and its points.
+constexpr size_t kKeyKind = 0, kKeyCutFrom = 1, kKeyCutTo = 2, kKeyPath = 3;
+constexpr int32_t kUncut = INT32_MIN;
+
 // Replays a key's path onto cr, whose matrix is the identity, moved by (dx, dy) whole pixels.
 void AppendKey(cairo_t* cr, const std::vector<int32_t>& key, int dx, int dy)
 {
     const auto x = [&](size_t i) { return key[i] / 256.0 + dx; };
     const auto y = [&](size_t i) { return key[i] / 256.0 + dy; };
-    size_t i = 1;
+    size_t i = kKeyPath;
     while (i < key.size()) {
         switch (static_cast<cairo_path_data_type_t>(key[i++])) {
         case CAIRO_PATH_MOVE_TO:
@@ -278,6 +284,8 @@ bool CoverageCache::Place(cairo_t* device, const cairo_path_t* path, Kind kind, 
     key.clear();
     key.reserve(1 + 3 * static_cast<size_t>(placed->num_data));
     key.push_back(static_cast<int32_t>(kind));
+    key.push_back(kUncut);
+    key.push_back(kUncut);
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
     bool near = true;
     for (int i = 0; i < placed->num_data && near; i += placed->data[i].header.length) {
@@ -306,7 +314,7 @@ bool CoverageCache::Place(cairo_t* device, const cairo_path_t* path, Kind kind, 
     // The key is the path less its whole-pixel origin.
     placement->originX = FloorDiv256(minX);
     placement->originY = FloorDiv256(minY);
-    for (size_t i = 1; i < key.size();) {
+    for (size_t i = kKeyPath; i < key.size();) {
         const auto type = static_cast<cairo_path_data_type_t>(key[i++]);
         const size_t points = type == CAIRO_PATH_CURVE_TO ? 3 : type == CAIRO_PATH_CLOSE_PATH ? 0 : 1;
         for (size_t p = 0; p < points; ++p, i += 2) {
@@ -319,6 +327,21 @@ bool CoverageCache::Place(cairo_t* device, const cairo_path_t* path, Kind kind, 
     placement->top = placement->originY - margin;
     placement->right = placement->originX + (maxX - placement->originX * 256 + 255) / 256 + margin + 1;
     placement->bottom = placement->originY + (maxY - placement->originY * 256 + 255) / 256 + margin + 1;
+    placement->from = placement->left;
+    placement->to = placement->right;
+    return true;
+}
+
+bool CoverageCache::CutToColumns(Placement* placement, int width)
+{
+    placement->from = std::max(placement->left, 0);
+    placement->to = std::min(placement->right, width);
+    if (placement->from >= placement->to)
+        return false;
+    if (placement->from != placement->left || placement->to != placement->right) {
+        placement->key[kKeyCutFrom] = placement->from - placement->originX;
+        placement->key[kKeyCutTo] = placement->to - placement->originX;
+    }
     return true;
 }
 
@@ -340,7 +363,7 @@ Coverage* CoverageCache::Make(const Placement& placement, bool* made)
     *made = found.second;
     if (found.second) {
         const size_t area = static_cast<size_t>(placement.right - placement.left) * (placement.bottom - placement.top);
-        m_bytes += area * (placement.key[0] == static_cast<int32_t>(Kind::Marker) ? 2 : 1) +
+        m_bytes += area * (placement.key[kKeyKind] == static_cast<int32_t>(Kind::Marker) ? 2 : 1) +
                    placement.key.size() * sizeof(int32_t) + 96;
     }
     return &found.first->second;
@@ -361,7 +384,7 @@ public:
     MaskTarget& operator=(const MaskTarget&) = delete;
 
     // A context with the identity matrix, white source, and an empty path, on an image of at least
-    // width × height that is all zero there.
+    // width × height (just that, the first time) that is all zero there.
     cairo_t* Get(int width, int height)
     {
         if (!m_cr || width > m_width || height > m_height) {
@@ -410,14 +433,20 @@ private:
 
 void CoverageCache::Fill(const Placement& placement, double zoom, Coverage* coverage)
 {
-    thread_local MaskTarget target;
-    const int width = placement.right - placement.left, height = placement.bottom - placement.top;
-    const int dx = placement.originX - placement.left, dy = placement.originY - placement.top;
+    // A shape wholly inside its box draws the same on a larger image, and the thread's image is
+    // used; a cut one gets an image of just the columns it is cut to, whose left and right edges
+    // cut it as the canvas's edges do.
+    thread_local MaskTarget shared;
+    MaskTarget exact;
+    const bool cut = placement.key[kKeyCutFrom] != kUncut;
+    MaskTarget& target = cut ? exact : shared;
+    const int width = placement.to - placement.from, height = placement.bottom - placement.top;
+    const int dx = placement.originX - placement.from, dy = placement.originY - placement.top;
     coverage->width = width;
     coverage->height = height;
     const Rgba white{1, 1, 1, 1};
     cairo_t* cr = target.Get(width, height);
-    if (placement.key[0] == static_cast<int32_t>(Kind::Marker)) {
+    if (placement.key[kKeyKind] == static_cast<int32_t>(Kind::Marker)) {
         AppendKey(cr, placement.key, dx, dy);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_fill(cr);
@@ -431,6 +460,7 @@ void CoverageCache::Fill(const Placement& placement, double zoom, Coverage* cove
     cairo_stroke(cr);
     target.Take(width, height, &coverage->stroke);
     Crop(coverage);
+    coverage->x += placement.from - placement.left;
 }
 
 namespace

@@ -81,10 +81,13 @@ struct Placement {
     int originX = 0, originY = 0;
     // The device pixels the coverage may touch, [left, right) × [top, bottom).
     int left = 0, top = 0, right = 0, bottom = 0;
+    // The columns of those that the image has, [from, to) (see CutToColumns).
+    int from = 0, to = 0;
 };
 
 // The coverage of one shape: width × height bytes for the fill (markers only) and the stroke,
-// from (x, y) pixels right of and below the placement's (left, top); outside it, none.
+// from (x, y) pixels right of and below the placement's (left, top); outside it, none. It lies
+// within the placement's columns [from, to).
 struct Coverage {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<uint8_t> fill, stroke;
@@ -108,6 +111,11 @@ public:
     static bool Place(cairo_t* device, const cairo_path_t* path, Kind kind, double zoom, Placement* placement);
     // Whether a placed shape is small enough for its coverage to be kept.
     static bool Small(const Placement& placement);
+    // Cuts a placed shape to the columns [0, width) of the image it goes on. cairo samples the
+    // rows of a shape a little differently where an image's left or right edge cuts it, so a cut
+    // shape's coverage is made with an edge at the same place, and its key says where. False
+    // when nothing of the shape is left.
+    static bool CutToColumns(Placement* placement, int width);
 
     // The entry for a placement's key, or null; any number of threads at once, while none makes.
     const Coverage* Look(const Placement& placement) const;

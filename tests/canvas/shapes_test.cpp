@@ -1,6 +1,6 @@
 // A marker or segment composited from its cached coverage must give the bytes that cairo gives
 // when it draws the shape itself, at any zoom, sub-pixel position, colour and background, and
-// when the shape is cut by the image's top or bottom edge.
+// when the shape is cut by any of the image's edges.
 #include "canvas/shapes.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +76,11 @@ size_t Differences(const std::vector<Shape>& list, double zoom, int tx, int ty, 
         cairo_path_destroy(path);
         EXPECT_TRUE(placed);
         EXPECT_TRUE(CoverageCache::Small(placement));
-        EXPECT_GE(placement.left, 0);
-        EXPECT_LE(placement.right, kWidth);
+        // Nothing to draw of a shape wholly beside the image.
+        if (!CoverageCache::CutToColumns(&placement, kWidth)) {
+            EXPECT_TRUE(placement.right <= 0 || placement.left >= kWidth);
+            continue;
+        }
         bool made = false;
         shapes::Coverage* coverage = cache.Make(placement, &made);
         if (made)
@@ -99,12 +102,14 @@ size_t Differences(const std::vector<Shape>& list, double zoom, int tx, int ty, 
 struct Case {
     double zoom;
     double top, bottom;  // where the shapes lie, in image rows (beyond the image to cut them)
+    bool edges;          // across the image's left and right edges
 };
 
 const Case kCases[] = {
-    {1.0, 10, 100},       {1.4, 8, 70},          {1.4 * 1.4 * 1.4, 4, 30},
-    {1 / 1.4, 15, 150},   {std::pow(1.4, 7), 1, 9}, {1.0, -6, 6},
-    {1.0, 190, 206},      {2.744, -2, 2},
+    {1.0, 10, 100, false},     {1.4, 8, 70, false},      {1.4 * 1.4 * 1.4, 4, 30, false},
+    {1 / 1.4, 15, 150, false}, {std::pow(1.4, 7), 1, 9, false}, {1.0, -6, 6, false},
+    {1.0, 190, 206, false},    {2.744, -2, 2, false},    {1.0, 10, 100, true},
+    {1.4, 8, 70, true},        {1 / 1.4, 15, 150, true}, {std::pow(1.4, 7), 1, 9, true},
 };
 
 TEST(Shapes, CompositedCoverageIsWhatCairoDraws)
@@ -117,7 +122,9 @@ TEST(Shapes, CompositedCoverageIsWhatCairoDraws)
         for (int round = 0; round < 40; ++round) {
             std::vector<Shape> list;
             for (int n = 0; n < 12; ++n) {
-                const double x = margin + unit(random) * (span - 2 * margin);
+                double x = margin + unit(random) * (span - 2 * margin);
+                if (c.edges)
+                    x = (n % 2 ? kWidth / c.zoom : 0.0) + (unit(random) - 0.5) * 10;
                 const double y = c.top + unit(random) * (c.bottom - c.top);
                 if (n % 3 == 2)
                     list.push_back({Kind::Segment, x, y, x + (unit(random) - 0.5) * 12 / c.zoom + 1,
@@ -139,7 +146,8 @@ TEST(Shapes, CompositedCoverageIsWhatCairoDraws)
             CoverageCache cache;
             const int tx = -static_cast<int>(random() % 4), ty = -static_cast<int>(random() % 4);
             ASSERT_EQ(Differences(list, c.zoom, tx, ty, cache, random), 0u)
-                << "zoom " << c.zoom << ", rows " << c.top << " to " << c.bottom << ", round " << round;
+                << "zoom " << c.zoom << ", rows " << c.top << " to " << c.bottom << (c.edges ? ", at the edges" : "")
+                << ", round " << round;
         }
     }
 }
