@@ -10,16 +10,22 @@
 // - plain: the whole canvas through a graphics context on the image, as Draw draws it;
 // - fast: the base (background, picture, grid, calibration marks) through a graphics context as
 //   well, but leaving out what lies outside the view and handing over only the part of the
-//   picture in view (placed so that the scaling samples it as it samples the whole picture);
-//   then the packages over a copy of the base, and the selection squares over a copy of that, in
-//   bands of whole rows, several at once. The bands call cairo directly with exactly the calls
-//   that the library's cairo graphics context makes for these shapes (its pens, brushes and paths
-//   are not for other threads); each band is an image over its own rows of the same pixels, its
-//   origin moved by whole pixels, so cairo rasterises every shape there as it would over the
-//   whole image. The base, and the base with the packages, are kept between paints and reused
-//   while nothing they show has changed; each is keyed on everything it shows, compared on every
-//   paint, so no operation of the canvas has to say what it changed. The selection squares,
-//   which lie over everything, are drawn afresh on every paint.
+//   picture in view (placed so that the scaling samples it as it samples the whole picture, and
+//   converted again only when the bitmap or the part changes); then the packages over a copy of
+//   the base, and the selection squares over a copy of that, in bands of whole rows, several at
+//   once. The packages' markers and segments are placed on the frame as cairo places them, and
+//   each is composited from its coverage, which canvas/shapes.* makes with cairo once and keeps
+//   for every shape with the same path to the whole pixel (see there why that gives cairo's
+//   bytes); what has no coverage, and the selection squares, the bands draw with cairo directly,
+//   in exactly the calls that the library's cairo graphics context makes for these shapes (its
+//   pens, brushes and paths are not for other threads). Each band is an image over its own rows
+//   of the same pixels, its origin moved by whole pixels, so cairo rasterises every shape there
+//   as it would over the whole image. The base, and the base with the packages, are kept between
+//   paints and reused while nothing they show has changed; each is keyed on everything it shows,
+//   compared on every paint, so that no operation of the canvas has to say what it changed (the
+//   bitmap, only, by a count the canvas keeps). A package's placed shapes are kept while its
+//   points, its types and the view stay, whatever its colours. The selection squares, which lie
+//   over everything, are drawn afresh on every paint.
 #include <cairo.h>
 #include <sys/mman.h>
 #include <wx/bitmap.h>

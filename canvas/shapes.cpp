@@ -254,6 +254,7 @@ bool CoverageCache::Begin(double zoom, size_t limitBytes)
 {
     const bool drop = zoom != m_zoom || m_bytes > limitBytes;
     if (drop) {
+        m_disposal.Later(std::move(m_entries));
         m_entries.clear();
         m_bytes = 0;
     }

@@ -18,7 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace shapes
@@ -93,6 +95,32 @@ struct Coverage {
     std::vector<uint8_t> fill, stroke;
 };
 
+// Destroys what it is handed on a thread of its own: freeing the many small blocks of a paint's
+// shapes and coverage would otherwise hold up the paint that replaces them.
+class Disposal
+{
+public:
+    Disposal() = default;
+    ~Disposal() { Wait(); }
+    Disposal(const Disposal&) = delete;
+    Disposal& operator=(const Disposal&) = delete;
+
+    template <class T>
+    void Later(T&& value)
+    {
+        Wait();
+        m_thread = std::thread([gone = std::forward<T>(value)]() mutable { std::decay_t<T>().swap(gone); });
+    }
+
+private:
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::thread m_thread;
+};
+
 struct KeyHash {
     size_t operator()(const std::vector<int32_t>& key) const;
 };
@@ -131,6 +159,7 @@ private:
     double m_zoom = 0;
     size_t m_bytes = 0;
     std::unordered_map<std::vector<int32_t>, Coverage, KeyHash> m_entries;
+    Disposal m_disposal;
 };
 
 // Composites one shape's coverage into the rows [rowBegin, rowEnd) of an RGB24 image (pixel
