@@ -783,6 +783,7 @@ struct GUIPanel::PaintBuffers {
     wxGraphicsBitmap picture;
     shapes::CoverageCache coverage;            // of the packages' markers and segments
     std::vector<PackageShapes> packageShapes;  // of the last scene drawn
+    shapes::Disposal disposal;                 // of the shapes no longer needed
     Workers workers;
 };
 
@@ -861,7 +862,8 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
             {m_calibScreen[i], i < m_calibReal.size(), i < m_calibReal.size() ? m_calibReal[i] : wxRealPoint()});
     baseKey.decimals = m_decimals;
     baseKey.background = background;
-    if (!buffers.baseValid || !(baseKey == buffers.baseKey)) {
+    const bool drawBase = !buffers.baseValid || !(baseKey == buffers.baseKey);
+    if (drawBase) {
         // The picture is converted again only when it or its part in view changed.
         const BaseKey& old = buffers.baseKey;
         if (!buffers.baseValid || old.generation != baseKey.generation || old.part != baseKey.part ||
@@ -878,21 +880,7 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
                 buffers.picture = whole ? converted : WholeSizePicture(converted, baseKey.part, baseKey.bitmapSize);
             }
         }
-        buffers.base.Resize(client);
-        {
-            ImageGraphics graphics(buffers.base, background, scroll);
-            if (graphics.Get()) {
-                graphics.Get()->Scale(m_zoom, m_zoom);
-                DrawBase(*graphics.Get(), window, inView, &buffers.picture);
-            }
-        }
-        // A whole picture far larger than the view is not kept.
-        const bool keep = baseKey.part.width * static_cast<double>(baseKey.part.height) <= 4.0 * client.x * client.y;
-        buffers.baseKey = std::move(baseKey);
-        buffers.baseValid = keep;
         buffers.sceneValid = false;
-        if (!keep)
-            buffers.picture = wxGraphicsBitmap();
     }
 
     const std::vector<const DataPackage*> shown = ShownPackages(m_packages, m_packageShown, m_selectedPackage);
@@ -913,13 +901,19 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
 
     // The packages' shapes when the scene must be drawn anew: those of a package whose points,
     // types and view are as at the last paint are taken as they are; the others are collected,
-    // placed on the frame and their coverage found or made, several at once.
+    // placed on the frame and their coverage found or made, several at once. That goes on on the
+    // workers while this thread draws the base (through the library's graphics context, which
+    // stays on this thread).
     const double zoom = m_zoom;
     std::vector<PackageShapes> packageShapes;
     std::vector<Colours> colours;
+    std::thread shaping;
     if (drawScene && !shown.empty()) {
-        if (buffers.coverage.Begin(zoom, kCoverageBytes))
+        if (buffers.coverage.Begin(zoom, kCoverageBytes)) {
+            // The coverage they point to is gone.
+            buffers.disposal.Later(std::move(buffers.packageShapes));
             buffers.packageShapes.clear();
+        }
         std::vector<PackageShapes>& last = buffers.packageShapes;
         std::vector<size_t> rebuilt;
         for (const DataPackage* package : shown) {
@@ -934,24 +928,44 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
                 reusable->zoom = 0;  // taken
             } else {
                 rebuilt.push_back(packageShapes.size() - 1);
+                made.points = package->screenPoints;
+                made.dataType = package->dataType;
+                made.polygonType = package->polygonType;
+                made.client = client;
+                made.scroll = scroll;
+                made.zoom = zoom;
             }
         }
-        buffers.workers.Run(static_cast<int>(rebuilt.size()), [&](int i) {
-            const DataPackage& package = *shown[rebuilt[i]];
-            PackageShapes& made = packageShapes[rebuilt[i]];
-            made.points = package.screenPoints;
-            made.dataType = package.dataType;
-            made.polygonType = package.polygonType;
-            made.client = client;
-            made.scroll = scroll;
-            made.zoom = zoom;
-            made.shapes = CollectShapes(package, View(inView, zoom));
-        });
-        std::vector<Shape*> fresh;
-        for (size_t i : rebuilt)
-            for (Shape& shape : packageShapes[i].shapes) fresh.push_back(&shape);
-        PlaceShapes(fresh, buffers.workers, buffers.coverage, scroll, zoom, client.x);
+        if (!rebuilt.empty())
+            shaping = std::thread([&buffers, &packageShapes, &shown, rebuilt, inView, scroll, zoom, client] {
+                buffers.workers.Run(static_cast<int>(rebuilt.size()), [&](int i) {
+                    packageShapes[rebuilt[i]].shapes = CollectShapes(*shown[rebuilt[i]], View(inView, zoom));
+                });
+                std::vector<Shape*> fresh;
+                for (size_t i : rebuilt)
+                    for (Shape& shape : packageShapes[i].shapes) fresh.push_back(&shape);
+                PlaceShapes(fresh, buffers.workers, buffers.coverage, scroll, zoom, client.x);
+            });
     }
+
+    if (drawBase) {
+        buffers.base.Resize(client);
+        {
+            ImageGraphics graphics(buffers.base, background, scroll);
+            if (graphics.Get()) {
+                graphics.Get()->Scale(m_zoom, m_zoom);
+                DrawBase(*graphics.Get(), window, inView, &buffers.picture);
+            }
+        }
+        // A whole picture far larger than the view is not kept.
+        const bool keep = baseKey.part.width * static_cast<double>(baseKey.part.height) <= 4.0 * client.x * client.y;
+        buffers.baseKey = std::move(baseKey);
+        buffers.baseValid = keep;
+        if (!keep)
+            buffers.picture = wxGraphicsBitmap();
+    }
+    if (shaping.joinable())
+        shaping.join();
 
     // The tiles: the scene's part (a copy of the base with the packages over it) when the
     // scene must be drawn anew, then the frame's part (a copy of the scene with the selection).
@@ -969,8 +983,10 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         }
     });
     buffers.sceneValid = true;
-    if (drawScene)
+    if (drawScene) {
+        buffers.disposal.Later(std::move(buffers.packageShapes));
         buffers.packageShapes = std::move(packageShapes);
+    }
     cairo_surface_mark_dirty(buffers.scene.Surface());
     cairo_surface_mark_dirty(buffers.frame.Surface());
 }
