@@ -497,16 +497,22 @@ void PlaceShapes(const std::vector<Shape*>& fresh, Workers& workers, shapes::Cov
                 shape.coverage = cache.Look(shape.placement);
         }
     });
-    std::vector<std::pair<const shapes::Placement*, shapes::Coverage*>> made;
-    for (Shape* shape : fresh) {
-        if (!shape->cached || shape->coverage)
-            continue;
-        bool isNew = false;
-        shapes::Coverage* coverage = cache.Make(shape->placement, &isNew);
-        if (isNew)
-            made.emplace_back(&shape->placement, coverage);
-        shape->coverage = coverage;
-    }
+    // The entries missing, each made once, in every shard at once.
+    using Made = std::vector<std::pair<const shapes::Placement*, shapes::Coverage*>>;
+    std::vector<Made> madeIn(shapes::CoverageCache::kShards);
+    workers.Run(shapes::CoverageCache::kShards, [&](int shard) {
+        for (Shape* shape : fresh) {
+            if (!shape->cached || shape->coverage || shapes::CoverageCache::ShardOf(shape->placement) != shard)
+                continue;
+            bool isNew = false;
+            shapes::Coverage* coverage = cache.Make(shape->placement, &isNew);
+            if (isNew)
+                madeIn[shard].emplace_back(&shape->placement, coverage);
+            shape->coverage = coverage;
+        }
+    });
+    Made made;
+    for (const Made& some : madeIn) made.insert(made.end(), some.begin(), some.end());
     workers.Run(static_cast<int>(made.size()),
                 [&](int i) { shapes::CoverageCache::Fill(*made[i].first, zoom, made[i].second); });
 }

@@ -252,11 +252,12 @@ size_t KeyHash::operator()(const std::vector<int32_t>& key) const
 
 bool CoverageCache::Begin(double zoom, size_t limitBytes)
 {
-    const bool drop = zoom != m_zoom || m_bytes > limitBytes;
+    size_t bytes = 0;
+    for (const Shard& shard : m_shards) bytes += shard.bytes;
+    const bool drop = zoom != m_zoom || bytes > limitBytes;
     if (drop) {
-        m_disposal.Later(std::move(m_entries));
-        m_entries.clear();
-        m_bytes = 0;
+        m_disposal.Later(std::move(m_shards));
+        m_shards = std::vector<Shard>(kShards);
     }
     m_zoom = zoom;
     return drop;
@@ -330,6 +331,7 @@ bool CoverageCache::Place(cairo_t* device, const cairo_path_t* path, Kind kind, 
     placement->bottom = placement->originY + (maxY - placement->originY * 256 + 255) / 256 + margin + 1;
     placement->from = placement->left;
     placement->to = placement->right;
+    placement->hash = KeyHash()(key);
     return true;
 }
 
@@ -342,8 +344,16 @@ bool CoverageCache::CutToColumns(Placement* placement, int width)
     if (placement->from != placement->left || placement->to != placement->right) {
         placement->key[kKeyCutFrom] = placement->from - placement->originX;
         placement->key[kKeyCutTo] = placement->to - placement->originX;
+        placement->hash = KeyHash()(placement->key);
     }
     return true;
+}
+
+size_t CoverageCache::Entries() const
+{
+    size_t entries = 0;
+    for (const Shard& shard : m_shards) entries += shard.entries.size();
+    return entries;
 }
 
 bool CoverageCache::Small(const Placement& placement)
@@ -354,17 +364,19 @@ bool CoverageCache::Small(const Placement& placement)
 
 const Coverage* CoverageCache::Look(const Placement& placement) const
 {
-    const auto found = m_entries.find(placement.key);
-    return found == m_entries.end() ? nullptr : &found->second;
+    const auto& entries = m_shards[ShardOf(placement)].entries;
+    const auto found = entries.find(placement.key);
+    return found == entries.end() ? nullptr : &found->second;
 }
 
 Coverage* CoverageCache::Make(const Placement& placement, bool* made)
 {
-    const auto found = m_entries.try_emplace(placement.key);
+    Shard& shard = m_shards[ShardOf(placement)];
+    const auto found = shard.entries.try_emplace(placement.key);
     *made = found.second;
     if (found.second) {
         const size_t area = static_cast<size_t>(placement.right - placement.left) * (placement.bottom - placement.top);
-        m_bytes += area * (placement.key[kKeyKind] == static_cast<int32_t>(Kind::Marker) ? 2 : 1) +
+        shard.bytes += area * (placement.key[kKeyKind] == static_cast<int32_t>(Kind::Marker) ? 2 : 1) +
                    placement.key.size() * sizeof(int32_t) + 96;
     }
     return &found.first->second;

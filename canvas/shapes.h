@@ -85,6 +85,8 @@ struct Placement {
     int left = 0, top = 0, right = 0, bottom = 0;
     // The columns of those that the image has, [from, to) (see CutToColumns).
     int from = 0, to = 0;
+    // The key's hash (KeyHash).
+    size_t hash = 0;
 };
 
 // The coverage of one shape: width × height bytes for the fill (markers only) and the stroke,
@@ -145,20 +147,28 @@ public:
     // when nothing of the shape is left.
     static bool CutToColumns(Placement* placement, int width);
 
+    // The entries are kept in this many parts by their key's hash, each of which one thread may
+    // make entries in while other threads make entries in the others.
+    static constexpr int kShards = 16;
+    static int ShardOf(const Placement& placement) { return static_cast<int>(placement.hash % kShards); }
+
     // The entry for a placement's key, or null; any number of threads at once, while none makes.
     const Coverage* Look(const Placement& placement) const;
     // The entry for a placement's key, made empty when the cache has none yet; Fill makes the
-    // coverage of the entries that Make made. One thread at a time, and none looking.
+    // coverage of the entries that Make made. One thread at a time in a shard, and none looking.
     Coverage* Make(const Placement& placement, bool* made);
     // Rasterises placement's shape into coverage (any thread, each entry from one thread).
     static void Fill(const Placement& placement, double zoom, Coverage* coverage);
 
-    size_t Entries() const { return m_entries.size(); }
+    size_t Entries() const;
 
 private:
+    struct Shard {
+        std::unordered_map<std::vector<int32_t>, Coverage, KeyHash> entries;
+        size_t bytes = 0;
+    };
     double m_zoom = 0;
-    size_t m_bytes = 0;
-    std::unordered_map<std::vector<int32_t>, Coverage, KeyHash> m_entries;
+    std::vector<Shard> m_shards = std::vector<Shard>(kShards);
     Disposal m_disposal;
 };
 
