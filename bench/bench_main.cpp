@@ -98,6 +98,8 @@ void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPa
     canvas.SetSelectedPoints(0, {10, 20, 30, 40, 50});
     for (int i = 0; i < zoomSteps; ++i)
         canvas.ZoomIn();
+    for (int i = 0; i < -zoomSteps; ++i)
+        canvas.ZoomOut();
     // Look at the middle of the points: at zoom 1 the points fill the window.
     const double zoom = canvas.GetZoom();
     const int sx = std::max(0, static_cast<int>((kCanvasWidth / 2.0) * zoom - kCanvasWidth / 2.0));
@@ -117,10 +119,11 @@ void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPa
 }
 
 // cold: before every paint, an edit that changes both the base and the packages' look (the label
-// decimals, under the packages, and a package colour), so both are drawn again; the points stay
-// where they are, so the shapes' places and coverage, which depend on nothing else, are reused,
-// as after any edit that moves no point. Otherwise the same canvas is painted again and again,
-// as on an expose.
+// decimals, under the packages, and a package colour), so the grid and calibration marks and the
+// packages are drawn again; the picture and the points stay where they are, so the scaled
+// picture and the shapes' places and coverage, which depend on nothing else, are reused, as after
+// any edit that moves no point. Otherwise the same canvas is painted again and again, as on an
+// expose.
 // The first paint at a zoom: before every paint the canvas is zoomed out a step and painted
 // there, then zoomed back (untimed), so nothing of the last paint at this zoom is left, neither
 // the images nor the shapes' places and coverage. With the points anywhere, every marker lies at
@@ -573,6 +576,18 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         std::printf("%-46s %12s %12s %8s  %-34s %s\n", figure, oursText, floorText, ratioText, goal, met ? "yes" : "NO");
     };
 
+    // Figures without a goal of their own, shown beside the others.
+    auto info = [&](const char* figure, double ours, double floor, const char* unit) {
+        char oursText[32] = "n/a", floorText[32] = "-", ratioText[32] = "-";
+        if (ours >= 0)
+            std::snprintf(oursText, sizeof oursText, "%.3f %s", ours, unit);
+        if (floor > 0)
+            std::snprintf(floorText, sizeof floorText, "%.3f %s", floor, unit);
+        if (ours >= 0 && floor > 0)
+            std::snprintf(ratioText, sizeof ratioText, "%.3f", ours / floor);
+        std::printf("%-46s %12s %12s %8s  %-34s %s\n", figure, oursText, floorText, ratioText, "(no goal)", "-");
+    };
+
     row("paint 24 MP, zoom 1 (floor: 1 MP)", get("paint/24MP/zoom1"), get("paint/1MP/zoom1"), "ms",
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("paint 24 MP, zoom 1.4^7 (floor: 1 MP)", get("paint/24MP/zoom1.4^7"), get("paint/1MP/zoom1.4^7"), "ms",
@@ -585,6 +600,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         get("paint-new-zoom/picked/1MP/zoom1"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("  the same, points as picked, zoom 1.4^7 (1 MP)", get("paint-new-zoom/picked/24MP/zoom1.4^7"),
         get("paint-new-zoom/picked/1MP/zoom1.4^7"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    info("paint 24 MP, zoom 1.4^-5, whole picture (1 MP)", get("paint/24MP/zoom1.4^-5"),
+         get("paint/1MP/zoom1.4^-5"), "ms");
     row("repaint unchanged 24 MP, zoom 1 (floor: 1 MP)", get("repaint/24MP/zoom1"), get("repaint/1MP/zoom1"), "ms",
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("repaint unchanged 24 MP, zoom 1.4^7 (1 MP)", get("repaint/24MP/zoom1.4^7"), get("repaint/1MP/zoom1.4^7"),
@@ -665,6 +682,8 @@ void RegisterFigures()
                                   BM_PaintNewZoom, picture.second, zoom.second, kind.second)
                     ->Unit(ms)
                     ->UseRealTime();
+    RegisterBenchmark("paint/24MP/zoom1.4^-5", BM_Paint, &g_in.bigPicture, -5, true)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("paint/1MP/zoom1.4^-5", BM_Paint, &g_in.smallPicture, -5, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("repaint/24MP/zoom1", BM_Paint, &g_in.bigPicture, 0, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("repaint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("repaint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7, false)->Unit(ms)->UseRealTime();

@@ -565,6 +565,12 @@ struct BaseKey {
     int decimals = 0;
     wxColour background;
 
+    // Whether the background and the picture are the same (what DrawUnder draws).
+    bool SameUnder(const BaseKey& o) const
+    {
+        return client == o.client && window == o.window && scroll == o.scroll && zoom == o.zoom &&
+               bitmapSize == o.bitmapSize && part == o.part && generation == o.generation && background == o.background;
+    }
     bool operator==(const BaseKey& o) const
     {
         if (!(client == o.client && window == o.window && scroll == o.scroll && zoom == o.zoom &&
@@ -621,15 +627,19 @@ struct SceneKey {
 // A graphics context on all of image, set up as the window's own for the paint: half-pixel
 // offset for odd pen widths (the library enables it on window contexts) and the scroll
 // translation. The image starts out in the window's background colour, as the window does
-// beneath the paint.
+// beneath the paint, unless it is to be drawn over.
 class ImageGraphics
 {
 public:
-    ImageGraphics(const Image& image, const wxColour& background, const wxPoint& scroll)
+    // clear false leaves the image as it is, to draw over.
+    ImageGraphics(const Image& image, const wxColour& background, const wxPoint& scroll, bool clear = true)
         : m_cr(cairo_create(image.Surface()))
     {
-        cairo_set_source_rgb(m_cr, background.Red() / 255.0, background.Green() / 255.0, background.Blue() / 255.0);
-        cairo_paint(m_cr);
+        if (clear) {
+            cairo_set_source_rgb(m_cr, background.Red() / 255.0, background.Green() / 255.0,
+                                 background.Blue() / 255.0);
+            cairo_paint(m_cr);
+        }
         m_gc.reset(wxGraphicsContext::CreateFromNative(m_cr));
         if (m_gc) {
             m_gc->EnableOffset(true);
@@ -778,8 +788,10 @@ wxGraphicsBitmap ConvertedPart(const wxBitmap& bitmap, const wxRect& part, Worke
 
 struct GUIPanel::PaintBuffers {
     Image frame;  // what the window gets
-    Image base;   // background, picture, grid and calibration marks
+    Image under;  // background and picture
+    Image base;   // those with the grid and calibration marks
     Image scene;  // the base with the packages
+    bool underValid = false;
     bool baseValid = false;
     bool sceneValid = false;
     BaseKey baseKey;
@@ -868,12 +880,15 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
             {m_calibScreen[i], i < m_calibReal.size(), i < m_calibReal.size() ? m_calibReal[i] : wxRealPoint()});
     baseKey.decimals = m_decimals;
     baseKey.background = background;
+    // The base is drawn again when anything it shows changed; its background and picture (the
+    // costly part when zoomed out, where the whole picture is scaled down) only when they did.
     const bool drawBase = !buffers.baseValid || !(baseKey == buffers.baseKey);
-    if (drawBase) {
+    const bool drawUnder = drawBase && (!buffers.underValid || !baseKey.SameUnder(buffers.baseKey));
+    if (drawUnder) {
         // The picture is converted again only when it or its part in view changed.
         const BaseKey& old = buffers.baseKey;
-        if (!buffers.baseValid || old.generation != baseKey.generation || old.part != baseKey.part ||
-            old.bitmapSize != baseKey.bitmapSize) {
+        if (!buffers.underValid || buffers.picture.IsNull() || old.generation != baseKey.generation ||
+            old.part != baseKey.part || old.bitmapSize != baseKey.bitmapSize) {
             buffers.picture = wxGraphicsBitmap();
             const bool whole = baseKey.part == wxRect(baseKey.bitmapSize);
 #ifdef __WXGTK3__
@@ -886,8 +901,9 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
                 buffers.picture = whole ? converted : WholeSizePicture(converted, baseKey.part, baseKey.bitmapSize);
             }
         }
-        buffers.sceneValid = false;
     }
+    if (drawBase)
+        buffers.sceneValid = false;
 
     const std::vector<const DataPackage*> shown = ShownPackages(m_packages, m_packageShown, m_selectedPackage);
     const bool drawScene = !buffers.sceneValid || !buffers.sceneKey.Shows(client, scroll, m_zoom, shown);
@@ -954,21 +970,35 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
             });
     }
 
-    if (drawBase) {
-        buffers.base.Resize(client);
+    if (drawUnder) {
+        buffers.under.Resize(client);
         {
-            ImageGraphics graphics(buffers.base, background, scroll);
+            ImageGraphics graphics(buffers.under, background, scroll);
             if (graphics.Get()) {
                 graphics.Get()->Scale(m_zoom, m_zoom);
-                DrawBase(*graphics.Get(), window, inView, &buffers.picture);
+                DrawUnder(*graphics.Get(), window, inView, &buffers.picture);
             }
         }
-        // A whole picture far larger than the view is not kept.
-        const bool keep = baseKey.part.width * static_cast<double>(baseKey.part.height) <= 4.0 * client.x * client.y;
-        buffers.baseKey = std::move(baseKey);
-        buffers.baseValid = keep;
-        if (!keep)
+        buffers.underValid = true;
+        // A converted picture far larger than the view is not kept.
+        if (baseKey.part.width * static_cast<double>(baseKey.part.height) > 4.0 * client.x * client.y)
             buffers.picture = wxGraphicsBitmap();
+    }
+    if (drawBase) {
+        // The grid and the marks over a copy of the background and the picture: the same steps on
+        // the same pixels as in one go.
+        buffers.base.Resize(client);
+        buffers.base.CopyFrom(buffers.under, wxRect(client));
+        cairo_surface_mark_dirty(buffers.base.Surface());
+        {
+            ImageGraphics graphics(buffers.base, background, scroll, false);
+            if (graphics.Get()) {
+                graphics.Get()->Scale(m_zoom, m_zoom);
+                DrawOver(*graphics.Get(), window);
+            }
+        }
+        buffers.baseKey = std::move(baseKey);
+        buffers.baseValid = true;
     }
     if (shaping.joinable())
         shaping.join();
@@ -1074,6 +1104,13 @@ wxRect GUIPanel::PicturePart(const wxRect2DDouble& inView) const
 void GUIPanel::DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& inView,
                         const wxGraphicsBitmap* converted) const
 {
+    DrawUnder(gc, windowSize, inView, converted);
+    DrawOver(gc, windowSize);
+}
+
+void GUIPanel::DrawUnder(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& inView,
+                         const wxGraphicsBitmap* converted) const
+{
     // Background. The window size is taken as image pixels and so scaled with the rest; below
     // zoom 1 the window's own white background shows beyond it.
     gc.SetBrush(*wxWHITE_BRUSH);
@@ -1093,6 +1130,12 @@ void GUIPanel::DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const w
         else if (!part.IsEmpty())
             gc.DrawBitmap(m_bitmap.GetSubBitmap(part), part.x, part.y, part.width, part.height);
     }
+}
+
+void GUIPanel::DrawOver(wxGraphicsContext& gc, const wxSize& windowSize) const
+{
+    const int bw = m_bitmap.IsOk() ? m_bitmap.GetWidth() : 0;
+    const int bh = m_bitmap.IsOk() ? m_bitmap.GetHeight() : 0;
 
     // Grid: mode 0 both families, 1 the vertical lines only, 2 the horizontal ones only, others
     // none. The extent compares the window size (device pixels) with the bitmap size (image

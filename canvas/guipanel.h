@@ -168,6 +168,11 @@ private:
     // over as a bitmap of its own.
     void DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view,
                   const wxGraphicsBitmap* converted) const;
+    // DrawBase in two steps: the background and the picture, then the grid and the calibration
+    // marks over them.
+    void DrawUnder(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view,
+                   const wxGraphicsBitmap* converted) const;
+    void DrawOver(wxGraphicsContext& gc, const wxSize& windowSize) const;
     // The part of the bitmap that a paint of view (image pixels) draws: what is in view and the
     // pixels around it that the scaling filter reads; empty when nothing of it is in view.
     wxRect PicturePart(const wxRect2DDouble& view) const;

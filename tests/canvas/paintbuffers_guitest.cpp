@@ -136,6 +136,44 @@ TEST_F(PaintBuffers, TheFastRenderingIsThePlainOneByteForByte)
     }
 }
 
+// Zoomed out far enough that the converted picture is not kept, edits that leave the picture as
+// it is reuse the background and picture drawn before; each must still give the plain bytes.
+TEST_F(PaintBuffers, ZoomedOutTheEditsAfterAPaintRenderTheSameBothWays)
+{
+    TempDir dir;
+    LoadPicture(dir, 470, 360);
+    AddPackages(2, 60);
+    canvas->SetPackageShown(1);
+    canvas->SetGridMode(0);
+    canvas->m_calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
+    canvas->m_calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
+    // The whole picture in view, so that a small scroll moves it without changing the part of it
+    // in view.
+    SetZoom(-5);
+    const wxSize client(100, 80);
+    wxPoint scroll(0, 0);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"a group colour", [&] { canvas->SetGroupColour(0, wxColour(9, 99, 199)); }},
+        {"the decimals", [&] { canvas->SetDecimals(4); }},
+        {"a calibration label", [&] { canvas->m_calibReal[1].y = 7; }},
+        {"the grid", [&] { canvas->SetGridMode(2); }},
+        // Less than the margin the picture's part in view has around the view: the same part.
+        {"the scroll position a little", [&] { scroll = wxPoint(2, 1); }},
+        {"the scroll position", [&] { scroll = wxPoint(10, 5); }},
+        {"the decimals again", [&] { canvas->SetDecimals(1); }},
+        {"the zoom", [&] { canvas->ZoomIn(); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(FastAgainstPlain(client, scroll), "") << "after " << step.what;
+    }
+}
+
 // A picture with an alpha channel goes through the library's own conversion.
 TEST_F(PaintBuffers, APictureWithAlphaRendersTheSameBothWays)
 {
