@@ -9,9 +9,12 @@
 // pixel), the coverage cairo's rasteriser gives each pixel for the fill and for the stroke. cairo
 // rasterises a path moved by whole pixels to the same coverage, and composites an opaque colour
 // onto an RGB image through that coverage with a rounding we repeat here, so a cached shape
-// composited at its place gives the bytes that drawing it with cairo gives. Markers of the same
-// size at the same sub-pixel position share one entry; a shape drawn again (after a colour, a
-// label or the selection changed, or a point was added elsewhere) costs only its compositing.
+// composited at its place gives the bytes that drawing it with cairo gives (tests/canvas/
+// shapes_test.cpp holds both to it). cairo samples the rows of a shape that an image's left or
+// right edge cuts a little differently, so such a shape is rasterised on an image cut at the same
+// place, and its key says where. Markers of the same size at the same sub-pixel position share one
+// entry; a shape drawn again (after a colour, a label or the selection changed, or a point was
+// added elsewhere) costs only its compositing.
 #pragma once
 
 #include <cairo.h>
