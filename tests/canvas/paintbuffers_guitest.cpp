@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "guitest.h"
 
@@ -42,6 +43,18 @@ std::string Difference(const wxImage& a, const wxImage& b)
          << "," << bottom << ")";
     return text.str();
 }
+
+struct Case {
+    int zoomSteps;  // positive in, negative out
+    wxSize client;
+    wxPoint scroll;  // device pixels
+};
+
+// A change to the canvas or to the view between two renderings.
+struct Step {
+    const char* what;
+    std::function<void()> change;
+};
 
 class PaintBuffers : public FrameTest
 {
@@ -96,6 +109,13 @@ protected:
         for (int i = 0; i < -steps; ++i) canvas->ZoomOut();
     }
 
+    // Two calibration marks with labels.
+    void AddCalibration()
+    {
+        canvas->m_calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
+        canvas->m_calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
+    }
+
     // Renders the fast way, then the plain way, and tells where they differ ("" when they do not).
     std::string FastAgainstPlain(const wxSize& client, const wxPoint& scroll)
     {
@@ -105,12 +125,27 @@ protected:
             return "no frame of the client size";
         return Difference(fast, plain);
     }
-};
 
-struct Case {
-    int zoomSteps;  // positive in, negative out
-    wxSize client;
-    wxPoint scroll;  // device pixels
+    // Both ways at each case's zoom, client size and scroll position.
+    template <class Cases>
+    void ExpectTheSameIn(const Cases& cases)
+    {
+        for (const Case& c : cases) {
+            SetZoom(c.zoomSteps);
+            EXPECT_EQ(FastAgainstPlain(c.client, c.scroll), "")
+                << "zoom steps " << c.zoomSteps << ", scroll " << c.scroll.x << "," << c.scroll.y;
+        }
+    }
+
+    // Both ways after each step, one after the other; the steps may change client and scroll.
+    template <class Steps>
+    void ExpectTheSameAfter(const Steps& steps, const wxSize& client, const wxPoint& scroll)
+    {
+        for (const Step& step : steps) {
+            step.change();
+            EXPECT_EQ(FastAgainstPlain(client, scroll), "") << "after " << step.what;
+        }
+    }
 };
 
 const Case kCases[] = {
@@ -127,13 +162,8 @@ TEST_F(PaintBuffers, TheFastRenderingIsThePlainOneByteForByte)
     AddPackages(4, 150);
     canvas->SetPackageShown(1);
     canvas->SetGridMode(0);
-    canvas->m_calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
-    canvas->m_calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
-    for (const Case& c : kCases) {
-        SetZoom(c.zoomSteps);
-        EXPECT_EQ(FastAgainstPlain(c.client, c.scroll), "")
-            << "zoom steps " << c.zoomSteps << ", scroll " << c.scroll.x << "," << c.scroll.y;
-    }
+    AddCalibration();
+    ExpectTheSameIn(kCases);
 }
 
 // Zoomed out far enough that the converted picture is not kept, edits that leave the picture as
@@ -145,17 +175,12 @@ TEST_F(PaintBuffers, ZoomedOutTheEditsAfterAPaintRenderTheSameBothWays)
     AddPackages(2, 60);
     canvas->SetPackageShown(1);
     canvas->SetGridMode(0);
-    canvas->m_calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
-    canvas->m_calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
+    AddCalibration();
     // The whole picture in view, so that a small scroll moves it without changing the part of it
     // in view.
     SetZoom(-5);
     const wxSize client(100, 80);
     wxPoint scroll(0, 0);
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-    };
     const Step steps[] = {
         {"nothing", [] {}},
         {"a group colour", [&] { canvas->SetGroupColour(0, wxColour(9, 99, 199)); }},
@@ -168,10 +193,7 @@ TEST_F(PaintBuffers, ZoomedOutTheEditsAfterAPaintRenderTheSameBothWays)
         {"the decimals again", [&] { canvas->SetDecimals(1); }},
         {"the zoom", [&] { canvas->ZoomIn(); }},
     };
-    for (const Step& step : steps) {
-        step.change();
-        EXPECT_EQ(FastAgainstPlain(client, scroll), "") << "after " << step.what;
-    }
+    ExpectTheSameAfter(steps, client, scroll);
 }
 
 // A picture with an alpha channel goes through the library's own conversion.
@@ -181,11 +203,7 @@ TEST_F(PaintBuffers, APictureWithAlphaRendersTheSameBothWays)
     LoadPicture(dir, 470, 360, 0, true);
     AddPackages(2, 80);
     canvas->SetPackageShown(1);
-    for (const Case& c : {kCases[0], kCases[2], kCases[4]}) {
-        SetZoom(c.zoomSteps);
-        EXPECT_EQ(FastAgainstPlain(c.client, c.scroll), "")
-            << "zoom steps " << c.zoomSteps << ", scroll " << c.scroll.x << "," << c.scroll.y;
-    }
+    ExpectTheSameIn(std::vector<Case>{kCases[0], kCases[2], kCases[4]});
 }
 
 // The fast way keeps what it drew and reuses it while nothing it shows has changed: after each
@@ -202,10 +220,6 @@ TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
     wxPoint scroll(60, 40);
     std::vector<DataPackage>& packages = canvas->m_packages;
 
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-    };
     const Step steps[] = {
         {"nothing", [] {}},
         {"nothing again", [] {}},
@@ -247,10 +261,7 @@ TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
         {"the angle", [&] { canvas->SetBitmapAngle(30); }},
         {"nothing at the end", [] {}},
     };
-    for (const Step& step : steps) {
-        step.change();
-        EXPECT_EQ(FastAgainstPlain(client, scroll), "") << "after " << step.what;
-    }
+    ExpectTheSameAfter(steps, client, scroll);
 }
 
 }  // namespace
