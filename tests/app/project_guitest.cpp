@@ -1,6 +1,8 @@
 #include "guitest.h"
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include "persist/scratch.h"
 
@@ -152,6 +156,22 @@ protected:
         return names;
     }
 
+    // The entries of a zip archive with their contents: what two saves of the same project have
+    // in common whenever they are made (each entry also carries the time of its save, to two
+    // seconds).
+    static std::map<std::string, std::string> ZipContents(const wxString& path)
+    {
+        std::map<std::string, std::string> contents;
+        wxFFileInputStream file(path);
+        wxZipInputStream zip(file);
+        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry())) {
+            std::string& bytes = contents[entry->GetName().ToStdString()];
+            char buffer[4096];
+            while (zip.Read(buffer, sizeof buffer).LastRead() > 0) bytes.append(buffer, zip.LastRead());
+        }
+        return contents;
+    }
+
     // A small state of the canvas that differs from a new project.
     void MakeChanges()
     {
@@ -267,8 +287,9 @@ TEST_F(Project, SaveLeavesItsTemporaryArchivesAndNoStagingFolder)
     const Names copies = InTemp("tdp");
     EXPECT_EQ(copies.size(), 3u);
     EXPECT_TRUE(InTemp("test").empty());
-    for (const std::string& copy : copies)
-        EXPECT_EQ(scratch::ReadBytes(temp->File(copy).ToStdString()), scratch::ReadBytes(path.ToStdString()));
+    const std::map<std::string, std::string> saved = ZipContents(path);
+    EXPECT_EQ(saved.size(), 2u);
+    for (const std::string& copy : copies) EXPECT_EQ(ZipContents(temp->File(copy)), saved) << copy;
 }
 
 TEST_F(Project, OpenLeavesOnePrivateTempFolder)
