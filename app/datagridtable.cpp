@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "canvas/datapackage.h"
-#include "persist/function.h"
+#include "core/datapackage.h"
+#include "core/numbers.h"
 
 DataGridTable::DataGridTable(const std::vector<wxString>& labels) : m_labels(labels), m_pointAttr(new wxGridCellAttr)
 {

@@ -4,7 +4,7 @@
 
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
-#include "canvas/packagenames.h"
+#include "core/packagenames.h"
 #include "gui/dialogs.h"
 
 void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)

@@ -8,7 +8,7 @@
 #include <wx/utils.h>
 
 #include "canvas/guipanel.h"
-#include "persist/function.h"
+#include "persist/zip.h"
 #include "persist/replacefile.h"
 #include "persist/staging.h"
 

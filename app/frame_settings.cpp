@@ -6,7 +6,7 @@
 
 #include "app/colourchooser.h"
 #include "canvas/guipanel.h"
-#include "persist/function.h"
+#include "core/numbers.h"
 
 void TolvekDigitizerFrame::OnBitmapAngle(wxSpinEvent&)
 {

@@ -11,7 +11,7 @@
 
 #include "app/datagridtable.h"
 #include "canvas/guipanel.h"
-#include "persist/function.h"
+#include "core/numbers.h"
 #include "resources/resources.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "app/tolvekdigitizerframe.h"
 #include "bench/inputs.h"
 #include "canvas/guipanel.h"
-#include "persist/function.h"
+
 
 namespace {
 

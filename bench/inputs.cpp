@@ -11,7 +11,7 @@
 
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
-#include "persist/function.h"
+#include "persist/zip.h"
 
 // The canvas and main window keep these private; the benchmark sets a project path and runs
 // the save handler the way the close question does.
@@ -72,8 +72,8 @@ std::vector<DataPackage> MakePackages(int count, int pointsEach, double boxWidth
     for (int n = 0; n < count; ++n) {
         DataPackage& package = packages[n];
         package.name = wxString::Format("Package-%d", n + 1);
-        package.dataType = n % 2;
-        package.polygonType = n % 3 == 0 ? 1 : 0;
+        package.dataType = static_cast<DataType>(n % 2);
+        package.polygonType = n % 3 == 0 ? ClosedPolygon : OpenPolygon;
         package.groupColour = wxColour(static_cast<unsigned char>(random()), static_cast<unsigned char>(random()),
                                        static_cast<unsigned char>(random()));
         package.markerColour = wxColour(static_cast<unsigned char>(random()), static_cast<unsigned char>(random()),

@@ -6,7 +6,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "canvas/datapackage.h"
+#include "core/datapackage.h"
 
 class TolvekDigitizerFrame;
 class GUIPanel;

@@ -6,7 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/tolvekdigitizerframe.h"
-#include "canvas/conversion.h"
+#include "core/conversion.h"
 #include "gui/dialogs.h"
 
 wxRealPoint GUIPanel::ScreenToReal(double x, double y) const

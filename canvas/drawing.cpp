@@ -48,7 +48,7 @@
 
 #include "canvas/guipanel.h"
 #include "canvas/shapes.h"
-#include "persist/function.h"
+#include "core/numbers.h"
 
 namespace
 {

@@ -20,9 +20,9 @@ CalibrationSettings GUIPanel::GetCalibrationSettings() const
 {
     CalibrationSettings settings;
     settings.angle = m_angle;
-    settings.gridMode = m_gridMode;
+    settings.gridMode = static_cast<GridMode>(m_gridMode);
     settings.decimals = m_decimals;
-    settings.packageShown = m_packageShown;
+    settings.packageShown = static_cast<PackageShown>(m_packageShown);
     settings.xLog = m_xLog;
     settings.yLog = m_yLog;
     settings.calibScreen = m_calibScreen;

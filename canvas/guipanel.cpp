@@ -97,7 +97,7 @@ void GUIPanel::SetDataType(int index, int type)
 {
     if (!ValidIndex(index, m_packages))
         return;
-    m_packages[index].dataType = type;
+    m_packages[index].dataType = static_cast<DataType>(type);
     Refresh();
 }
 
@@ -105,7 +105,7 @@ void GUIPanel::SetPolygonType(int index, int type)
 {
     if (!ValidIndex(index, m_packages))
         return;
-    m_packages[index].polygonType = type;
+    m_packages[index].polygonType = static_cast<PolygonType>(type);
     Refresh();
 }
 

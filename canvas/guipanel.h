@@ -11,7 +11,7 @@
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
-#include "canvas/datapackage.h"
+#include "core/datapackage.h"
 
 class TolvekDigitizerFrame;
 struct CalibrationSettings;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/tolvekdigitizerframe.h"
-#include "persist/function.h"
+#include "core/numbers.h"
 
 wxBEGIN_EVENT_TABLE(GUIPanel, wxScrolled<wxWindow>)
     EVT_MOTION(GUIPanel::OnMotion)

@@ -19,7 +19,7 @@
 #include <utility>
 #endif
 
-#include "canvas/rotation.h"
+#include "core/rotation.h"
 #include "persist/pictureguard.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
-#include "persist/function.h"
+#include "persist/zip.h"
 
 #include "assert_trap.h"
 

@@ -10,8 +10,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "canvas/conversion.h"
-#include "persist/function.h"
+#include "core/conversion.h"
+#include "core/numbers.h"
 #include "persist/textformats.h"
 
 #include "assert_trap.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "persist/function.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "persist/function.h"
+#include "core/numbers.h"
 
 namespace
 {
@@ -38,8 +38,8 @@ void EmitDataFile(const std::vector<DataPackage>& packages, Out& out)
     out.Number(static_cast<double>(packages.size()), 0);
     for (const DataPackage& package : packages) {
         out.Text(package.name);
-        out.Number(package.dataType, 0);
-        out.Number(package.polygonType, 0);
+        out.Number(ToInt(package.dataType), 0);
+        out.Number(ToInt(package.polygonType), 0);
         out.Text(FormatColour(package.groupColour));
         out.Text(FormatColour(package.markerColour));
         out.Number(static_cast<double>(package.screenPoints.size()), 0);
@@ -116,9 +116,9 @@ std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings)
     std::vector<wxString> lines;
     lines.reserve(6 + settings.calibScreen.size() + settings.calibReal.size());
     lines.push_back(FormatNumber(settings.angle, 0));
-    lines.push_back(FormatNumber(settings.gridMode, 0));
+    lines.push_back(FormatNumber(ToInt(settings.gridMode), 0));
     lines.push_back(FormatNumber(settings.decimals, 0));
-    lines.push_back(FormatNumber(settings.packageShown, 0));
+    lines.push_back(FormatNumber(ToInt(settings.packageShown), 0));
     lines.push_back(settings.xLog ? "1" : "0");
     lines.push_back(settings.yLog ? "1" : "0");
     for (const wxRealPoint& point : settings.calibScreen) lines.push_back(FormatPointLine(point, 10));
@@ -185,8 +185,8 @@ std::vector<DataPackage> ParsePackages(Lines& lines)
     for (long i = 0; i < count && g <= lineCount; ++i) {
         DataPackage package;
         package.name = lines.Text(g);
-        package.dataType = ParseIntLine(lines.Text(g + 1));
-        package.polygonType = ParseIntLine(lines.Text(g + 2));
+        package.dataType = static_cast<DataType>(ParseIntLine(lines.Text(g + 1)));
+        package.polygonType = static_cast<PolygonType>(ParseIntLine(lines.Text(g + 2)));
         package.groupColour = ParseColour(lines.Text(g + 3));
         package.markerColour = ParseColour(lines.Text(g + 4));
         const long points = ReadCLong(lines.Text(g + 5));
@@ -224,12 +224,12 @@ void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSetting
     if (n >= 1)
         settings.angle = static_cast<double>(ReadCLong(lines[0]));
     if (n >= 2)
-        settings.gridMode = ParseIntLine(lines[1]);
+        settings.gridMode = static_cast<GridMode>(ParseIntLine(lines[1]));
     if (n >= 3)
         // Decimals beyond 0..10 would make every formatter print absurd numbers of digits.
         settings.decimals = std::clamp(ParseIntLine(lines[2]), 0, 10);
     if (n >= 4)
-        settings.packageShown = ParseIntLine(lines[3]);
+        settings.packageShown = static_cast<PackageShown>(ParseIntLine(lines[3]));
     if (n >= 5)
         settings.xLog = ReadCLong(lines[4]) == 1;
     if (n >= 6)

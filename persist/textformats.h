@@ -15,19 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas/datapackage.h"
-
-// The view settings and the calibration, as the calibration file carries them.
-struct CalibrationSettings {
-    double angle = 0.0;    // picture rotation, degrees
-    int gridMode = 3;      // 0 Both, 1 X-Axes, 2 Y-Axes, 3 None
-    int decimals = 2;      // 0 to 10 after reading
-    int packageShown = 0;  // 0 Selected, 1 All Package, 2 None
-    bool xLog = false;
-    bool yLog = false;
-    std::vector<wxRealPoint> calibScreen{wxRealPoint(10, 10), wxRealPoint(100, 100)};  // image pixels
-    std::vector<wxRealPoint> calibReal{wxRealPoint(10, 10), wxRealPoint(100, 100)};    // real units
-};
+#include "core/datapackage.h"
+#include "core/settings.h"
 
 // --- Values to lines ---
 

@@ -5,8 +5,8 @@
 
 #include <wx/grid.h>
 
-#include "canvas/datapackage.h"
-#include "persist/function.h"
+#include "core/datapackage.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <wx/filename.h>
 
-#include "persist/function.h"
+
 
 namespace {
 
@@ -103,8 +103,8 @@ TEST_F(StartUp, ShowPackageCallsWithNoPackageChangeNothing)
 TEST_F(StartUp, PackageWithADamagedDataTypeShowsLine)
 {
     canvas->AddPackage("damaged");
-    canvas->m_packages[0].dataType = 2;
-    canvas->m_packages[0].polygonType = 7;
+    canvas->m_packages[0].dataType = static_cast<DataType>(2);
+    canvas->m_packages[0].polygonType = static_cast<PolygonType>(7);
     canvas->m_packages[0].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3.25, 4)};
     canvas->m_packages[0].realPoints = {wxRealPoint(5, 6), wxRealPoint(7, -8)};
     frame->m_dataTypeChoice->SetSelection(1);

@@ -349,8 +349,8 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
     for (const PackageState& p : packages) {
         DataPackage package;
         package.name = p.name;
-        package.dataType = p.dataType;
-        package.polygonType = p.polygonType;
+        package.dataType = static_cast<DataType>(p.dataType);
+        package.polygonType = static_cast<PolygonType>(p.polygonType);
         package.groupColour = p.group;
         package.markerColour = p.marker;
         package.screenPoints = p.screen;

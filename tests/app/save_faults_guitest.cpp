@@ -16,7 +16,7 @@
 #include <wx/file.h>
 
 #include "guitest.h"
-#include "persist/function.h"
+#include "persist/zip.h"
 #include "persist/scratch.h"
 
 namespace {

@@ -207,8 +207,8 @@ TEST_F(Settings, DecimalRewritesBothGrids)
 TEST_F(Settings, SelectingAPackageShowsItAndSelectsItsLastPoint)
 {
     DataPackage& full = AddListedPackage("full", 3);
-    full.dataType = 1;
-    full.polygonType = 1;
+    full.dataType = PointsData;
+    full.polygonType = ClosedPolygon;
     full.selectedRows = {0, 1};
     DataPackage& empty = AddListedPackage("empty", 0);
     empty.selectedRows = {-1}; // as a data file leaves a package without points

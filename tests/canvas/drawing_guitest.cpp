@@ -323,8 +323,8 @@ TEST_P(PackageShape, MarkersAndLines)
     NoCalibration();
     const std::vector<wxRealPoint> corners = {wxRealPoint(30, 30), wxRealPoint(150, 30), wxRealPoint(90, 150)};
     DataPackage& package = AddPackage(std::vector<wxRealPoint>(corners.begin(), corners.begin() + c.points));
-    package.dataType = c.dataType;
-    package.polygonType = c.polygonType;
+    package.dataType = static_cast<DataType>(c.dataType);
+    package.polygonType = static_cast<PolygonType>(c.polygonType);
     const Shot shot(*canvas, wxSize(200, 200), wxSize(220, 220));
 
     for (size_t j = 0; j < c.points; ++j) {
@@ -431,7 +431,7 @@ TEST_F(Drawing, SelectedRowsThatAreNoPointsArePassedOver)
 {
     NoCalibration();
     DataPackage& package = AddPackage({wxRealPoint(30, 50), wxRealPoint(90, 50), wxRealPoint(150, 50)});
-    package.dataType = 1;
+    package.dataType = PointsData;
     package.selectedRows = {3, 1, -1, 7};
     const Shot shot(*canvas, wxSize(200, 100), wxSize(220, 120));
     EXPECT_TRUE(shot.Near(90 - 7, 50, IsRed));

@@ -70,8 +70,8 @@ TEST_F(FastPaint, PutsTheSamePixelsOnTheWindowAsThePlainPaint)
         DataPackage package;
         package.groupColour = wxColour(40 * n, 200, 90);
         package.markerColour = wxColour(250, 30 * n, 10);
-        package.dataType = n == 1 ? 1 : 0;
-        package.polygonType = n == 2 ? 1 : 0;
+        package.dataType = static_cast<DataType>(n == 1 ? 1 : 0);
+        package.polygonType = static_cast<PolygonType>(n == 2 ? 1 : 0);
         for (int i = 0; i < 120; ++i) {
             // Points across the picture and beyond it, so some lie in view and some do not.
             const double x = -30 + (i * 37 + n * 101) % 800 + 0.37 * n;

@@ -47,8 +47,8 @@ TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
     canvas->m_calibScreen = {wxRealPoint(0, 0), wxRealPoint(100, 200)};
     canvas->m_calibReal = {wxRealPoint(0, 0), wxRealPoint(10, 20)};
     DataPackage& first = AddPackage(" lead\tname", {wxRealPoint(50, 20), wxRealPoint(12.3456789012, 7)});
-    first.dataType = 1;
-    first.polygonType = 1;
+    first.dataType = PointsData;
+    first.polygonType = ClosedPolygon;
     first.groupColour = wxColour(10, 20, 30);
     first.markerColour = wxColour(200, 100, 0);
     AddPackage("empty", {});

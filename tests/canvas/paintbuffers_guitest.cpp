@@ -87,8 +87,8 @@ protected:
             DataPackage package;
             package.groupColour = wxColour(40 * n, 200 - 30 * n, 90);
             package.markerColour = wxColour(250, 60 * n, 10 + 20 * n);
-            package.dataType = n % 3 == 1 ? 1 : 0;
-            package.polygonType = n % 3 == 2 ? 1 : 0;
+            package.dataType = static_cast<DataType>(n % 3 == 1 ? 1 : 0);
+            package.polygonType = static_cast<PolygonType>(n % 3 == 2 ? 1 : 0);
             for (int i = 0; i < points; ++i) {
                 const double x = -30 + (i * 37 + n * 101) % 520 + 0.37 * n + i * 0.013;
                 const double y = -20 + (i * 53 + n * 67) % 410 + 0.61 - i * 0.007;

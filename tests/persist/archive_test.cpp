@@ -8,7 +8,7 @@
 
 #include <wx/log.h>
 
-#include "persist/function.h"
+#include "persist/zip.h"
 #include "testfiles.h"
 #include "persist/scratch.h"
 

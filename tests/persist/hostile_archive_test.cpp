@@ -12,7 +12,7 @@
 
 #include "persist/extractlimits.h"
 #include "testfiles.h"
-#include "persist/function.h"
+#include "persist/zip.h"
 #include "persist/scratch.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "persist/function.h"
+
 #include "persist/scratch.h"
 #include "persist/staging.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/function.h"
+#include "core/numbers.h"
 #include "persist/textformats.h"
 #include "testfiles.h"
 
@@ -152,8 +152,8 @@ std::vector<DataPackage> SamplePackages(unsigned seed)
     for (size_t n = 0; n < packages.size(); ++n) {
         DataPackage& package = packages[n];
         package.name = names[n];
-        package.dataType = static_cast<int>(n % 2);
-        package.polygonType = n % 3 == 0 ? 1 : 0;
+        package.dataType = static_cast<DataType>(n % 2);
+        package.polygonType = n % 3 == 0 ? ClosedPolygon : OpenPolygon;
         package.groupColour = wxColour(static_cast<unsigned char>(random()), 20, 30);
         package.markerColour = n == 2 ? wxColour() : wxColour(1, static_cast<unsigned char>(random()), 3);
         const size_t count = n == 1 ? 0 : 400 + random() % 400;

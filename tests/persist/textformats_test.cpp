@@ -66,9 +66,9 @@ CalibrationSettings TenLineCalibration()
 {
     CalibrationSettings settings;
     settings.angle = -15;
-    settings.gridMode = 3;
+    settings.gridMode = GridNone;
     settings.decimals = 4;
-    settings.packageShown = 1;
+    settings.packageShown = ShowAll;
     settings.xLog = true;
     settings.yLog = false;
     settings.calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
@@ -226,8 +226,8 @@ TEST(DataFileRoundTrip, KeepsNamesTypesColoursAndPoints)
     std::vector<DataPackage> written;
     for (const Row& row : rows) {
         DataPackage package = Package(wxString::FromUTF8(row.name), row.points);
-        package.dataType = row.dataType;
-        package.polygonType = row.polygonType;
+        package.dataType = static_cast<DataType>(row.dataType);
+        package.polygonType = static_cast<PolygonType>(row.polygonType);
         package.groupColour = row.group;
         package.markerColour = row.marker;
         package.selectedRows = {0, 1};
@@ -323,9 +323,9 @@ TEST_P(CalibrationLines, SetWhatTheFileHolds)
     // Settings the file leaves out keep these values.
     CalibrationSettings settings;
     settings.angle = 45;
-    settings.gridMode = 1;
+    settings.gridMode = GridXAxes;
     settings.decimals = 5;
-    settings.packageShown = 2;
+    settings.packageShown = ShowNone;
     settings.xLog = true;
     settings.yLog = true;
     settings.calibScreen = {wxRealPoint(1, 2), wxRealPoint(3, 4)};

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "canvas/conversion.h"
+#include "core/conversion.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "canvas/packagenames.h"
+#include "core/packagenames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "canvas/datapackage.h"
+#include "core/datapackage.h"
 
 namespace
 {

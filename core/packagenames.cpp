@@ -1,9 +1,9 @@
-#include "canvas/packagenames.h"
+#include "core/packagenames.h"
 
 #include <set>
 
-#include "canvas/datapackage.h"
-#include "persist/function.h"
+#include "core/datapackage.h"
+#include "core/numbers.h"
 
 wxString ProposePackageName(const std::vector<DataPackage>& packages)
 {

@@ -1,4 +1,4 @@
-#include "canvas/conversion.h"
+#include "core/conversion.h"
 
 #include <cmath>
 #include <limits>

@@ -9,7 +9,7 @@
 
 #include <wx/image.h>
 
-#include "canvas/rotation.h"
+#include "core/rotation.h"
 
 namespace {
 

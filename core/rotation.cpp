@@ -1,4 +1,4 @@
-#include "canvas/rotation.h"
+#include "core/rotation.h"
 
 #include <algorithm>
 #include <atomic>

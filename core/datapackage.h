@@ -7,14 +7,22 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "core/settings.h"
+
 struct DataPackage
 {
     wxString name;
-    int dataType = 0;    // 0 Line (points joined by lines), 1 Points
-    int polygonType = 0; // 0 Open, 1 Close (the line is closed back to the first point)
+    DataType dataType = LineData;
+    PolygonType polygonType = OpenPolygon;
     wxColour groupColour;
     wxColour markerColour;
     std::vector<wxRealPoint> screenPoints; // image pixels of the rotated picture at zoom 1
     std::vector<wxRealPoint> realPoints;   // the same points in real chart units, index for index
     std::vector<int> selectedRows;         // data grid rows selected, in the order the grid reported them
 };
+
+// Whether index names one of packages.
+inline bool IsPackageIndex(int index, const std::vector<DataPackage>& packages)
+{
+    return index >= 0 && index < static_cast<int>(packages.size());
+}

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <cmath>
 
-#include "persist/function.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -1,0 +1,40 @@
+// The settings of a project beside its packages: the view settings and the calibration, with the
+// numbers that the project files store for them.
+#pragma once
+
+#include <vector>
+
+#include <wx/gdicmn.h>
+
+// A package's drawing: its points joined by lines, or markers only.
+enum DataType : int { LineData = 0, PointsData = 1 };
+// Whether a Line package is closed back to its first point.
+enum PolygonType : int { OpenPolygon = 0, ClosedPolygon = 1 };
+// The grid lines through the calibration points.
+enum GridMode : int { GridBoth = 0, GridXAxes = 1, GridYAxes = 2, GridNone = 3 };
+// Which packages the canvas draws.
+enum PackageShown : int { ShowSelected = 0, ShowAll = 1, ShowNone = 2 };
+
+// A damaged file may hold any number in these fields; it is kept as it is and written back, and
+// code that draws or shows a value treats a number without a name as the item that draws the same.
+template <typename E> int ToInt(E value) { return static_cast<int>(value); }
+
+// The view settings and the calibration, as the calibration file carries them.
+struct CalibrationSettings {
+    double angle = 0.0;                            // picture rotation, degrees
+    GridMode gridMode = GridNone;
+    int decimals = 2;                              // 0 to 10 after reading
+    PackageShown packageShown = ShowSelected;
+    bool xLog = false;
+    bool yLog = false;
+    std::vector<wxRealPoint> calibScreen{wxRealPoint(10, 10), wxRealPoint(100, 100)};  // image pixels
+    std::vector<wxRealPoint> calibReal{wxRealPoint(10, 10), wxRealPoint(100, 100)};    // real units
+
+    bool operator==(const CalibrationSettings& o) const
+    {
+        return angle == o.angle && gridMode == o.gridMode && decimals == o.decimals &&
+               packageShown == o.packageShown && xLog == o.xLog && yLog == o.yLog &&
+               calibScreen == o.calibScreen && calibReal == o.calibReal;
+    }
+    bool operator!=(const CalibrationSettings& o) const { return !(*this == o); }
+};
