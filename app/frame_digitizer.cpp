@@ -4,7 +4,7 @@
 
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
-#include "core/packagenames.h"
+#include "app/savename.h"
 #include "gui/dialogs.h"
 
 void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)
@@ -29,17 +29,12 @@ void TolvekDigitizerFrame::OnAddPackage(wxCommandEvent&)
 {
     dlgNewGroup dialog(this, wxID_ANY, "Create New Data Package", wxDefaultPosition, wxSize(410, 107),
                        wxDEFAULT_DIALOG_STYLE);
-    dialog.m_groupNameText->SetValue(ProposePackageName(m_canvas->m_packages));
+    dialog.m_groupNameText->SetValue(GetDocument().ProposedPackageName());
     if (dialog.ShowModal() != wxID_OK)
         return;
-    // Any name is taken as the user left it, empty or repeated.
-    const wxString name = dialog.m_groupNameText->GetValue();
-    m_packageList->Append(name);
-    m_canvas->AddPackage(name);
-    const int last = static_cast<int>(m_packageList->GetCount()) - 1;
-    m_packageList->SetSelection(last);
-    ShowPackageSettings(last);
-    ShowPackageData(last);
+    // Any name is taken as the user left it, empty or repeated. The list, the controls and the
+    // grid follow the document's notice.
+    m_canvas->AddPackage(dialog.m_groupNameText->GetValue());
 }
 
 void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
@@ -50,21 +45,21 @@ void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
     if (wxMessageBox("Are you sure to delete " + m_packageList->GetString(index) + "?", "Tolvek Digitizer",
                      wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return;
+    // No package is selected afterwards: the package controls show neutral values.
     m_canvas->DeletePackage(index);
-    m_packageList->Delete(index);
-
-    // No package is selected now: the package controls show neutral values.
-    ClearPackageControls();
 }
 
 void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
 {
-    if (m_canvas->m_packages.empty())
+    if (GetDocument().Packages().empty())
         return;
     wxFileDialog dialog(this, "Save data file", wxEmptyString, wxEmptyString, "text files (*.txt)|*.txt",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
+    const wxString path = WithDefaultExtension(dialog.GetPath(), "txt");
+    if (!MayReplaceFile(path, dialog.GetPath()))
+        return;
     // A failure is reported by the writer's log message; the old file stays as it was.
-    m_canvas->WriteDataFile(dialog.GetPath(), false);
+    m_canvas->WriteDataFile(path, false);
 }

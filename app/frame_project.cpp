@@ -7,10 +7,10 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "app/savename.h"
 #include "canvas/guipanel.h"
-#include "persist/zip.h"
+#include "persist/project.h"
 #include "persist/replacefile.h"
-#include "persist/staging.h"
 
 namespace {
 
@@ -18,41 +18,56 @@ const char* const ProjectWildcard = "Tolvek Digitizer Project (*.tdp)|*.tdp";
 
 } // namespace
 
+bool TolvekDigitizerFrame::MayDiscardProject()
+{
+    if (!GetDocument().IsModified())
+        return true;
+    const int answer = wxMessageBox("Do you want to save the current project?", "Tolvek Digitizer",
+                                    wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    if (answer == wxCANCEL)
+        return false;
+    return answer == wxNO || SaveProject() == SaveOutcome::Saved;
+}
+
 void TolvekDigitizerFrame::OnNewProject(wxCommandEvent&)
 {
+    if (!MayDiscardProject())
+        return;
     ResetProject();
     m_canvas->Refresh();
 }
 
 void TolvekDigitizerFrame::OnOpenProject(wxCommandEvent&)
 {
+    if (!MayDiscardProject())
+        return;
     wxFileDialog dialog(this, "Open project file", wxEmptyString, wxEmptyString, ProjectWildcard, wxFD_OPEN,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.SetName("filedlg"); // GTK's file dialog ignores the name given to its constructor
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString path = dialog.GetPath();
+    OpenProjectFile(dialog.GetPath());
+}
 
-    // Without a staging folder there is nothing to read from; the current project stays.
-    const wxString folder = CreateReadStagingFolder(wxStandardPaths::Get().GetTempDir());
-    if (folder.empty()) {
-        wxMessageBox("Unable to open project.", "Tolvek Digitizer", wxOK | wxCENTRE);
-        return;
+bool TolvekDigitizerFrame::OpenProjectFile(const wxString& path)
+{
+    ProjectFiles files;
+    {
+        wxBusyCursor busy; // a big scan takes a while to unpack, decode and turn
+        const ProjectRead read = ReadProjectArchive(path, wxStandardPaths::Get().GetTempDir(), files);
+        // A damaged or foreign archive has reported itself; without a staging folder there was
+        // nothing to read from. Either way the current project and its path stay.
+        if (read == ProjectRead::NoStagingFolder)
+            wxMessageBox("Unable to open project.", "Tolvek Digitizer", wxOK | wxCENTRE);
+        if (read != ProjectRead::Read)
+            return false;
+        m_pickModeButton->SetValue(false);
+        m_canvas->Reset();
+        GetDocument().Load(std::move(files.packages), files.settings, std::move(files.picture), wxString());
     }
-
-    // A damaged or foreign archive has reported itself; the project is built from whatever it
-    // gave. The calibration comes first: its angle turns the picture and its points convert the
-    // packages' positions.
-    wxBusyCursor busy; // a big scan takes a while to unpack, decode and turn
-    ExtractZipFiles(path, folder);
-    ResetProject();
-    m_canvas->ReadCalibrationFile(folder + "/calib.txt");
-    if (wxFileExists(folder + "/image.png"))
-        m_canvas->LoadImage(folder + "/image.png");
-    if (wxFileExists(folder + "/data.txt"))
-        m_canvas->ReadDataFile(folder + "/data.txt");
     m_canvas->Refresh();
     m_projectPath = path;
+    return true;
 }
 
 void TolvekDigitizerFrame::OnSaveProject(wxCommandEvent&)
@@ -83,12 +98,13 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
         wxBusyCursor busy; // a big scan takes a while to encode and pack
         saved = !temporary.empty() && WriteProjectArchive(temporary) && ReplaceFileWithCopy(temporary, m_projectPath);
     }
+    if (!temporary.empty())
+        wxRemoveFile(temporary);
     if (!saved) {
-        if (!temporary.empty())
-            wxRemoveFile(temporary);
         wxMessageBox("Unable to save project.", "Tolvek Digitizer", wxOK | wxCENTRE);
         return SaveOutcome::Failed;
     }
+    GetDocument().MarkSaved();
     return SaveOutcome::Saved;
 }
 
@@ -99,22 +115,17 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProjectAs()
     dialog.SetName("filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return SaveOutcome::Cancelled;
-    m_projectPath = dialog.GetPath();
+    // A name typed without the extension gets it, so that Open Project lists the file.
+    const wxString path = WithDefaultExtension(dialog.GetPath(), "tdp");
+    if (!MayReplaceFile(path, dialog.GetPath()))
+        return SaveOutcome::Cancelled;
+    m_projectPath = path;
     return SaveProject();
 }
 
 bool TolvekDigitizerFrame::WriteProjectArchive(const wxString& path)
 {
-    const wxString folder = CreateWriteStagingFolder(wxStandardPaths::Get().GetTempDir());
-    if (folder.empty())
-        return false;
-
-    // Each step runs only when the one before succeeded: an archive missing a file must never
-    // be taken for the project. SaveImage writes nothing, successfully, when there is no picture.
-    const bool written = m_canvas->WriteDataFile(folder + "/data.txt", true) &&
-                         m_canvas->WriteCalibrationFile(folder + "/calib.txt") &&
-                         m_canvas->SaveImage(folder + "/image.png") && ZipFolder(path, folder);
-
-    wxFileName::Rmdir(folder, wxPATH_RMDIR_FULL | wxPATH_RMDIR_RECURSIVE);
-    return written;
+    Document& doc = GetDocument();
+    return ::WriteProjectArchive(path, wxStandardPaths::Get().GetTempDir(), doc.Packages(), doc.Settings(),
+                                 doc.PictureForSaving());
 }

@@ -30,11 +30,9 @@ void TolvekDigitizerFrame::OnYAxesScale(wxCommandEvent& event)
 
 void TolvekDigitizerFrame::OnDecimal(wxSpinEvent&)
 {
-    m_gridDecimals = m_decimalSpin->GetValue();
-    RefreshCalibrationGrid();
-    // With no package selected the data grid keeps its rows and their old texts.
-    ShowPackageData(m_packageList->GetSelection());
-    m_canvas->SetDecimals(m_gridDecimals);
+    // The grids follow the document's notice; with no package selected the data grid keeps its
+    // rows and their old texts.
+    m_canvas->SetDecimals(m_decimalSpin->GetValue());
 }
 
 void TolvekDigitizerFrame::OnPackageShown(wxCommandEvent& event)
@@ -44,31 +42,23 @@ void TolvekDigitizerFrame::OnPackageShown(wxCommandEvent& event)
 
 void TolvekDigitizerFrame::OnCalibrationGridCellChanged(wxGridEvent& event)
 {
-    // Only the Real X and Real Y cells are editable; both are read whichever changed. Numbers
-    // are read as C's atof reads them in the "C" locale, so "12.5abc" is 12.5 and "abc" is 0.
+    // Only the Real X and Real Y cells are editable, and only the edited one is read: the other
+    // value of the row keeps its number, not the rounded text the cell shows. Numbers are read
+    // as C's atof reads them in the "C" locale, so "12.5abc" is 12.5 and "abc" is 0.
     const int row = event.GetRow();
-    const double x = ReadCDouble(m_calibrationGrid->GetCellValue(row, 2));
-    const double y = ReadCDouble(m_calibrationGrid->GetCellValue(row, 3));
-    m_canvas->SetCalibrationRealPoint(row, x, y);
-    // Setting a cell from code raises no further change event.
-    m_calibrationGrid->SetCellValue(row, 2, FormatNumber(x, m_gridDecimals));
-    m_calibrationGrid->SetCellValue(row, 3, FormatNumber(y, m_gridDecimals));
+    const int col = event.GetCol();
+    if (col != 2 && col != 3)
+        return;
+    GetDocument().SetCalibrationReal(row, col - 2, ReadCDouble(m_calibrationGrid->GetCellValue(row, col)));
+    // The grid shows the values as the document holds them (setting a cell from code raises no
+    // further change event).
+    RefreshCalibrationGrid();
 }
 
 void TolvekDigitizerFrame::OnPackageSelected(wxCommandEvent& event)
 {
-    const int index = event.GetSelection();
-    m_canvas->m_selectedPackage = index;
-    m_canvas->Refresh();
-    ShowPackageSettings(index);
-    ShowPackageData(index);
-    // The last point becomes the only selected point: selecting its row reports back through
-    // OnDataGridRangeSelect. A package without points has no row, and nothing would report.
-    const int rows = m_dataGrid->GetNumberRows();
-    if (rows > 0)
-        m_dataGrid->SelectRow(rows - 1);
-    else
-        m_canvas->SetSelectedPoints(index, std::vector<int>());
+    // The last point becomes the only selected point.
+    GetDocument().SelectPackage(event.GetSelection());
 }
 
 void TolvekDigitizerFrame::OnDataType(wxCommandEvent& event)
@@ -85,7 +75,6 @@ void TolvekDigitizerFrame::OnGroupColour(wxCommandEvent&)
     if (index == wxNOT_FOUND || !ChooseColour(this, colour))
         return;
     m_canvas->SetGroupColour(index, colour);
-    m_groupColourButton->SetBackgroundColour(colour);
 }
 
 void TolvekDigitizerFrame::OnPolygonType(wxCommandEvent& event)
@@ -102,7 +91,6 @@ void TolvekDigitizerFrame::OnMarkerColour(wxCommandEvent&)
     if (index == wxNOT_FOUND || !ChooseColour(this, colour))
         return;
     m_canvas->SetMarkerColour(index, colour);
-    m_markerColourButton->SetBackgroundColour(colour);
 }
 
 void TolvekDigitizerFrame::OnDataGridRangeSelect(wxGridRangeSelectEvent&)
@@ -114,14 +102,19 @@ void TolvekDigitizerFrame::OnDataGridRangeSelect(wxGridRangeSelectEvent&)
         return;
     const wxArrayInt selected = m_dataGrid->GetSelectedRows();
     const std::vector<int> rows(selected.begin(), selected.end());
+    m_gridReporting = true;
     m_canvas->SetSelectedPoints(index, rows);
+    m_gridReporting = false;
 }
 
 void TolvekDigitizerFrame::OnDataGridSelectCell(wxGridEvent& event)
 {
     const int index = m_packageList->GetSelection();
-    if (index != wxNOT_FOUND)
-        m_canvas->SetSelectedPoints(index, std::vector<int>{event.GetRow()});
+    if (index == wxNOT_FOUND)
+        return;
+    m_gridReporting = true;
+    m_canvas->SetSelectedPoints(index, std::vector<int>{event.GetRow()});
+    m_gridReporting = false;
 }
 
 void TolvekDigitizerFrame::OnDataGridKeyDown(wxKeyEvent& event)

@@ -150,46 +150,151 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     InstallDataGridTable(m_dataGrid);
     m_dataGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
     SetIcon(LoadResourceIcon("aaaa"));
+    Bind(EVT_CANVAS_POSITION, &TolvekDigitizerFrame::OnCanvasPosition, this);
+    GetDocument().AddListener(this);
     ResetProject();
 }
 
-TolvekDigitizerFrame::~TolvekDigitizerFrame() = default;
+TolvekDigitizerFrame::~TolvekDigitizerFrame()
+{
+    GetDocument().RemoveListener(this);
+}
+
+Document& TolvekDigitizerFrame::GetDocument()
+{
+    return m_canvas->GetDocument();
+}
 
 void TolvekDigitizerFrame::ResetProject()
 {
-    m_bitmapAngleSpin->SetValue(0);
-    m_showGridChoice->SetSelection(3);
-    m_xAxesScaleChoice->SetSelection(0);
-    m_yAxesScaleChoice->SetSelection(0);
-    m_decimalSpin->SetValue(2);
-    m_packageShownChoice->SetSelection(0);
-
-    m_calibrationGrid->DeleteRows(0, m_calibrationGrid->GetNumberRows());
-    m_calibrationGrid->AppendRows(2);
-
-    m_packageList->Clear();
-    ClearPackageControls();
-
     m_pickModeButton->SetValue(false);
-    m_canvas->Reset();
     m_projectPath = wxEmptyString;
-    m_gridDecimals = 2;
-    RefreshCalibrationGrid();
+    // The document tells every control to show the new project.
+    m_canvas->Reset();
+}
+
+void TolvekDigitizerFrame::OnDocumentChanged(const DocumentChange& change)
+{
+    if (change.what & (DocumentChange::ViewSettings | DocumentChange::Calibration))
+        ShowViewSettings();
+    if (change.what & (DocumentChange::Calibration | DocumentChange::ViewSettings))
+        RefreshCalibrationGrid();
+    if (change.what & DocumentChange::PackageList)
+        ShowPackageList();
+    if (change.what & (DocumentChange::PackageList | DocumentChange::Selection | DocumentChange::Points |
+                       DocumentChange::PackageSettings | DocumentChange::ViewSettings))
+        ShowSelectedPackage(change);
+    if (change.what & DocumentChange::History)
+        UpdateEditMenu();
+}
+
+void TolvekDigitizerFrame::ShowViewSettings()
+{
+    // The controls show what the document holds; values that no item stands for (only a
+    // damaged file has them) show the item that draws the same: no grid, no package.
+    const CalibrationSettings& settings = GetDocument().Settings();
+    m_bitmapAngleSpin->SetValue(static_cast<int>(std::clamp(settings.angle, -360.0, 360.0)));
+    const int grid = settings.gridMode;
+    m_showGridChoice->SetSelection(grid >= 0 && grid <= 3 ? grid : 3);
+    m_decimalSpin->SetValue(settings.decimals);
+    m_gridDecimals = settings.decimals;
+    const int shown = settings.packageShown;
+    m_packageShownChoice->SetSelection(shown >= 0 && shown <= 2 ? shown : 2);
+    m_xAxesScaleChoice->SetSelection(settings.xLog ? 1 : 0);
+    m_yAxesScaleChoice->SetSelection(settings.yLog ? 1 : 0);
+}
+
+void TolvekDigitizerFrame::ShowPackageList()
+{
+    const std::vector<DataPackage>& packages = GetDocument().Packages();
+    wxArrayString names;
+    names.reserve(packages.size());
+    for (const DataPackage& package : packages) names.push_back(package.name);
+    m_packageList->Clear();
+    if (!names.empty())
+        m_packageList->Append(names);
+    // The rows of the grid no longer name a package of the list.
+    m_gridPackage = -1;
+}
+
+void TolvekDigitizerFrame::ShowSelectedPackage(const DocumentChange& change)
+{
+    const Document& doc = GetDocument();
+    const int index = doc.SelectedPackage();
+    const DataPackage* package = doc.Package(index);
+    if (m_packageList->GetSelection() != (package ? index : wxNOT_FOUND))
+        m_packageList->SetSelection(package ? index : wxNOT_FOUND);
+    if (!package) {
+        // No package is selected: neutral controls and an empty grid. A change of the settings
+        // alone leaves the grid's rows and their texts as they are.
+        if (change.what & (DocumentChange::PackageList | DocumentChange::Selection))
+            ClearPackageControls();
+        m_gridPackage = -1;
+        return;
+    }
+    if (change.what & (DocumentChange::PackageList | DocumentChange::Selection | DocumentChange::PackageSettings))
+        FillPackageControls(*package);
+
+    const bool rowsChanged = (change.what & DocumentChange::Points) && (change.package == index || change.package < 0);
+    const bool decimalsChanged = (change.what & DocumentChange::ViewSettings) != 0;
+    if (m_gridPackage != index || rowsChanged || decimalsChanged) {
+        FillDataGrid(*package);
+        m_gridPackage = index;
+        if (rowsChanged && change.first >= 0) {
+            // Bring the row just picked (or the one after a deleted point) into view, so that
+            // picking along a long curve shows each new row.
+            const int last = doc.LastSelectedPoint();
+            if (last >= 0 && last < m_dataGrid->GetNumberRows())
+                m_dataGrid->MakeCellVisible(last, 0);
+        }
+    } else if (!m_gridReporting) {
+        SelectGridRows(*package);
+    }
+}
+
+void TolvekDigitizerFrame::SelectGridRows(const DataPackage& package)
+{
+    wxEventBlocker blocker(m_dataGrid, wxEVT_GRID_SELECT_CELL);
+    blocker.Block(wxEVT_GRID_RANGE_SELECT);
+    m_dataGrid->ClearSelection();
+    const int rows = m_dataGrid->GetNumberRows();
+    for (int row : package.selectedRows)
+        if (row >= 0 && row < rows)
+            m_dataGrid->SelectRow(row, true);
+}
+
+void TolvekDigitizerFrame::UpdateEditMenu()
+{
+    const Document& doc = GetDocument();
+    m_menuUndo->SetItemLabel((doc.CanUndo() ? "Undo " + doc.UndoName() : wxString("Undo")) + "\tCtrl+Z");
+    m_menuRedo->SetItemLabel((doc.CanRedo() ? "Redo " + doc.RedoName() : wxString("Redo")) + "\tCtrl+Shift+Z");
+    m_menuUndo->Enable(doc.CanUndo());
+    m_menuRedo->Enable(doc.CanRedo());
+}
+
+void TolvekDigitizerFrame::OnCanvasPosition(wxCommandEvent& event)
+{
+    SetPositionText(event.GetString());
 }
 
 void TolvekDigitizerFrame::RefreshCalibrationGrid()
 {
-    m_calibrationGrid->DeleteRows(0, m_calibrationGrid->GetNumberRows());
-    m_calibrationGrid->AppendRows(2);
+    if (m_calibrationGrid->GetNumberRows() != 2) {
+        if (m_calibrationGrid->GetNumberRows() > 0)
+            m_calibrationGrid->DeleteRows(0, m_calibrationGrid->GetNumberRows());
+        m_calibrationGrid->AppendRows(2);
+    }
 
-    const std::vector<wxRealPoint>& screen = m_canvas->m_calibScreen;
-    const std::vector<wxRealPoint>& real = m_canvas->m_calibReal;
-    for (size_t i = 0; i < screen.size() && i < real.size() && i < 2; ++i) {
-        const int row = static_cast<int>(i);
-        m_calibrationGrid->SetCellValue(row, 0, FormatNumber(screen[i].x, m_gridDecimals));
-        m_calibrationGrid->SetCellValue(row, 1, FormatNumber(screen[i].y, m_gridDecimals));
-        m_calibrationGrid->SetCellValue(row, 2, FormatNumber(real[i].x, m_gridDecimals));
-        m_calibrationGrid->SetCellValue(row, 3, FormatNumber(real[i].y, m_gridDecimals));
+    const CalibrationSettings& settings = GetDocument().Settings();
+    const std::vector<wxRealPoint>& screen = settings.calibScreen;
+    const std::vector<wxRealPoint>& real = settings.calibReal;
+    for (int row = 0; row < 2; ++row) {
+        const size_t i = static_cast<size_t>(row);
+        const bool shown = i < screen.size() && i < real.size();
+        m_calibrationGrid->SetCellValue(row, 0, shown ? FormatNumber(screen[i].x, m_gridDecimals) : wxString());
+        m_calibrationGrid->SetCellValue(row, 1, shown ? FormatNumber(screen[i].y, m_gridDecimals) : wxString());
+        m_calibrationGrid->SetCellValue(row, 2, shown ? FormatNumber(real[i].x, m_gridDecimals) : wxString());
+        m_calibrationGrid->SetCellValue(row, 3, shown ? FormatNumber(real[i].y, m_gridDecimals) : wxString());
     }
 
     for (int row = 0; row < 2; ++row) {
@@ -204,14 +309,16 @@ void TolvekDigitizerFrame::RefreshCalibrationGrid()
 
 void TolvekDigitizerFrame::ShowPackageSettings(int index)
 {
-    if (index >= 0 && index < static_cast<int>(m_canvas->m_packages.size()))
-        FillPackageControls(m_canvas->m_packages[index]);
+    if (const DataPackage* package = GetDocument().Package(index))
+        FillPackageControls(*package);
 }
 
 void TolvekDigitizerFrame::ShowPackageData(int index)
 {
-    if (index >= 0 && index < static_cast<int>(m_canvas->m_packages.size()))
-        FillDataGrid(m_canvas->m_packages[index]);
+    if (const DataPackage* package = GetDocument().Package(index)) {
+        FillDataGrid(*package);
+        m_gridPackage = index;
+    }
 }
 
 void TolvekDigitizerFrame::ClearPackageControls()
@@ -271,15 +378,47 @@ void TolvekDigitizerFrame::SetPositionText(const wxString& text)
 
 void TolvekDigitizerFrame::OnClose(wxCloseEvent& event)
 {
+    // Cancel (and Escape) keeps the window open with the work in it; so does a save that failed
+    // after a Yes, where the close may be refused. A Save As dialog given up still closes.
     const int answer = wxMessageBox("Do you want to save the current project?", "Tolvek Digitizer",
-                                    wxYES_NO | wxICON_QUESTION);
-    // A save that failed after a Yes keeps the window, and with it the unsaved work, where the
-    // close may be refused; a Save As dialog given up still closes.
+                                    wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    if (answer == wxCANCEL && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     if (answer == wxYES && SaveProject() == SaveOutcome::Failed && event.CanVeto()) {
         event.Veto();
         return;
     }
     Destroy();
+}
+
+void TolvekDigitizerFrame::OnUndo(wxCommandEvent&)
+{
+    GetDocument().Undo();
+}
+
+void TolvekDigitizerFrame::OnRedo(wxCommandEvent&)
+{
+    GetDocument().Redo();
+}
+
+void TolvekDigitizerFrame::OnCharHook(wxKeyEvent& event)
+{
+    // The grids take the keys they see, so the history's keys are caught before they reach
+    // them; a cell being edited keeps them for its own text.
+    const bool editing = m_calibrationGrid->IsCellEditControlShown() || m_dataGrid->IsCellEditControlShown();
+    const int key = event.GetKeyCode();
+    if (!editing && event.GetModifiers() == wxMOD_CONTROL && (key == 'Z' || key == 'z')) {
+        GetDocument().Undo();
+        return;
+    }
+    if (!editing && ((event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && (key == 'Z' || key == 'z')) ||
+                     (event.GetModifiers() == wxMOD_CONTROL && (key == 'Y' || key == 'y')))) {
+        GetDocument().Redo();
+        return;
+    }
+    event.Skip();
 }
 
 void TolvekDigitizerFrame::OnQuit(wxCommandEvent&)

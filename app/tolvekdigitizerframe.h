@@ -4,11 +4,10 @@
 // frame_help.cpp.
 #pragma once
 
+#include "document/document.h"
 #include "gui/guiframe.h"
 
-struct DataPackage;
-
-class TolvekDigitizerFrame : public GUIFrame
+class TolvekDigitizerFrame : public GUIFrame, public DocumentListener
 {
 public:
     explicit TolvekDigitizerFrame(wxFrame* parent);
@@ -27,6 +26,16 @@ public:
     void SetPositionText(const wxString& text);
     // Writes the current project as an archive to path; false when any step failed.
     bool WriteProjectArchive(const wxString& path);
+
+    // The project is replaced by the archive at path, which becomes the project path; false, with
+    // the current project and its path kept, when it could not be read (the user has been told).
+    bool OpenProjectFile(const wxString& path);
+
+    // The project the window shows: the canvas's document.
+    Document& GetDocument();
+    // A view of the document: the package list, the package controls, both grids, the setting
+    // controls and the Edit menu follow what changed.
+    void OnDocumentChanged(const DocumentChange& change) override;
 
     const wxString& GetProjectPath() const { return m_projectPath; }
     int GetGridDecimals() const { return m_gridDecimals; }
@@ -52,8 +61,16 @@ private:
     enum class SaveOutcome { Saved, Cancelled, Failed };
     SaveOutcome SaveProject();
     SaveOutcome SaveProjectAs();
+    // Before the current project is given up: asks whether to save it when anything changed
+    // since it was opened or saved. False when the user cancelled or the save failed.
+    bool MayDiscardProject();
 
 protected:
+
+    // Edit commands; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y wherever the focus is.
+    void OnUndo(wxCommandEvent& event) override;
+    void OnRedo(wxCommandEvent& event) override;
+    void OnCharHook(wxKeyEvent& event) override;
 
     // Digitizing commands
     void OnImportImage(wxCommandEvent& event) override;
@@ -88,6 +105,18 @@ protected:
 
 private:
     wxString m_projectPath;
+    // The package whose points the data grid shows, or -1.
+    int m_gridPackage = -1;
+    // True while the data grid reports a selection the user made, which it already shows.
+    bool m_gridReporting = false;
+
+    void ShowPackageList();
+    void ShowViewSettings();
+    // The data grid and the package controls for the selected package after change.
+    void ShowSelectedPackage(const DocumentChange& change);
+    void SelectGridRows(const DataPackage& package);
+    void UpdateEditMenu();
+    void OnCanvasPosition(wxCommandEvent& event);
 
     // Neutral package controls and an empty data grid: no package is selected.
     void ClearPackageControls();

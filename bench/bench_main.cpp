@@ -153,7 +153,7 @@ void BM_Paint(benchmark::State& state, const wxString* picture, int zoomSteps, b
 {
     PaintSetUp(*picture, zoomSteps);
     GUIPanel& canvas = Canvas();
-    const wxColour colours[2] = {canvas.m_packages[0].groupColour, wxColour(1, 2, 3)};
+    const wxColour colours[2] = {canvas.GetDocument().Packages()[0].groupColour, wxColour(1, 2, 3)};
     int flip = 0;
     const int before = g_paints;
     for (auto _ : state) {
@@ -376,7 +376,7 @@ void Delete()
 void BM_Pick(benchmark::State& state)
 {
     PickSetUp(static_cast<int>(state.range(0)));
-    const size_t before = Canvas().m_packages[0].screenPoints.size();
+    const size_t before = Canvas().GetDocument().Packages()[0].screenPoints.size();
     int serial = 0;
     for (auto _ : state) {
         Pick(++serial);
@@ -385,14 +385,14 @@ void BM_Pick(benchmark::State& state)
         state.ResumeTiming();
     }
     Pick(++serial);
-    if (Canvas().m_packages[0].screenPoints.size() != before + 1)
+    if (Canvas().GetDocument().Packages()[0].screenPoints.size() != before + 1)
         state.SkipWithError("a pick added no point");
 }
 
 void BM_DeletePoint(benchmark::State& state)
 {
     PickSetUp(static_cast<int>(state.range(0)));
-    const size_t before = Canvas().m_packages[0].screenPoints.size();
+    const size_t before = Canvas().GetDocument().Packages()[0].screenPoints.size();
     int serial = 0;
     for (auto _ : state) {
         Delete();
@@ -401,7 +401,7 @@ void BM_DeletePoint(benchmark::State& state)
         state.ResumeTiming();
     }
     Delete();
-    if (Canvas().m_packages[0].screenPoints.size() != before - 1)
+    if (Canvas().GetDocument().Packages()[0].screenPoints.size() != before - 1)
         state.SkipWithError("a deletion removed no point");
 }
 
@@ -467,7 +467,7 @@ void BM_ReadDataFile(benchmark::State& state)
     for (auto _ : state)
         Canvas().ReadDataFile(g_in.dataFile);
     size_t points = 0;
-    for (const DataPackage& package : Canvas().m_packages)
+    for (const DataPackage& package : Canvas().GetDocument().Packages())
         points += package.screenPoints.size();
     state.counters["points"] = static_cast<double>(points);
 }

@@ -94,34 +94,17 @@ std::vector<DataPackage> MakePackages(int count, int pointsEach, double boxWidth
 
 void InstallPackages(TolvekDigitizerFrame& frame, const std::vector<DataPackage>& packages)
 {
-    GUIPanel* canvas = frame.m_canvas;
-    canvas->m_packages = packages;
-    frame.m_packageList->Clear();
-    for (const DataPackage& package : packages)
-        frame.m_packageList->Append(package.name);
-    if (!packages.empty()) {
-        canvas->m_selectedPackage = 0;
-        frame.m_packageList->SetSelection(0);
-        frame.ShowPackageSettings(0);
-    }
-    canvas->RecalculateRealPoints();
-    frame.ShowPackageData(canvas->m_selectedPackage);
+    // As a project with these packages would open: the first selected, at its last point.
+    Document& doc = frame.GetDocument();
+    const CalibrationSettings settings = doc.Settings();
+    wxImage picture = doc.Picture();
+    const wxString name = doc.State().pictureName;
+    doc.Load(packages, settings, std::move(picture), name);
 }
 
-void OpenProjectFile(TolvekDigitizerFrame& frame, const wxString& archive, const wxString& workDir)
+void OpenProjectFile(TolvekDigitizerFrame& frame, const wxString& archive, const wxString&)
 {
-    static int serial = 0;
-    const wxString folder = workDir + wxString::Format("/Temp%d", ++serial);
-    wxFileName::Mkdir(folder, 0777);
-    ExtractZipFiles(archive, folder);
-    frame.ResetProject();
-    GUIPanel* canvas = frame.m_canvas;
-    canvas->ReadCalibrationFile(folder + "/calib.txt");
-    if (wxFileName::FileExists(folder + "/image.png"))
-        canvas->LoadImage(folder + "/image.png");
-    if (wxFileName::FileExists(folder + "/data.txt"))
-        canvas->ReadDataFile(folder + "/data.txt");
-    canvas->Refresh();
+    frame.OpenProjectFile(archive);
     FrameTestAccess::projectPath(frame) = archive;
 }
 

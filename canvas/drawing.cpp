@@ -1,6 +1,6 @@
 // The canvas paint: background, picture, grid, calibration marks, packages, selection.
 //
-// Everything is drawn in image pixels of the shown bitmap (the units of m_calibScreen and of the
+// Everything is drawn in image pixels of the shown bitmap (the units of m_doc->Settings().calibScreen and of the
 // packages' screenPoints) and scaled by the zoom, pen widths, marker sizes and the label font
 // included.
 //
@@ -874,11 +874,11 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         baseKey.part = PicturePart(inView);
         baseKey.generation = m_bitmapGeneration;
     }
-    baseKey.gridMode = m_gridMode;
-    for (size_t i = 0; i < m_calibScreen.size(); ++i)
+    baseKey.gridMode = m_doc->Settings().gridMode;
+    for (size_t i = 0; i < m_doc->Settings().calibScreen.size(); ++i)
         baseKey.calib.push_back(
-            {m_calibScreen[i], i < m_calibReal.size(), i < m_calibReal.size() ? m_calibReal[i] : wxRealPoint()});
-    baseKey.decimals = m_decimals;
+            {m_doc->Settings().calibScreen[i], i < m_doc->Settings().calibReal.size(), i < m_doc->Settings().calibReal.size() ? m_doc->Settings().calibReal[i] : wxRealPoint()});
+    baseKey.decimals = m_doc->Settings().decimals;
     baseKey.background = background;
     // The base is drawn again when anything it shows changed; its background and picture (the
     // costly part when zoomed out, where the whole picture is scaled down) only when they did.
@@ -905,7 +905,7 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     if (drawBase)
         buffers.sceneValid = false;
 
-    const std::vector<const DataPackage*> shown = ShownPackages(m_packages, m_packageShown, m_selectedPackage);
+    const std::vector<const DataPackage*> shown = ShownPackages(m_doc->Packages(), m_doc->Settings().packageShown, m_doc->SelectedPackage());
     const bool drawScene = !buffers.sceneValid || !buffers.sceneKey.Shows(client, scroll, m_zoom, shown);
     if (drawScene) {
         buffers.sceneValid = false;
@@ -918,7 +918,7 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     }
     // The selection squares of the selected package, whatever packages are shown.
     const DataPackage* selection =
-        ValidPackage(m_selectedPackage, m_packages) ? &m_packages[m_selectedPackage] : nullptr;
+        ValidPackage(m_doc->SelectedPackage(), m_doc->Packages()) ? &m_doc->Packages()[m_doc->SelectedPackage()] : nullptr;
     const bool anySelected = selection && !selection->selectedRows.empty();
 
     // The packages' shapes when the scene must be drawn anew: those of a package whose points,
@@ -1059,20 +1059,20 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
 
     // Packages: 0 the selected one (nothing more when none is), 1 all in list order, so later
     // ones lie over earlier ones, other values none.
-    const bool haveSelected = ValidPackage(m_selectedPackage, m_packages);
-    if (m_packageShown == 0) {
+    const bool haveSelected = ValidPackage(m_doc->SelectedPackage(), m_doc->Packages());
+    if (m_doc->Settings().packageShown == 0) {
         if (!haveSelected)
             return;
-        DrawPackage(gc, m_packages[m_selectedPackage], view);
-    } else if (m_packageShown == 1) {
-        for (const DataPackage& package : m_packages) DrawPackage(gc, package, view);
+        DrawPackage(gc, m_doc->Packages()[m_doc->SelectedPackage()], view);
+    } else if (m_doc->Settings().packageShown == 1) {
+        for (const DataPackage& package : m_doc->Packages()) DrawPackage(gc, package, view);
     }
 
     // The selected points of the selected package, whether its package is shown or not. Rows
     // the data grid reported that are no longer points are passed over.
     if (!haveSelected)
         return;
-    const DataPackage& selected = m_packages[m_selectedPackage];
+    const DataPackage& selected = m_doc->Packages()[m_doc->SelectedPackage()];
     gc.SetPen(wxPen(wxColour(255, 0, 0), kPackagePenWidth, wxPENSTYLE_SOLID));
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
     for (int k : selected.selectedRows) {
@@ -1140,11 +1140,11 @@ void GUIPanel::DrawOver(wxGraphicsContext& gc, const wxSize& windowSize) const
     // Grid: mode 0 both families, 1 the vertical lines only, 2 the horizontal ones only, others
     // none. The extent compares the window size (device pixels) with the bitmap size (image
     // pixels) as they are, so that the grid covers both.
-    if (m_gridMode >= 0 && m_gridMode <= 2) {
+    if (m_doc->Settings().gridMode >= 0 && m_doc->Settings().gridMode <= 2) {
         gc.SetPen(*wxLIGHT_GREY_PEN);
         const int extent = std::max(std::max(windowSize.x, windowSize.y), std::max(bw, bh));
-        const bool vertical = m_gridMode == 0 || m_gridMode == 1;
-        const bool horizontal = m_gridMode == 0 || m_gridMode == 2;
+        const bool vertical = m_doc->Settings().gridMode == 0 || m_doc->Settings().gridMode == 1;
+        const bool horizontal = m_doc->Settings().gridMode == 0 || m_doc->Settings().gridMode == 2;
         for (int t = 0; t < extent; t += kGridSpacing) {
             if (vertical)
                 gc.StrokeLine(t, 0, t, extent);
@@ -1159,13 +1159,13 @@ void GUIPanel::DrawOver(wxGraphicsContext& gc, const wxSize& windowSize) const
         wxFont(kCalibFontPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString),
         *wxRED);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
-    for (size_t i = 0; i < m_calibScreen.size(); ++i) {
-        const wxRealPoint& p = m_calibScreen[i];
+    for (size_t i = 0; i < m_doc->Settings().calibScreen.size(); ++i) {
+        const wxRealPoint& p = m_doc->Settings().calibScreen[i];
         gc.DrawEllipse(p.x - kCalibRadius, p.y - kCalibRadius, 2 * kCalibRadius, 2 * kCalibRadius);
         gc.StrokeLine(p.x - kCalibCross, p.y, p.x + kCalibCross, p.y);
         gc.StrokeLine(p.x, p.y - kCalibCross, p.x, p.y + kCalibCross);
         // The two lists are kept the same length; a mark without a real point gets no label.
-        if (i < m_calibReal.size())
-            gc.DrawText(CalibrationLabel(m_calibReal[i], m_decimals), p.x + kCalibLabelOffset, p.y);
+        if (i < m_doc->Settings().calibReal.size())
+            gc.DrawText(CalibrationLabel(m_doc->Settings().calibReal[i], m_doc->Settings().decimals), p.x + kCalibLabelOffset, p.y);
     }
 }

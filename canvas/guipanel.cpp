@@ -1,40 +1,40 @@
 #include "canvas/guipanel.h"
 
-#include <cstdlib>
-
-#include "app/tolvekdigitizerframe.h"
-
-namespace {
-
-// A package colour from three calls of rand(), never seeded, so every run gives the same
-// sequence: each channel is the low eight bits of the negated value; blue first, then green, red.
-wxColour RandomColour()
-{
-    const unsigned char blue = static_cast<unsigned char>(-std::rand() & 0xFF);
-    const unsigned char green = static_cast<unsigned char>(-std::rand() & 0xFF);
-    const unsigned char red = static_cast<unsigned char>(-std::rand() & 0xFF);
-    return wxColour(red, green, blue, 255);
-}
-
-} // namespace
+wxDEFINE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
 
 GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id)
-    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel")
+    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel"),
+      m_doc(new Document)
 {
     SetWindowStyle(wxFULL_REPAINT_ON_RESIZE);
     SetBackgroundColour(*wxWHITE);
     SetWindowStyle(wxBORDER_THEME);
+    m_doc->AddListener(this);
     Reset();
 }
 
-GUIPanel::~GUIPanel() = default;
-
-TolvekDigitizerFrame* GUIPanel::GetMainFrame() const
+GUIPanel::~GUIPanel()
 {
-    wxWindow* pane = GetParent();
-    wxWindow* splitter = pane ? pane->GetParent() : nullptr;
-    wxWindow* frame = splitter ? splitter->GetParent() : nullptr;
-    return dynamic_cast<TolvekDigitizerFrame*>(frame);
+    m_doc->RemoveListener(this);
+}
+
+void GUIPanel::OnDocumentChanged(const DocumentChange& change)
+{
+    if (change.what & DocumentChange::Picture) {
+        if (m_doc->Picture().IsOk()) {
+            RebuildBitmap();
+        } else if (m_bitmap.IsOk()) {
+            // Without a picture the angle is only kept; the next picture is turned by it.
+            m_bitmap = wxBitmap();
+            ++m_bitmapGeneration;
+        }
+    }
+    if (m_doc->IsCalibrating() != m_calibratingCursor) {
+        m_calibratingCursor = m_doc->IsCalibrating();
+        SetCursor(m_calibratingCursor || m_pickMode ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
+    }
+    if (change.what & ~DocumentChange::History)
+        Refresh();
 }
 
 void GUIPanel::Reset()
@@ -42,103 +42,53 @@ void GUIPanel::Reset()
     m_pickMode = false;
     m_mouseX = 0.0;
     m_mouseY = 0.0;
-    m_calibScreen.clear();
-    m_calibReal.clear();
-    m_calibrating = false;
-    m_lastPickX = -1.0;
-    m_lastPickY = -1.0;
-    m_calibCount = 0;
-    m_selectedPackage = -1;
     m_zoom = 1.0;
-    m_angle = 0.0;
-    m_gridMode = 3;
-    m_decimals = 2;
-    m_packageShown = 0;
-    m_calibScreen.push_back(wxRealPoint(10, 10));
-    m_calibScreen.push_back(wxRealPoint(100, 100));
-    m_calibReal.push_back(wxRealPoint(10, 10));
-    m_calibReal.push_back(wxRealPoint(100, 100));
-    m_xLog = false;
-    m_yLog = false;
-    m_packages.clear();
-    m_image = wxImage();
+    m_doc->Reset();
     m_bitmap = wxBitmap();
     ++m_bitmapGeneration;
 }
 
 void GUIPanel::AddPackage(const wxString& name)
 {
-    DataPackage package;
-    package.name = name;
-    package.groupColour = RandomColour();
-    package.markerColour = RandomColour();
-    m_packages.push_back(package);
-    m_selectedPackage = static_cast<int>(m_packages.size()) - 1;
-    Refresh();
+    m_doc->AddPackage(name);
 }
 
 void GUIPanel::DeletePackage(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_packages.size()))
-        return;
-    m_packages.erase(m_packages.begin() + index);
-    m_selectedPackage = -1;
-    Refresh();
+    m_doc->DeletePackage(index);
 }
-
-namespace {
-bool ValidIndex(int index, const std::vector<DataPackage>& packages)
-{
-    return index >= 0 && index < static_cast<int>(packages.size());
-}
-} // namespace
 
 void GUIPanel::SetDataType(int index, int type)
 {
-    if (!ValidIndex(index, m_packages))
-        return;
-    m_packages[index].dataType = static_cast<DataType>(type);
-    Refresh();
+    m_doc->SetDataType(index, static_cast<DataType>(type));
 }
 
 void GUIPanel::SetPolygonType(int index, int type)
 {
-    if (!ValidIndex(index, m_packages))
-        return;
-    m_packages[index].polygonType = static_cast<PolygonType>(type);
-    Refresh();
+    m_doc->SetPolygonType(index, static_cast<PolygonType>(type));
 }
 
 void GUIPanel::SetGroupColour(int index, const wxColour& colour)
 {
-    if (!ValidIndex(index, m_packages))
-        return;
-    m_packages[index].groupColour = colour;
-    Refresh();
+    m_doc->SetGroupColour(index, colour);
 }
 
 void GUIPanel::SetMarkerColour(int index, const wxColour& colour)
 {
-    if (!ValidIndex(index, m_packages))
-        return;
-    m_packages[index].markerColour = colour;
-    Refresh();
+    m_doc->SetMarkerColour(index, colour);
 }
 
 void GUIPanel::SetGridMode(int mode)
 {
-    m_gridMode = mode;
-    Refresh();
+    m_doc->SetGridMode(static_cast<GridMode>(mode));
 }
 
 void GUIPanel::SetDecimals(int decimals)
 {
-    m_decimals = decimals;
-    Refresh();
+    m_doc->SetDecimals(decimals);
 }
 
 void GUIPanel::SetPackageShown(int mode)
 {
-    m_packageShown = mode;
-    Refresh();
+    m_doc->SetPackageShown(static_cast<PackageShown>(mode));
 }

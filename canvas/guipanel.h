@@ -1,6 +1,8 @@
-// The digitizing canvas: picture, calibration, view settings and data packages, with their drawing
-// and mouse handling. The operations are spread over several files by concern:
-// guipanel.cpp (state and packages), calibration.cpp, drawing.cpp, mouse.cpp, picture.cpp, files.cpp.
+// The digitizing canvas: a view of the project document (picture, calibration, view settings and
+// data packages) that draws it and turns mouse input into its edits. The canvas keeps only what
+// belongs to the view: zoom, scroll, pick mode, the mouse position and the shown bitmap. The
+// operations are spread over several files by concern: guipanel.cpp (the document and its
+// notices, packages), calibration.cpp, drawing.cpp, mouse.cpp, picture.cpp, files.cpp.
 #pragma once
 
 #include <memory>
@@ -12,17 +14,24 @@
 #include <wx/scrolwin.h>
 
 #include "core/datapackage.h"
+#include "document/document.h"
 
-class TolvekDigitizerFrame;
-struct CalibrationSettings;
 class wxGraphicsBitmap;
 class wxGraphicsContext;
 
-class GUIPanel : public wxScrolled<wxWindow>
+// Sent up to the main window at every mouse move over the canvas: the position text of the
+// status bar, "x,y" in image pixels at the current decimals, as the event's string.
+wxDECLARE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
+
+class GUIPanel : public wxScrolled<wxWindow>, public DocumentListener
 {
 public:
     GUIPanel(wxWindow* parent, wxWindowID id);
     ~GUIPanel() override;
+
+    // The project this canvas shows and edits.
+    Document& GetDocument() { return *m_doc; }
+    const Document& GetDocument() const { return *m_doc; }
 
     // --- State and packages ---
 
@@ -45,7 +54,7 @@ public:
 
     // Converts an image position into real chart coordinates with the current calibration.
     wxRealPoint ScreenToReal(double x, double y) const;
-    // Recomputes every package's real points and has the main window refill its data grid.
+    // Recomputes every package's real points; the views hear of it.
     void RecalculateRealPoints();
     // Shows the calibration guide; on OK waits for two calibration picks.
     void NewCalibration();
@@ -88,55 +97,45 @@ public:
     // The picture as loaded, as PNG without its mask; without a picture nothing is written and
     // the result is true.
     bool SaveImage(const wxString& path);
-    // The readers do nothing when no file is at path. The calibration file sets the view
-    // settings and the calibration and brings the main window's controls in line.
+    // The readers do nothing when no file is at path; each read is one step of the history.
+    // The calibration file sets the view settings and the calibration.
     void ReadCalibrationFile(const wxString& path);
     // Replaces the packages with the file's, recomputes their real points with the current
-    // calibration and shows the first package in the main window.
+    // calibration and selects the first package at its last point.
     void ReadDataFile(const wxString& path);
 
     // --- Read-only views of the state, for the main window and the tests ---
 
     double GetZoom() const { return m_zoom; }
-    double GetAngle() const { return m_angle; }
-    int GetGridMode() const { return m_gridMode; }
-    int GetDecimals() const { return m_decimals; }
-    int GetPackageShown() const { return m_packageShown; }
-    bool IsXAxisLog() const { return m_xLog; }
-    bool IsYAxisLog() const { return m_yLog; }
-    bool IsCalibrating() const { return m_calibrating; }
-    int GetCalibCount() const { return m_calibCount; }
+    double GetAngle() const { return m_doc->Settings().angle; }
+    int GetGridMode() const { return m_doc->Settings().gridMode; }
+    int GetDecimals() const { return m_doc->Settings().decimals; }
+    int GetPackageShown() const { return m_doc->Settings().packageShown; }
+    bool IsXAxisLog() const { return m_doc->Settings().xLog; }
+    bool IsYAxisLog() const { return m_doc->Settings().yLog; }
+    bool IsCalibrating() const { return m_doc->IsCalibrating(); }
+    int GetCalibCount() const { return m_doc->CalibrationPickCount(); }
     bool IsPickMode() const { return m_pickMode; }
     double GetMouseX() const { return m_mouseX; }
     double GetMouseY() const { return m_mouseY; }
     const wxBitmap& GetBitmap() const { return m_bitmap; }
-    const wxImage& GetImage() const { return m_image; }
+    const wxImage& GetImage() const { return m_doc->Picture(); }
 
-    // The data the main window reads directly to fill its list box and grids.
-    std::vector<DataPackage> m_packages;
-    int m_selectedPackage;
-    std::vector<wxRealPoint> m_calibScreen;
-    std::vector<wxRealPoint> m_calibReal;
+    // A view of the document: repaints what changed, turns the picture again when it or its
+    // angle changed, and shows the calibrating cursor.
+    void OnDocumentChanged(const DocumentChange& change) override;
 
 private:
-    bool m_xLog;
-    bool m_yLog;
-    bool m_calibrating;
-    int m_calibCount;
-    int m_gridMode;
-    int m_decimals;
-    int m_packageShown;
+    std::unique_ptr<Document> m_doc;
     bool m_pickMode;
     double m_zoom;
-    double m_angle;
     double m_mouseX;
     double m_mouseY;
-    double m_lastPickX;
-    double m_lastPickY;
+    // Whether the cursor shows a calibration waiting for its picks.
+    bool m_calibratingCursor = false;
     wxBitmap m_bitmap;
     // Counts up whenever m_bitmap is replaced, so that the paint knows when to convert it again.
     unsigned m_bitmapGeneration = 0;
-    wxImage m_image;
     // The window paint renders the client area into an image and copies that to the window. True
     // renders it the fast way (caches, tiles on several threads, only what lies in view); false
     // draws everything through the graphics context, the plain way (the tests compare the two).
@@ -144,10 +143,6 @@ private:
     // The paint's images, caches and worker threads; made at the first paint (drawing.cpp).
     struct PaintBuffers;
     std::shared_ptr<PaintBuffers> m_paintBuffers;
-
-    // The main window, reached as the parent of the parent of this window's parent
-    // (canvas, canvas pane, splitter, frame); null when the canvas stands alone, as in some tests.
-    TolvekDigitizerFrame* GetMainFrame() const;
 
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
@@ -182,8 +177,6 @@ private:
     wxImage FrameImage() const;
     // The text beside a calibration mark: its real coordinates, as "(x,y)".
     static wxString CalibrationLabel(const wxRealPoint& real, int decimals);
-    // The view settings and calibration as the calibration file holds them.
-    CalibrationSettings GetCalibrationSettings() const;
 
     friend struct GUIPanelTestAccess;
     wxDECLARE_EVENT_TABLE();

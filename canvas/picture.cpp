@@ -1,7 +1,7 @@
 // The picture: loading, rotation by the Bitmap Angle, zoom and the scroll settings.
 //
-// m_image is the picture as loaded and never changes with the angle; m_bitmap is what is shown,
-// m_image turned by m_angle. Every stored position (calibration points, package points) is in
+// The document's picture is the picture as loaded and never changes with the angle; m_bitmap is
+// what is shown, the picture turned by the document's angle. Every stored position (calibration points, package points) is in
 // m_bitmap's pixels at zoom 1, so the bitmap keeps exactly the size that the rotation gives it,
 // even where that is a pixel larger than the picture on each axis (as at angle 0).
 #include "canvas/guipanel.h"
@@ -20,7 +20,7 @@
 #endif
 
 #include "core/rotation.h"
-#include "persist/pictureguard.h"
+#include "persist/project.h"
 
 namespace
 {
@@ -188,37 +188,15 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
 
 void GUIPanel::LoadImage(const wxString& path)
 {
-    // A picture too large to hold at every angle, or a damaged one, is refused from its header
-    // before the decoder allocates for it; the canvas keeps what it has.
-    const wxString refusal = CheckPictureFile(path);
-    if (!refusal.empty()) {
-        wxLogError("%s", refusal);
-        return;
-    }
-
-    // A failed load may leave the image it loads into emptied, so load into a picture of our own
-    // and keep what the canvas has until the new one is complete. The library logs the failure
-    // in its own words.
+    // A refused or failed picture has been reported; the canvas keeps what it has.
     wxImage loaded;
-    if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
-        return;
-
-    // White pixels of the picture are transparent once shown; the corners that a rotation
-    // uncovers take this colour too. Set before the picture is shared with m_image: a change
-    // to a shared picture copies it first.
-    loaded.SetMaskColour(255, 255, 255);
-    m_image = loaded;
-    loaded = wxImage();
-    RebuildBitmap();
+    if (LoadPictureFile(path, loaded))
+        m_doc->SetPicture(std::move(loaded), path);
 }
 
 void GUIPanel::SetBitmapAngle(double degrees)
 {
-    m_angle = degrees;
-    // Without a picture the angle is only kept; the next load shows the picture turned by it.
-    if (!m_image.IsOk())
-        return;
-    RebuildBitmap();
+    m_doc->SetAngle(degrees);
 }
 
 void GUIPanel::ZoomIn()
@@ -245,8 +223,9 @@ void GUIPanel::RebuildBitmap()
 {
     // 22/7 stands for pi, in this order of evaluation: a setting of 90 turns the picture by about
     // 90.036 degrees. Projects rely on it, since their points are positions in the turned bitmap.
-    const double radians = (m_angle / 180.0) * 22.0 / 7.0;
-    const wxPoint centre(m_image.GetWidth() / 2, m_image.GetHeight() / 2);
+    const wxImage& picture = m_doc->Picture();
+    const double radians = (m_doc->Settings().angle / 180.0) * 22.0 / 7.0;
+    const wxPoint centre(picture.GetWidth() / 2, picture.GetHeight() / 2);
     // The library's interpolating rotation, byte for byte, on every core: a scan of 24
     // megapixels takes a second on one.
     wxBusyCursor busy;
@@ -256,7 +235,7 @@ void GUIPanel::RebuildBitmap()
     // The old bitmap goes first, so that two full-size bitmaps are never held at once; its
     // memory is the new one's.
     m_bitmap = wxBitmap();
-    m_bitmap = RotatedBitmap(m_image, radians, centre);
+    m_bitmap = RotatedBitmap(picture, radians, centre);
     ++m_bitmapGeneration;
     UpdateScrollSettings();
     Refresh();

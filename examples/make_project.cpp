@@ -134,13 +134,13 @@ void Digitize(TolvekDigitizerFrame& frame, const examples::Chart& chart, const w
                   wxExpectDismissableModal<dlgCalibration>(wxID_OK));
     wxTEST_DIALOG((ClickAt(canvas, examples::ToPixel(chart, low)), ClickAt(canvas, examples::ToPixel(chart, high))),
                   wxExpectModal<wxMessageDialog>(wxOK));
-    if (canvas.IsCalibrating() || canvas.m_calibScreen.size() != 2)
+    if (canvas.IsCalibrating() || canvas.GetDocument().Settings().calibScreen.size() != 2)
         Fail("the calibration picks were not taken");
     SetCalibrationCells(frame, 0, low);
     SetCalibrationCells(frame, 1, high);
 
     wxTEST_DIALOG(RunMenuCommand(frame, "Digitizer", "Add Package"), wxExpectModal<dlgNewGroup>("Tea"));
-    if (canvas.m_packages.size() != 1)
+    if (canvas.GetDocument().Packages().size() != 1)
         Fail("Add Package made no package");
     // Colours that stand out from the chart's own blue line (new packages get random ones).
     canvas.SetGroupColour(0, wxColour(240, 120, 0));
@@ -158,7 +158,7 @@ void Digitize(TolvekDigitizerFrame& frame, const examples::Chart& chart, const w
 
     for (const wxRealPoint& value : chart.data)
         ClickAt(canvas, examples::ToPixel(chart, value));
-    if (canvas.m_packages[0].screenPoints.size() != chart.data.size())
+    if (canvas.GetDocument().Packages()[0].screenPoints.size() != chart.data.size())
         Fail("the picks did not all reach the package");
 }
 

@@ -53,6 +53,13 @@ void GUIFrame::BuildMenus()
     m_fileMenu->AppendSeparator();
     m_fileMenu->Append(ID_MENU_QUIT, wxString("&Quit") + '\t' + "Alt+F4", "Quit the application");
 
+    m_editMenu = new wxMenu();
+    m_menuUndo = m_editMenu->Append(wxID_UNDO, wxString("Undo") + '\t' + "Ctrl+Z");
+    m_menuRedo = m_editMenu->Append(wxID_REDO, wxString("Redo") + '\t' + "Ctrl+Shift+Z");
+    m_menuRedo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Y'));
+    m_menuUndo->Enable(false);
+    m_menuRedo->Enable(false);
+
     m_digitizerMenu = new wxMenu();
     m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, "Import Image");
     m_menuNewCalibration = m_digitizerMenu->Append(wxID_ANY, "New Calibration");
@@ -66,6 +73,7 @@ void GUIFrame::BuildMenus()
     m_helpMenu->Append(ID_MENU_ABOUT, wxString("&About") + '\t' + "F1", "Show info about this application");
 
     m_menubar->Append(m_fileMenu, "&File");
+    m_menubar->Append(m_editMenu, "&Edit");
     m_menubar->Append(m_digitizerMenu, "&Digitizer");
     m_menubar->Append(m_helpMenu, "&Help");
     SetMenuBar(m_menubar);
@@ -283,6 +291,9 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSaveProject), m_menuSaveProject->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSaveProjectAs), m_menuSaveProjectAs->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnQuit), ID_MENU_QUIT);            \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnUndo), m_menuUndo->GetId());     \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());     \
+    OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_menuAddPackage->GetId()); \

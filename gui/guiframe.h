@@ -26,6 +26,9 @@ class GUIFrame : public wxFrame
 protected:
     wxMenuBar* m_menubar;
     wxMenu* m_fileMenu;
+    wxMenu* m_editMenu;
+    wxMenuItem* m_menuUndo;
+    wxMenuItem* m_menuRedo;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -87,6 +90,9 @@ protected:
     virtual void OnSaveProject(wxCommandEvent& event) { event.Skip(); }
     virtual void OnSaveProjectAs(wxCommandEvent& event) { event.Skip(); }
     virtual void OnQuit(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnUndo(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnRedo(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCharHook(wxKeyEvent& event) { event.Skip(); }
     virtual void OnImportImage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnNewCalibration(wxCommandEvent& event) { event.Skip(); }
     virtual void OnAddPackage(wxCommandEvent& event) { event.Skip(); }

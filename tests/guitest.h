@@ -100,29 +100,38 @@ protected:
 
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
+#include "documentaccess.h"
 
-// Reaches the canvas's private state, for tests that set up a situation directly.
+// The state of the project the canvas shows.
+inline ProjectState& TestState(GUIPanel& canvas)
+{
+    return DocumentTestAccess::State(canvas.GetDocument());
+}
+
+// Reaches the canvas's private state and its document's, for tests that set up a situation
+// directly.
 struct GUIPanelTestAccess
 {
 #define TOLVEK_FIELD(type, name) \
     static type& name(GUIPanel& p) { return p.m_##name; }
-    TOLVEK_FIELD(bool, xLog)
-    TOLVEK_FIELD(bool, yLog)
-    TOLVEK_FIELD(bool, calibrating)
-    TOLVEK_FIELD(int, calibCount)
-    TOLVEK_FIELD(int, gridMode)
-    TOLVEK_FIELD(int, decimals)
-    TOLVEK_FIELD(int, packageShown)
     TOLVEK_FIELD(bool, pickMode)
     TOLVEK_FIELD(double, zoom)
-    TOLVEK_FIELD(double, angle)
     TOLVEK_FIELD(double, mouseX)
     TOLVEK_FIELD(double, mouseY)
-    TOLVEK_FIELD(double, lastPickX)
-    TOLVEK_FIELD(double, lastPickY)
     TOLVEK_FIELD(wxBitmap, bitmap)
-    TOLVEK_FIELD(wxImage, image)
 #undef TOLVEK_FIELD
+    static bool& xLog(GUIPanel& p) { return Settings(p).xLog; }
+    static bool& yLog(GUIPanel& p) { return Settings(p).yLog; }
+    static GridMode& gridMode(GUIPanel& p) { return Settings(p).gridMode; }
+    static int& decimals(GUIPanel& p) { return Settings(p).decimals; }
+    static PackageShown& packageShown(GUIPanel& p) { return Settings(p).packageShown; }
+    static double& angle(GUIPanel& p) { return Settings(p).angle; }
+    static wxImage& image(GUIPanel& p) { return DocumentTestAccess::State(p.GetDocument()).picture; }
+    static bool& calibrating(GUIPanel& p) { return DocumentTestAccess::calibrating(p.GetDocument()); }
+    static int& calibCount(GUIPanel& p) { return DocumentTestAccess::calibCount(p.GetDocument()); }
+    static double& lastPickX(GUIPanel& p) { return DocumentTestAccess::lastPickX(p.GetDocument()); }
+    static double& lastPickY(GUIPanel& p) { return DocumentTestAccess::lastPickY(p.GetDocument()); }
+    static CalibrationSettings& Settings(GUIPanel& p) { return DocumentTestAccess::State(p.GetDocument()).settings; }
     static void Motion(GUIPanel& p, wxMouseEvent& e) { p.OnMotion(e); }
     static void LeftUp(GUIPanel& p, wxMouseEvent& e) { p.OnLeftUp(e); }
     static bool& fastPaint(GUIPanel& p) { return p.m_fastPaint; }
@@ -145,6 +154,9 @@ struct FrameTestAccess
     static type* name(TolvekDigitizerFrame& f) { return f.m_##name; }
     TOLVEK_MEMBER(wxMenuBar, menubar)
     TOLVEK_MEMBER(wxMenu, fileMenu)
+    TOLVEK_MEMBER(wxMenu, editMenu)
+    TOLVEK_MEMBER(wxMenuItem, menuUndo)
+    TOLVEK_MEMBER(wxMenuItem, menuRedo)
     TOLVEK_MEMBER(wxMenu, digitizerMenu)
     TOLVEK_MEMBER(wxMenu, helpMenu)
     TOLVEK_MEMBER(wxToolBar, toolBar)

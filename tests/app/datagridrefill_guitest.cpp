@@ -19,7 +19,7 @@ protected:
     {
         canvas->AddPackage("p");
         frame->m_packageList->Append("p");
-        DataPackage& package = canvas->m_packages.back();
+        DataPackage& package = TestState(*canvas).packages.back();
         for (int i = 0; i < 5; ++i) {
             package.screenPoints.push_back(wxRealPoint(20 + 10 * i, 30 + 5 * i));
             package.realPoints.push_back(package.screenPoints.back());
@@ -47,7 +47,7 @@ protected:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    std::vector<int> CanvasRows() { return Sorted(canvas->m_packages[0].selectedRows); }
+    std::vector<int> CanvasRows() { return Sorted(TestState(*canvas).packages[0].selectedRows); }
     std::vector<int> GridRows()
     {
         const wxArrayInt rows = frame->m_dataGrid->GetSelectedRows();
@@ -115,8 +115,8 @@ TEST_F(DataGridRefill, NextPickGoesAfterTheSelectedPointAfterARefill)
     GUIPanelTestAccess::mouseY(*canvas) = 44;
     wxMouseEvent up(wxEVT_LEFT_UP);
     GUIPanelTestAccess::LeftUp(*canvas, up);
-    ASSERT_EQ(canvas->m_packages[0].screenPoints.size(), 6u);
-    EXPECT_EQ(canvas->m_packages[0].screenPoints[2], wxRealPoint(33, 44));
+    ASSERT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 6u);
+    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints[2], wxRealPoint(33, 44));
     EXPECT_EQ(GridRows(), std::vector<int>{2});
 }
 

@@ -79,7 +79,7 @@ protected:
     void Show(const DataPackage& package, int decimals)
     {
         frame->m_gridDecimals = decimals;
-        canvas->m_packages = {package};
+        TestState(*canvas).packages = {package};
         frame->ShowPackageData(0);
         PlainFill(*plain, package, decimals);
     }

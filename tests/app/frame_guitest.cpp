@@ -33,8 +33,8 @@ TEST_F(StartUp, ShowsTheInitialState)
     EXPECT_EQ(frame->m_gridDecimals, 2);
 
     EXPECT_FALSE(canvas->GetBitmap().IsOk());
-    EXPECT_TRUE(canvas->m_packages.empty());
-    EXPECT_EQ(canvas->m_selectedPackage, -1);
+    EXPECT_TRUE(TestState(*canvas).packages.empty());
+    EXPECT_EQ(TestState(*canvas).selectedPackage, -1);
 }
 
 TEST_F(StartUp, CalibrationGridShowsTheDefaultPointsWithTwoDecimals)
@@ -103,22 +103,22 @@ TEST_F(StartUp, ShowPackageCallsWithNoPackageChangeNothing)
 TEST_F(StartUp, PackageWithADamagedDataTypeShowsLine)
 {
     canvas->AddPackage("damaged");
-    canvas->m_packages[0].dataType = static_cast<DataType>(2);
-    canvas->m_packages[0].polygonType = static_cast<PolygonType>(7);
-    canvas->m_packages[0].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3.25, 4)};
-    canvas->m_packages[0].realPoints = {wxRealPoint(5, 6), wxRealPoint(7, -8)};
+    TestState(*canvas).packages[0].dataType = static_cast<DataType>(2);
+    TestState(*canvas).packages[0].polygonType = static_cast<PolygonType>(7);
+    TestState(*canvas).packages[0].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3.25, 4)};
+    TestState(*canvas).packages[0].realPoints = {wxRealPoint(5, 6), wxRealPoint(7, -8)};
     frame->m_dataTypeChoice->SetSelection(1);
     frame->ShowPackageSettings(0);
     frame->ShowPackageData(0);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Open");
-    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), canvas->m_packages[0].groupColour);
+    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].groupColour);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(1, 0), "3.25");
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(1, 3), "-8.00");
 
-    canvas->m_packages[0].screenPoints.clear();
-    canvas->m_packages[0].realPoints.clear();
+    TestState(*canvas).packages[0].screenPoints.clear();
+    TestState(*canvas).packages[0].realPoints.clear();
     frame->ShowPackageData(0);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
 }

@@ -257,9 +257,9 @@ TEST_P(DamagedProjectFiles, OpenWithWhatTheyHold)
     EXPECT_EQ(canvas->GetDecimals(), c.decimals);
     EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.decimals);
     EXPECT_EQ(frame->m_showGridChoice->GetStringSelection(), c.gridChoice);
-    ASSERT_EQ(canvas->m_calibScreen.size(), 2u);
-    ASSERT_EQ(canvas->m_calibReal.size(), 2u);
-    ASSERT_EQ(canvas->m_packages.size(), c.names.size());
+    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
+    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 2u);
+    ASSERT_EQ(TestState(*canvas).packages.size(), c.names.size());
     ASSERT_EQ(frame->m_packageList->GetCount(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)
         EXPECT_EQ(frame->m_packageList->GetString(i), wxString::FromUTF8(c.names[i]));
@@ -312,7 +312,7 @@ TEST_F(HostileProject, AForeignArchiveOpensAsAnEmptyProject)
     LogCapture log;
     Open(zip);
     EXPECT_TRUE(log.errors.empty());
-    EXPECT_TRUE(canvas->m_packages.empty());
+    EXPECT_TRUE(TestState(*canvas).packages.empty());
     EXPECT_EQ(canvas->GetAngle(), 0);
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(zip));
 }
@@ -337,7 +337,7 @@ TEST_F(HostileProject, AHugePictureIsRefusedAndTheRestOpens)
         << log.errors[0];
     EXPECT_FALSE(canvas->GetImage().IsOk());
     EXPECT_EQ(canvas->GetDecimals(), 4);
-    EXPECT_EQ(canvas->m_packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
 }
 
 // A bomb of a few kilobytes that would unpack to 50 MB, opened with the temporary folder on a
@@ -366,7 +366,7 @@ TEST_F(HostileProject, ABombStopsAtTheFreeSpaceOfTheTemporaryFolder)
             << log.errors[0];
     }
     EXPECT_EQ(canvas->GetDecimals(), 5);
-    EXPECT_EQ(canvas->m_packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
     EXPECT_FALSE(canvas->GetImage().IsOk());
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(zip));
     // The staging folder holds the two entries before the bomb, and the bomb left nothing.

@@ -176,9 +176,9 @@ protected:
     void MakeChanges()
     {
         canvas->AddPackage("scratch");
-        canvas->m_packages[0].screenPoints = {wxRealPoint(1, 2)};
-        canvas->m_packages[0].realPoints = {wxRealPoint(1, 2)};
-        canvas->m_calibScreen = {wxRealPoint(5, 6), wxRealPoint(7, 8)};
+        TestState(*canvas).packages[0].screenPoints = {wxRealPoint(1, 2)};
+        TestState(*canvas).packages[0].realPoints = {wxRealPoint(1, 2)};
+        TestState(*canvas).settings.calibScreen = {wxRealPoint(5, 6), wxRealPoint(7, 8)};
         GUIPanelTestAccess::decimals(*canvas) = 5;
         GUIPanelTestAccess::image(*canvas) = wxImage(8, 8);
         frame->m_packageList->Append("scratch");
@@ -227,7 +227,7 @@ TEST_F(Project, OpenCancelledKeepsTheCurrentProject)
 {
     MakeChanges();
     wxTEST_DIALOG(OpenProject(), ExpectFileDialog(work->File("x.tdp"), wxID_CANCEL));
-    EXPECT_EQ(canvas->m_packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
     EXPECT_EQ(canvas->GetDecimals(), 5);
     EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
 }
@@ -239,7 +239,7 @@ TEST_F(Project, NewProjectAsksNothingAndTheNextSaveAsksForAName)
     MakeChanges();
 
     NewProject(); // any dialog here would fail the test
-    EXPECT_TRUE(canvas->m_packages.empty());
+    EXPECT_TRUE(TestState(*canvas).packages.empty());
     EXPECT_FALSE(canvas->GetImage().IsOk());
     EXPECT_EQ(canvas->GetDecimals(), 2);
     EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
@@ -333,13 +333,13 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
     canvas->ZoomIn();
     canvas->ZoomIn();
 
-    GUIPanelTestAccess::gridMode(*canvas) = 1;
+    GUIPanelTestAccess::gridMode(*canvas) = GridXAxes;
     GUIPanelTestAccess::decimals(*canvas) = 3;
-    GUIPanelTestAccess::packageShown(*canvas) = 1;
+    GUIPanelTestAccess::packageShown(*canvas) = ShowAll;
     GUIPanelTestAccess::xLog(*canvas) = false;
     GUIPanelTestAccess::yLog(*canvas) = true;
-    canvas->m_calibScreen = {wxRealPoint(10.5, 40.25), wxRealPoint(60.125, 5)};
-    canvas->m_calibReal = {wxRealPoint(-2, 1), wxRealPoint(8, 1000)};
+    TestState(*canvas).settings.calibScreen = {wxRealPoint(10.5, 40.25), wxRealPoint(60.125, 5)};
+    TestState(*canvas).settings.calibReal = {wxRealPoint(-2, 1), wxRealPoint(8, 1000)};
 
     const std::vector<PackageState> packages = {
         {"Package-1", 1, 1, wxColour(12, 34, 56), wxColour(200, 100, 0), {{11, 12.5}, {20.0625, 30}, {55, 7.75}}, {}},
@@ -356,9 +356,9 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
         package.screenPoints = p.screen;
         for (const wxRealPoint& s : p.screen)
             package.realPoints.push_back(canvas->ScreenToReal(s.x, s.y));
-        canvas->m_packages.push_back(package);
+        TestState(*canvas).packages.push_back(package);
     }
-    const std::vector<DataPackage> saved = canvas->m_packages;
+    const std::vector<DataPackage> saved = TestState(*canvas).packages;
     const double angle = canvas->GetAngle();
     ASSERT_EQ(angle, -15);
 
@@ -366,7 +366,7 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
     wxTEST_DIALOG(SaveProject(), ExpectFileDialog(path));
 
     NewProject();
-    ASSERT_TRUE(canvas->m_packages.empty());
+    ASSERT_TRUE(TestState(*canvas).packages.empty());
     Open(path);
 
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), path);
@@ -391,17 +391,17 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
     EXPECT_EQ(frame->m_yAxesScaleChoice->GetSelection(), 1);
     EXPECT_EQ(frame->m_gridDecimals, 3);
 
-    ASSERT_EQ(canvas->m_calibScreen.size(), 2u);
-    ASSERT_EQ(canvas->m_calibReal.size(), 2u);
-    EXPECT_EQ(canvas->m_calibScreen[1], wxRealPoint(60.125, 5));
-    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(-2, 1));
-    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(8, 1000));
+    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
+    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(60.125, 5));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(-2, 1));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(8, 1000));
     EXPECT_EQ(FrameTestAccess::calibrationGrid(*frame)->GetCellValue(1, 3), "1000.000");
 
-    ASSERT_EQ(canvas->m_packages.size(), saved.size());
+    ASSERT_EQ(TestState(*canvas).packages.size(), saved.size());
     ASSERT_EQ(frame->m_packageList->GetCount(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
-        const DataPackage& got = canvas->m_packages[i];
+        const DataPackage& got = TestState(*canvas).packages[i];
         const DataPackage& want = saved[i];
         EXPECT_EQ(got.name, want.name) << i;
         EXPECT_EQ(frame->m_packageList->GetString(i), want.name) << i;
@@ -420,7 +420,7 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
         }
         EXPECT_EQ(got.selectedRows, std::vector<int>{static_cast<int>(want.screenPoints.size()) - 1}) << i;
     }
-    EXPECT_EQ(canvas->m_selectedPackage, 0);
+    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
     EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
 }
 
@@ -502,12 +502,12 @@ TEST_P(ForeignArchive, OpensWhatCouldBeUnpackedAndHarmsNothing)
 
     // The project is the reset one plus what could be read; the path is remembered.
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(path));
-    EXPECT_TRUE(canvas->m_packages.empty());
+    EXPECT_TRUE(TestState(*canvas).packages.empty());
     EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
     EXPECT_FALSE(canvas->GetImage().IsOk());
     EXPECT_EQ(canvas->GetDecimals(), c.calibrationRead ? 3 : 2);
     EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.calibrationRead ? 3 : 2);
-    EXPECT_EQ(canvas->m_calibScreen[0], c.calibrationRead ? wxRealPoint(10, 200) : wxRealPoint(10, 10));
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], c.calibrationRead ? wxRealPoint(10, 200) : wxRealPoint(10, 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -610,7 +610,7 @@ TEST_F(Project, OpenWithoutAStagingFolderKeepsTheCurrentProject)
     SetTmpdir(temp->Path());
     EXPECT_EQ(message.message, "Unable to open project.");
     EXPECT_EQ(message.caption, "Tolvek Digitizer");
-    EXPECT_EQ(canvas->m_packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
     EXPECT_EQ(canvas->GetDecimals(), 5);
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), work->File("current.tdp"));
 }

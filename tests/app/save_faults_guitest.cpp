@@ -42,8 +42,8 @@ void MakeProject(GUIPanel* canvas, TolvekDigitizerFrame* frame, const wxString& 
     canvas->LoadImage(picture);
     canvas->AddPackage("first");
     canvas->AddPackage("second");
-    canvas->m_packages[1].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
-    canvas->m_packages[1].realPoints = canvas->m_packages[1].screenPoints;
+    TestState(*canvas).packages[1].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
+    TestState(*canvas).packages[1].realPoints = TestState(*canvas).packages[1].screenPoints;
     frame->m_packageList->Append("first");
     frame->m_packageList->Append("second");
 }

@@ -83,7 +83,7 @@ protected:
     {
         canvas->AddPackage(name);
         frame->m_packageList->Append(name);
-        DataPackage& package = canvas->m_packages.back();
+        DataPackage& package = TestState(*canvas).packages.back();
         for (int i = 0; i < count; ++i) {
             package.screenPoints.push_back(wxRealPoint(i + 0.5, 2 * i));
             package.realPoints.push_back(wxRealPoint(10 + i, 20 + i));
@@ -141,10 +141,10 @@ void CheckCellCase(TolvekDigitizerFrame* frame, GUIPanel* canvas, wxGrid* grid, 
     grid->Unbind(wxEVT_GRID_CELL_CHANGED, count);
 
     EXPECT_EQ(changes, 1); // only the edit itself; the rewrite raises none
-    EXPECT_EQ(canvas->m_calibReal[c.row], wxRealPoint(c.x, c.y));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[c.row], wxRealPoint(c.x, c.y));
     EXPECT_EQ(grid->GetCellValue(c.row, 2), c.shownX);
     EXPECT_EQ(grid->GetCellValue(c.row, 3), c.shownY);
-    EXPECT_EQ(canvas->m_calibReal[1 - c.row], c.row == 0 ? wxRealPoint(100, 100) : wxRealPoint(10, 10));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1 - c.row], c.row == 0 ? wxRealPoint(100, 100) : wxRealPoint(10, 10));
 }
 
 TEST_F(Settings, CalibrationCellsAreReadAsCNumbersAndRewritten)
@@ -169,8 +169,8 @@ TEST_F(Settings, CalibrationCellOfARowWithoutAPointIsStillRewritten)
     wxTEST_DIALOG(canvas->NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
     CalibrationGrid()->SetCellValue(1, 3, "5");
     EXPECT_TRUE(EditCalibrationCell(1, 2, "7.5x"));
-    EXPECT_TRUE(canvas->m_calibReal.empty());
-    EXPECT_TRUE(canvas->m_calibScreen.empty());
+    EXPECT_TRUE(TestState(*canvas).settings.calibReal.empty());
+    EXPECT_TRUE(TestState(*canvas).settings.calibScreen.empty());
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "7.50");
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 3), "5.00");
 }
@@ -187,7 +187,7 @@ TEST_F(Settings, DecimalRewritesBothGrids)
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(CalibrationGrid()->GetCellValue(row, col), row == 0 ? "10.0000" : "100.0000");
-    const DataPackage& package = canvas->m_packages[0];
+    const DataPackage& package = TestState(*canvas).packages[0];
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(frame->m_dataGrid->GetCellValue(row, 0), wxString::Format("%.4f", package.screenPoints[row].x));
         EXPECT_EQ(frame->m_dataGrid->GetCellValue(row, 1), wxString::Format("%.4f", package.screenPoints[row].y));
@@ -212,33 +212,33 @@ TEST_F(Settings, SelectingAPackageShowsItAndSelectsItsLastPoint)
     full.selectedRows = {0, 1};
     DataPackage& empty = AddListedPackage("empty", 0);
     empty.selectedRows = {-1}; // as a data file leaves a package without points
-    canvas->m_selectedPackage = -1;
+    TestState(*canvas).selectedPackage = -1;
 
     EXPECT_TRUE(SelectInList(0));
-    EXPECT_EQ(canvas->m_selectedPackage, 0);
+    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Points");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Close");
-    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), canvas->m_packages[0].groupColour);
-    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), canvas->m_packages[0].markerColour);
+    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].groupColour);
+    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].markerColour);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(2, 2), "12.00");
     EXPECT_EQ(GridRows(), std::vector<int>{2});
-    EXPECT_EQ(canvas->m_packages[0].selectedRows, std::vector<int>{2});
+    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{2});
 
     EXPECT_TRUE(SelectInList(1));
-    EXPECT_EQ(canvas->m_selectedPackage, 1);
+    EXPECT_EQ(TestState(*canvas).selectedPackage, 1);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
     EXPECT_TRUE(GridRows().empty());
-    EXPECT_TRUE(canvas->m_packages[1].selectedRows.empty());
-    EXPECT_EQ(canvas->m_packages[0].selectedRows, std::vector<int>{2});
+    EXPECT_TRUE(TestState(*canvas).packages[1].selectedRows.empty());
+    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{2});
 }
 
 TEST_F(Settings, PackageControlsWithNoPackageSelectedChangeNothing)
 {
     DataPackage& package = AddListedPackage("p", 2);
     package.selectedRows = {1};
-    ASSERT_EQ(canvas->m_selectedPackage, 0); // the canvas has one; the list box has none
+    ASSERT_EQ(TestState(*canvas).selectedPackage, 0); // the canvas has one; the list box has none
     const wxColour group = package.groupColour, marker = package.markerColour;
     int asked = 0;
     ChooserGuard chooser([&](wxWindow*, wxColour& chosen) {
@@ -275,9 +275,9 @@ TEST_F(Settings, PackageControlsChangeTheSelectedPackage)
     ASSERT_TRUE(SelectInList(1));
     EXPECT_TRUE(SendChoice(frame->m_dataTypeChoice, 1));
     EXPECT_TRUE(SendChoice(frame->m_polygonTypeChoice, 1));
-    EXPECT_EQ(canvas->m_packages[1].dataType, 1);
-    EXPECT_EQ(canvas->m_packages[1].polygonType, 1);
-    EXPECT_EQ(canvas->m_packages[0].dataType, 0);
+    EXPECT_EQ(TestState(*canvas).packages[1].dataType, 1);
+    EXPECT_EQ(TestState(*canvas).packages[1].polygonType, 1);
+    EXPECT_EQ(TestState(*canvas).packages[0].dataType, 0);
 }
 
 TEST_F(Settings, ChosenColourGoesToThePackageAndTheButton)
@@ -285,7 +285,7 @@ TEST_F(Settings, ChosenColourGoesToThePackageAndTheButton)
     AddListedPackage("a", 0);
     AddListedPackage("b", 0);
     ASSERT_TRUE(SelectInList(1));
-    const wxColour otherGroup = canvas->m_packages[0].groupColour;
+    const wxColour otherGroup = TestState(*canvas).packages[0].groupColour;
     wxColour answer(12, 34, 56);
     bool confirm = true;
     wxWindow* parent = nullptr;
@@ -297,23 +297,23 @@ TEST_F(Settings, ChosenColourGoesToThePackageAndTheButton)
 
     EXPECT_TRUE(SendClick(frame->m_groupColourButton));
     EXPECT_EQ(parent, frame);
-    EXPECT_EQ(canvas->m_packages[1].groupColour, answer);
+    EXPECT_EQ(TestState(*canvas).packages[1].groupColour, answer);
     EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), answer);
-    EXPECT_EQ(canvas->m_packages[0].groupColour, otherGroup);
+    EXPECT_EQ(TestState(*canvas).packages[0].groupColour, otherGroup);
 
     answer = wxColour(200, 100, 50);
     EXPECT_TRUE(SendClick(frame->m_markerColourButton));
-    EXPECT_EQ(canvas->m_packages[1].markerColour, answer);
+    EXPECT_EQ(TestState(*canvas).packages[1].markerColour, answer);
     EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), answer);
-    EXPECT_EQ(canvas->m_packages[1].groupColour, wxColour(12, 34, 56));
+    EXPECT_EQ(TestState(*canvas).packages[1].groupColour, wxColour(12, 34, 56));
 
     // Cancelled: nothing changes.
     confirm = false;
     answer = wxColour(9, 9, 9);
     EXPECT_TRUE(SendClick(frame->m_groupColourButton));
     EXPECT_TRUE(SendClick(frame->m_markerColourButton));
-    EXPECT_EQ(canvas->m_packages[1].groupColour, wxColour(12, 34, 56));
-    EXPECT_EQ(canvas->m_packages[1].markerColour, wxColour(200, 100, 50));
+    EXPECT_EQ(TestState(*canvas).packages[1].groupColour, wxColour(12, 34, 56));
+    EXPECT_EQ(TestState(*canvas).packages[1].markerColour, wxColour(200, 100, 50));
     EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), wxColour(200, 100, 50));
 }
 
@@ -321,14 +321,14 @@ TEST_F(Settings, ColourButtonsShowTheColourDialog)
 {
     AddListedPackage("a", 0);
     ASSERT_TRUE(SelectInList(0));
-    const wxColour group = canvas->m_packages[0].groupColour;
+    const wxColour group = TestState(*canvas).packages[0].groupColour;
     wxTEST_DIALOG(SendClick(frame->m_groupColourButton), wxExpectDismissableModal<wxColourDialog>(wxID_CANCEL));
-    EXPECT_EQ(canvas->m_packages[0].groupColour, group);
+    EXPECT_EQ(TestState(*canvas).packages[0].groupColour, group);
 
     // Confirmed: whatever the native dialog reports lands in both the package and the button.
     wxTEST_DIALOG(SendClick(frame->m_markerColourButton), wxExpectDismissableModal<wxColourDialog>(wxID_OK));
-    EXPECT_TRUE(canvas->m_packages[0].markerColour.IsOk());
-    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), canvas->m_packages[0].markerColour);
+    EXPECT_TRUE(TestState(*canvas).packages[0].markerColour.IsOk());
+    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].markerColour);
 }
 
 TEST_F(Settings, DeleteKeyInTheDataGridRemovesTheSelectedPoints)
@@ -337,11 +337,11 @@ TEST_F(Settings, DeleteKeyInTheDataGridRemovesTheSelectedPoints)
     ASSERT_TRUE(SelectInList(0));
     frame->m_dataGrid->SelectRow(1);
     frame->m_dataGrid->SelectRow(3, true);
-    ASSERT_EQ(canvas->m_packages[0].selectedRows, (std::vector<int>{1, 3}));
+    ASSERT_EQ(TestState(*canvas).packages[0].selectedRows, (std::vector<int>{1, 3}));
 
     // As the grid window passes its keys to the grid.
     EXPECT_TRUE(SendKey(frame->m_dataGrid, WXK_DELETE));
-    const DataPackage& package = canvas->m_packages[0];
+    const DataPackage& package = TestState(*canvas).packages[0];
     ASSERT_EQ(package.screenPoints.size(), 3u);
     EXPECT_EQ(package.screenPoints[1], wxRealPoint(2.5, 4));
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
@@ -360,8 +360,8 @@ TEST_F(Settings, OtherKeysInTheDataGridDoNothing)
         EXPECT_TRUE(SendKey(frame->m_dataGrid, key));
         EXPECT_EQ(frame->m_dataGrid->GetGridCursorRow(), 2);
         EXPECT_EQ(frame->m_dataGrid->GetGridCursorCol(), 1);
-        EXPECT_EQ(canvas->m_packages[0].screenPoints.size(), 5u);
-        EXPECT_EQ(canvas->m_packages[0].selectedRows, std::vector<int>{2});
+        EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 5u);
+        EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{2});
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(Settings, ClickedCellSelectsItsRowAsThePoint)
     ASSERT_TRUE(SelectInList(0));
     wxGridEvent cell(frame->m_dataGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->m_dataGrid, 3, 2);
     EXPECT_TRUE(Send(frame->m_dataGrid, cell));
-    EXPECT_EQ(canvas->m_packages[0].selectedRows, std::vector<int>{3});
+    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{3});
 }
 
 TEST_F(Settings, LogarithmicScaleReplacesAZeroRealValueButNotTheGridText)
@@ -380,20 +380,20 @@ TEST_F(Settings, LogarithmicScaleReplacesAZeroRealValueButNotTheGridText)
     ASSERT_TRUE(EditCalibrationCell(1, 3, "0"));
     EXPECT_TRUE(SendChoice(frame->m_xAxesScaleChoice, 1));
     EXPECT_TRUE(canvas->IsXAxisLog());
-    EXPECT_EQ(canvas->m_calibReal[0].x, 0.0001);
-    EXPECT_EQ(canvas->m_calibReal[1].y, 0); // the Y axis is still linear
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0.0001);
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1].y, 0); // the Y axis is still linear
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "0.00");
 
     EXPECT_TRUE(SendChoice(frame->m_yAxesScaleChoice, 1));
     EXPECT_TRUE(canvas->IsYAxisLog());
-    EXPECT_EQ(canvas->m_calibReal[1].y, 0.0001);
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1].y, 0.0001);
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 3), "0.00");
 
     EXPECT_TRUE(SendChoice(frame->m_xAxesScaleChoice, 0));
     EXPECT_TRUE(SendChoice(frame->m_yAxesScaleChoice, 0));
     EXPECT_FALSE(canvas->IsXAxisLog());
     EXPECT_FALSE(canvas->IsYAxisLog());
-    EXPECT_EQ(canvas->m_calibReal[0].x, 0.0001);
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0.0001);
 }
 
 TEST_F(Settings, ViewControlsForwardTheirValues)

@@ -81,8 +81,8 @@ protected:
     {
         canvas->AddPackage("p");
         frame->m_packageList->Append("p");
-        frame->m_packageList->SetSelection(canvas->m_selectedPackage);
-        DataPackage& package = canvas->m_packages.back();
+        frame->m_packageList->SetSelection(TestState(*canvas).selectedPackage);
+        DataPackage& package = TestState(*canvas).packages.back();
         package.screenPoints = points;
         package.realPoints.assign(points.size(), wxRealPoint(-999, -999));
     }
@@ -103,9 +103,9 @@ TEST_F(Calibration, CancelledGuideChangesNothing)
     EXPECT_FALSE(canvas->IsCalibrating());
     EXPECT_TRUE(canvas->IsPickMode());
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
-    ASSERT_EQ(canvas->m_calibScreen.size(), 2u);
-    EXPECT_EQ(canvas->m_calibScreen[1], wxRealPoint(100, 100));
-    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(100, 100));
+    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(100, 100));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(100, 100));
 }
 
 TEST_F(Calibration, AcceptedGuideWaitsForTwoPicksWithACrossCursor)
@@ -115,15 +115,15 @@ TEST_F(Calibration, AcceptedGuideWaitsForTwoPicksWithACrossCursor)
     EXPECT_TRUE(canvas->IsCalibrating());
     EXPECT_FALSE(canvas->IsPickMode());
     EXPECT_EQ(canvas->GetCalibCount(), 0);
-    EXPECT_TRUE(canvas->m_calibScreen.empty());
-    EXPECT_TRUE(canvas->m_calibReal.empty());
+    EXPECT_TRUE(TestState(*canvas).settings.calibScreen.empty());
+    EXPECT_TRUE(TestState(*canvas).settings.calibReal.empty());
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
 
     Pick(30, 40);
     EXPECT_EQ(canvas->GetCalibCount(), 1);
-    ASSERT_EQ(canvas->m_calibScreen.size(), 1u);
-    EXPECT_EQ(canvas->m_calibScreen[0], wxRealPoint(30, 40));
-    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(30, 40));
+    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(30, 40));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(30, 40));
     // The grid follows each pick: the first row holds the point, the second is empty.
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 0), "30.00");
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 3), "40.00");
@@ -150,9 +150,9 @@ TEST_F(Calibration, SecondPickSharingAnAxisIsPickedAgain)
         EXPECT_EQ(seen.style & (wxOK | wxICON_INFORMATION), wxOK | wxICON_INFORMATION);
         EXPECT_TRUE(canvas->IsCalibrating());
         EXPECT_EQ(canvas->GetCalibCount(), 1);
-        ASSERT_EQ(canvas->m_calibScreen.size(), 1u);
-        ASSERT_EQ(canvas->m_calibReal.size(), 1u);
-        EXPECT_EQ(canvas->m_calibScreen[0], wxRealPoint(30, 40));
+        ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 1u);
+        ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
+        EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(30, 40));
         EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 0), "");
         EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
     }
@@ -177,14 +177,14 @@ TEST_F(Calibration, ValidPairEndsTheCalibrationAndRecalculatesThePackages)
     EXPECT_FALSE(canvas->IsCalibrating());
     EXPECT_EQ(canvas->GetCalibCount(), 2);
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxSTANDARD_CURSOR));
-    ASSERT_EQ(canvas->m_calibScreen.size(), 2u);
-    EXPECT_EQ(canvas->m_calibScreen[1], wxRealPoint(130, 240));
-    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(30, 40));
-    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(130, 240));
+    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(130, 240));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(30, 40));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(130, 240));
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "130.00");
 
     // Real values equal to the picked positions: every real point equals its screen point.
-    const DataPackage& package = canvas->m_packages[0];
+    const DataPackage& package = TestState(*canvas).packages[0];
     ASSERT_EQ(package.realPoints.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_NEAR(package.realPoints[i].x, points[i].x, 1e-9);
@@ -206,12 +206,12 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
     canvas->SetXAxisLog(true);
     canvas->SetYAxisLog(false);
     canvas->SetCalibrationRealPoint(0, 0, 1);
-    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(0, 1)); // a later 0 is not replaced
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(0, 1)); // a later 0 is not replaced
     canvas->SetXAxisLog(false);
 
     SeenMessage seen;
     EXPECT_EQ(canvas->GetCalibCount(), 1);
-    const DataPackage& during = canvas->m_packages[0];
+    const DataPackage& during = TestState(*canvas).packages[0];
     ASSERT_EQ(during.screenPoints.size(), 2u);
     ASSERT_EQ(during.realPoints.size(), 2u);
     for (const wxRealPoint& p : during.realPoints) {
@@ -223,7 +223,7 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
     MoveTo(110, 60);
     wxTEST_DIALOG(Release(), ExpectMessage(seen));
     EXPECT_EQ(seen.message, kValidText);
-    const DataPackage& after = canvas->m_packages[0];
+    const DataPackage& after = TestState(*canvas).packages[0];
     ASSERT_EQ(after.screenPoints.size(), 3u);
     ASSERT_EQ(after.realPoints.size(), 3u);
     // Real values (0, 1) at (10, 10) and (110, 60) at (110, 60).
@@ -238,15 +238,15 @@ TEST_F(Calibration, RealPointIndexMustNameAPoint)
 {
     canvas->SetCalibrationRealPoint(2, 7, 7);
     canvas->SetCalibrationRealPoint(-1, 7, 7);
-    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(10, 10));
-    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(100, 100));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(10, 10));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(100, 100));
 
     StartCalibration();
     Pick(30, 40);
     canvas->SetCalibrationRealPoint(1, 7, 7);
-    ASSERT_EQ(canvas->m_calibReal.size(), 1u);
+    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
     canvas->SetCalibrationRealPoint(0, 7, 8);
-    EXPECT_EQ(canvas->m_calibReal[0], wxRealPoint(7, 8));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(7, 8));
 }
 
 TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
@@ -254,8 +254,8 @@ TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
     AddPackageWithPoints({wxRealPoint(55, 55)});
     canvas->SetCalibrationRealPoint(1, 1000, 10);
     // (10, 10) → (10, 10) and (100, 100) → (1000, 10): 55 is halfway.
-    EXPECT_NEAR(canvas->m_packages[0].realPoints[0].x, 505, 1e-9);
-    EXPECT_NEAR(canvas->m_packages[0].realPoints[0].y, 10, 1e-9);
+    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].x, 505, 1e-9);
+    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].y, 10, 1e-9);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "505.00");
 }
 
@@ -267,10 +267,10 @@ TEST_F(Calibration, LogarithmicAxisReplacesAnExactZero)
     };
     for (const Case& c : {Case{true}, Case{false}}) {
         SCOPED_TRACE(c.xAxis ? "x" : "y");
-        canvas->m_calibReal = {wxRealPoint(0, 0), wxRealPoint(50, 50)};
+        TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(50, 50)};
         auto setLog = [&](bool on) { c.xAxis ? canvas->SetXAxisLog(on) : canvas->SetYAxisLog(on); };
-        auto axis = [&](int i) { return c.xAxis ? canvas->m_calibReal[i].x : canvas->m_calibReal[i].y; };
-        auto other = [&](int i) { return c.xAxis ? canvas->m_calibReal[i].y : canvas->m_calibReal[i].x; };
+        auto axis = [&](int i) { return c.xAxis ? TestState(*canvas).settings.calibReal[i].x : TestState(*canvas).settings.calibReal[i].y; };
+        auto other = [&](int i) { return c.xAxis ? TestState(*canvas).settings.calibReal[i].y : TestState(*canvas).settings.calibReal[i].x; };
 
         setLog(true);
         EXPECT_EQ(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog(), true);
@@ -283,21 +283,21 @@ TEST_F(Calibration, LogarithmicAxisReplacesAnExactZero)
         canvas->SetYAxisLog(false);
     }
     // Both values 0, on a calibration that was still waiting for its second point.
-    canvas->m_calibReal = {wxRealPoint(0, 0)};
-    canvas->m_calibScreen = {wxRealPoint(1, 1)};
+    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0)};
+    TestState(*canvas).settings.calibScreen = {wxRealPoint(1, 1)};
     canvas->SetXAxisLog(true);
-    ASSERT_EQ(canvas->m_calibReal.size(), 1u);
-    EXPECT_EQ(canvas->m_calibReal[0].x, 0.0001);
+    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0.0001);
 }
 
 TEST_F(Calibration, RecalculationTouchesEveryPackageAndShowsTheSelectedOne)
 {
     AddPackageWithPoints({wxRealPoint(20, 30)});
     AddPackageWithPoints({wxRealPoint(40, 50), wxRealPoint(60, 70)});
-    canvas->m_calibReal = {wxRealPoint(0, 0), wxRealPoint(900, 90)};
+    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(900, 90)};
     canvas->RecalculateRealPoints();
-    EXPECT_NEAR(canvas->m_packages[0].realPoints[0].x, 100, 1e-9);
-    EXPECT_NEAR(canvas->m_packages[1].realPoints[1].y, 60, 1e-9);
+    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].x, 100, 1e-9);
+    EXPECT_NEAR(TestState(*canvas).packages[1].realPoints[1].y, 60, 1e-9);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "300.00");
 }

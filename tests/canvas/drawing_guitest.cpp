@@ -146,8 +146,8 @@ protected:
     // sets up is drawn.
     void NoCalibration()
     {
-        canvas->m_calibScreen.clear();
-        canvas->m_calibReal.clear();
+        TestState(*canvas).settings.calibScreen.clear();
+        TestState(*canvas).settings.calibReal.clear();
     }
     // A bitmap of the given size in one colour, as if a picture had been loaded.
     void SetBitmap(int width, int height, const wxColour& colour)
@@ -159,7 +159,7 @@ protected:
     DataPackage& AddPackage(const std::vector<wxRealPoint>& points, const wxColour& marker = kMarker)
     {
         canvas->AddPackage("p");
-        DataPackage& package = canvas->m_packages.back();
+        DataPackage& package = TestState(*canvas).packages.back();
         package.groupColour = kGroup;
         package.markerColour = marker;
         package.screenPoints = points;
@@ -216,17 +216,17 @@ TEST_F(Drawing, CalibrationLabelsShowTheRealCoordinatesAtTheCanvasDecimals)
         {0, "(10,10)", "(100,100)"},
         {5, "(10.00000,10.00000)", "(100.00000,100.00000)"},
     };
-    canvas->m_calibReal[0] = wxRealPoint(10, 10);
+    TestState(*canvas).settings.calibReal[0] = wxRealPoint(10, 10);
     for (const Case& c : cases) {
         canvas->SetDecimals(c.decimals);
-        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(canvas->m_calibReal[0], c.decimals), c.first);
-        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(canvas->m_calibReal[1], c.decimals), c.second);
+        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(TestState(*canvas).settings.calibReal[0], c.decimals), c.first);
+        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(TestState(*canvas).settings.calibReal[1], c.decimals), c.second);
 
         const Shot shot(*canvas, wxSize(400, 200), wxSize(420, 220));
         const struct {
             wxRealPoint at;
             const char* text;
-        } labels[] = {{canvas->m_calibScreen[0], c.first}, {canvas->m_calibScreen[1], c.second}};
+        } labels[] = {{TestState(*canvas).settings.calibScreen[0], c.first}, {TestState(*canvas).settings.calibScreen[1], c.second}};
         for (const auto& label : labels) {
             const wxRealPoint& p = label.at;
             const wxRect box = shot.Box(shot.Region(p.x + 14, p.y - 2, p.x + 400, p.y + 30), IsReddish);
@@ -245,8 +245,8 @@ TEST_F(Drawing, WithoutCalibrationPointsThereAreNoMarks)
     const Shot none(*canvas, wxSize(200, 150), wxSize(220, 170));
     EXPECT_EQ(none.Count(none.Region(0, 0, 199, 149), IsReddish), 0);
 
-    canvas->m_calibScreen.push_back(wxRealPoint(50, 60));
-    canvas->m_calibReal.push_back(wxRealPoint(50, 60));
+    TestState(*canvas).settings.calibScreen.push_back(wxRealPoint(50, 60));
+    TestState(*canvas).settings.calibReal.push_back(wxRealPoint(50, 60));
     const Shot one(*canvas, wxSize(200, 150), wxSize(220, 170));
     EXPECT_TRUE(one.Near(50, 60, IsRed));
     EXPECT_EQ(one.Count(one.Region(0, 0, 30, 149), IsReddish), 0);
@@ -404,7 +404,7 @@ TEST_P(PackageShown, MarkersAndSquares)
     const wxColour markers[2] = {kMarker, wxColour(200, 0, 200)};
     const wxRealPoint points[2] = {wxRealPoint(40, 40), wxRealPoint(120, 40)};
     for (int i = 0; i < 2; ++i) AddPackage({points[i]}, markers[i]).selectedRows = {0};
-    canvas->m_selectedPackage = c.selected;
+    TestState(*canvas).selectedPackage = c.selected;
     canvas->SetPackageShown(c.shown);
     const Shot shot(*canvas, wxSize(200, 100), wxSize(220, 120));
 

@@ -80,9 +80,9 @@ TEST_F(FastPaint, PutsTheSamePixelsOnTheWindowAsThePlainPaint)
         }
         package.realPoints = package.screenPoints;
         package.selectedRows = {0, 5, 17, 60, 119};
-        canvas->m_packages.push_back(package);
+        TestState(*canvas).packages.push_back(package);
     }
-    canvas->m_selectedPackage = 2;
+    TestState(*canvas).selectedPackage = 2;
     canvas->SetPackageShown(1);
     canvas->SetGridMode(0);
 

@@ -18,7 +18,7 @@ protected:
     {
         canvas->AddPackage(name);
         frame->m_packageList->Append(name);
-        DataPackage& package = canvas->m_packages.back();
+        DataPackage& package = TestState(*canvas).packages.back();
         package.screenPoints = screen;
         package.realPoints = screen;
         return package;
@@ -44,8 +44,8 @@ protected:
 TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
 {
     // Screen (0, 0) .. (100, 200) stands for real (0, 0) .. (10, 20): real = screen / 10.
-    canvas->m_calibScreen = {wxRealPoint(0, 0), wxRealPoint(100, 200)};
-    canvas->m_calibReal = {wxRealPoint(0, 0), wxRealPoint(10, 20)};
+    TestState(*canvas).settings.calibScreen = {wxRealPoint(0, 0), wxRealPoint(100, 200)};
+    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(10, 20)};
     DataPackage& first = AddPackage(" lead\tname", {wxRealPoint(50, 20), wxRealPoint(12.3456789012, 7)});
     first.dataType = PointsData;
     first.polygonType = ClosedPolygon;
@@ -53,17 +53,17 @@ TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
     first.markerColour = wxColour(200, 100, 0);
     AddPackage("empty", {});
     AddPackage("third", {wxRealPoint(1, 2), wxRealPoint(3, 4), wxRealPoint(5, 6)});
-    const std::vector<DataPackage> written = canvas->m_packages;
+    const std::vector<DataPackage> written = TestState(*canvas).packages;
 
     ASSERT_TRUE(canvas->WriteCalibrationFile(dir.File("calib.txt")));
     ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt"), true));
     Reopen(dir.File("calib.txt"), dir.File("data.txt"));
 
-    ASSERT_EQ(canvas->m_packages.size(), 3u);
+    ASSERT_EQ(TestState(*canvas).packages.size(), 3u);
     ASSERT_EQ(frame->m_packageList->GetCount(), 3u);
     for (size_t i = 0; i < written.size(); ++i) {
         SCOPED_TRACE(i);
-        const DataPackage& read = canvas->m_packages[i];
+        const DataPackage& read = TestState(*canvas).packages[i];
         EXPECT_EQ(read.name, written[i].name);
         EXPECT_EQ(frame->m_packageList->GetString(i), written[i].name);
         EXPECT_EQ(read.dataType, written[i].dataType);
@@ -79,7 +79,7 @@ TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
         EXPECT_EQ(read.selectedRows, std::vector<int>{static_cast<int>(read.screenPoints.size()) - 1});
     }
 
-    EXPECT_EQ(canvas->m_selectedPackage, 0);
+    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
     EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Points");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Close");
@@ -97,21 +97,21 @@ TEST_F(Files, APackageWithoutPointsFirstKeepsItsEmptySelection)
     AddPackage("full", {wxRealPoint(1, 1)});
     ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt"), true));
     Reopen(dir.File("none.txt"), dir.File("data.txt"));
-    ASSERT_EQ(canvas->m_packages.size(), 2u);
-    EXPECT_EQ(canvas->m_packages[0].selectedRows, std::vector<int>{-1});
-    EXPECT_EQ(canvas->m_packages[1].selectedRows, std::vector<int>{0});
+    ASSERT_EQ(TestState(*canvas).packages.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{-1});
+    EXPECT_EQ(TestState(*canvas).packages[1].selectedRows, std::vector<int>{0});
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
 }
 
 TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
 {
     GUIPanelTestAccess::angle(*canvas) = -15;
-    GUIPanelTestAccess::gridMode(*canvas) = 3;
+    GUIPanelTestAccess::gridMode(*canvas) = GridNone;
     GUIPanelTestAccess::decimals(*canvas) = 4;
-    GUIPanelTestAccess::packageShown(*canvas) = 1;
+    GUIPanelTestAccess::packageShown(*canvas) = ShowAll;
     GUIPanelTestAccess::xLog(*canvas) = true;
-    canvas->m_calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
-    canvas->m_calibReal = {wxRealPoint(1, 1), wxRealPoint(1000, -0.5)};
+    TestState(*canvas).settings.calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
+    TestState(*canvas).settings.calibReal = {wxRealPoint(1, 1), wxRealPoint(1000, -0.5)};
     ASSERT_TRUE(canvas->WriteCalibrationFile(dir.File("calib.txt")));
     EXPECT_EQ(ReadBytes(dir.File("calib.txt")),
               "-15\n3\n4\n1\n1\n0\n"
@@ -125,8 +125,8 @@ TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
     EXPECT_EQ(canvas->GetPackageShown(), 1);
     EXPECT_TRUE(canvas->IsXAxisLog());
     EXPECT_FALSE(canvas->IsYAxisLog());
-    EXPECT_EQ(canvas->m_calibScreen[1], wxRealPoint(410, 20.25));
-    EXPECT_EQ(canvas->m_calibReal[1], wxRealPoint(1000, -0.5));
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(410, 20.25));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(1000, -0.5));
 
     EXPECT_EQ(frame->m_bitmapAngleSpin->GetValue(), -15);
     EXPECT_EQ(frame->m_showGridChoice->GetStringSelection(), "None");
@@ -162,7 +162,7 @@ TEST_P(DamagedCalibrationFile, ReadsIntoValidControls)
 {
     const DamagedCalibration& c = GetParam();
     PutBytes(dir.File("calib.txt"), c.text);
-    canvas->m_calibScreen = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
+    TestState(*canvas).settings.calibScreen = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
     canvas->ReadCalibrationFile(dir.File("calib.txt"));
 
     EXPECT_EQ(canvas->GetAngle(), c.angle);
@@ -174,12 +174,12 @@ TEST_P(DamagedCalibrationFile, ReadsIntoValidControls)
     EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.decimals);
     EXPECT_EQ(frame->m_gridDecimals, c.decimals);
     EXPECT_EQ(frame->m_packageShownChoice->GetStringSelection(), c.shownChoice);
-    ASSERT_EQ(canvas->m_calibScreen.size(), 2u);
-    ASSERT_EQ(canvas->m_calibReal.size(), 2u);
+    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
+    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 2u);
     if (c.defaultCalibration) {
         const std::vector<wxRealPoint> defaults = {wxRealPoint(10, 10), wxRealPoint(100, 100)};
-        EXPECT_EQ(canvas->m_calibScreen, defaults);
-        EXPECT_EQ(canvas->m_calibReal, defaults);
+        EXPECT_EQ(TestState(*canvas).settings.calibScreen, defaults);
+        EXPECT_EQ(TestState(*canvas).settings.calibReal, defaults);
     }
     // The grids and labels format with the stored decimals, never with a count beyond ten.
     wxGrid* grid = FrameTestAccess::calibrationGrid(*frame);
@@ -219,10 +219,10 @@ TEST_P(DamagedDataFile, ReadsWhatIsPresentIntoTheList)
     const DamagedData& c = GetParam();
     PutBytes(dir.File("data.txt"), c.text);
     canvas->ReadDataFile(dir.File("data.txt"));
-    ASSERT_EQ(canvas->m_packages.size(), c.names.size());
+    ASSERT_EQ(TestState(*canvas).packages.size(), c.names.size());
     ASSERT_EQ(frame->m_packageList->GetCount(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i) {
-        EXPECT_EQ(canvas->m_packages[i].name, wxString::FromUTF8(c.names[i]));
+        EXPECT_EQ(TestState(*canvas).packages[i].name, wxString::FromUTF8(c.names[i]));
         EXPECT_EQ(frame->m_packageList->GetString(i), wxString::FromUTF8(c.names[i]));
     }
 }
@@ -242,8 +242,8 @@ TEST_F(Files, DamagedColoursAndTypesShowValidItems)
     PutBytes(dir.File("data.txt"), "1\nA\n5\n-2\nnot a colour\n\n0\n\n");
     frame->m_dataTypeChoice->SetSelection(1);
     canvas->ReadDataFile(dir.File("data.txt"));
-    ASSERT_EQ(canvas->m_packages.size(), 1u);
-    EXPECT_EQ(canvas->m_packages[0].dataType, 5);
+    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages[0].dataType, 5);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Open");
     EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), *wxBLACK);
@@ -259,8 +259,8 @@ TEST_F(Files, MissingFilesChangeNothing)
     GUIPanelTestAccess::decimals(*canvas) = 5;
     canvas->ReadCalibrationFile(dir.File("calib.txt"));
     canvas->ReadDataFile(dir.File("data.txt"));
-    ASSERT_EQ(canvas->m_packages.size(), 1u);
-    EXPECT_EQ(canvas->m_packages[0].name, "kept");
+    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages[0].name, "kept");
     EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
     EXPECT_EQ(canvas->GetDecimals(), 5);
 }

@@ -22,9 +22,9 @@ protected:
     {
         canvas->AddPackage(name);
         frame->m_packageList->Append(name);
-        const int index = canvas->m_selectedPackage;
+        const int index = TestState(*canvas).selectedPackage;
         frame->m_packageList->SetSelection(index);
-        DataPackage& package = canvas->m_packages[index];
+        DataPackage& package = TestState(*canvas).packages[index];
         package.screenPoints = ScreenPoints(count);
         for (const wxRealPoint& p : package.screenPoints)
             package.realPoints.push_back(wxRealPoint(1000 + p.x, 2000 + p.y));
@@ -112,7 +112,7 @@ TEST_F(Mouse, PickInsertsAfterTheLastSelectedPoint)
         MoveTo(333, 222);
         Release();
 
-        const DataPackage& after = canvas->m_packages[0];
+        const DataPackage& after = TestState(*canvas).packages[0];
         ASSERT_EQ(after.screenPoints.size(), 6u);
         ASSERT_EQ(after.realPoints.size(), 6u);
         EXPECT_EQ(after.screenPoints[c.inserted], wxRealPoint(333, 222));
@@ -162,7 +162,7 @@ TEST_F(Mouse, ReleaseAtTheLastPickPositionAddsNothingEvenInAnotherPackage)
     MoveTo(40, 50);
     Release();
     Release(); // without moving
-    EXPECT_EQ(canvas->m_packages[0].screenPoints.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 1u);
 
     DataPackage& second = AddPackage("second", 2);
     MoveTo(41, 50);
@@ -172,7 +172,7 @@ TEST_F(Mouse, ReleaseAtTheLastPickPositionAddsNothingEvenInAnotherPackage)
 
     MoveTo(40, 51);
     Release();
-    EXPECT_EQ(canvas->m_packages[1].screenPoints.size(), 3u);
+    EXPECT_EQ(TestState(*canvas).packages[1].screenPoints.size(), 3u);
 }
 
 TEST_F(Mouse, ReleaseWithoutPickModeOrPackageAddsNothing)
@@ -180,15 +180,15 @@ TEST_F(Mouse, ReleaseWithoutPickModeOrPackageAddsNothing)
     AddPackage("p", 2);
     MoveTo(40, 50);
     Release(); // pick mode off
-    EXPECT_EQ(canvas->m_packages[0].screenPoints.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 2u);
 
     canvas->SetPickMode(true);
-    canvas->m_selectedPackage = -1;
+    TestState(*canvas).selectedPackage = -1;
     Release();
-    canvas->m_selectedPackage = 1;
+    TestState(*canvas).selectedPackage = 1;
     Release();
-    EXPECT_EQ(canvas->m_packages[0].screenPoints.size(), 2u);
-    EXPECT_EQ(canvas->m_packages[0].realPoints.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).packages[0].realPoints.size(), 2u);
 }
 
 TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePoints)
@@ -203,11 +203,11 @@ TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePoints)
     canvas->SetSelectedPoints(1, {1});
     canvas->SetSelectedPoints(-1, {1});
     EXPECT_EQ(package.selectedRows, (std::vector<int>{3, 0}));
-    canvas->m_selectedPackage = -1;
+    TestState(*canvas).selectedPackage = -1;
     EXPECT_EQ(canvas->GetLastSelectedPoint(), -1);
 
     // Deleting after the filter erases only the point that exists.
-    canvas->m_selectedPackage = 0;
+    TestState(*canvas).selectedPackage = 0;
     const wxRealPoint kept = package.screenPoints[3];
     canvas->SetSelectedPoints(0, {5, -1, 2});
     canvas->DeleteSelectedPoints();
@@ -246,7 +246,7 @@ TEST_F(Mouse, DeleteRemovesTheSelectedPointsAndSelectsTheNextRow)
 
         canvas->DeleteSelectedPoints();
 
-        const DataPackage& after = canvas->m_packages[0];
+        const DataPackage& after = TestState(*canvas).packages[0];
         ASSERT_EQ(after.screenPoints.size(), c.kept.size());
         ASSERT_EQ(after.realPoints.size(), c.kept.size());
         for (size_t i = 0; i < c.kept.size(); ++i) {
@@ -264,7 +264,7 @@ TEST_F(Mouse, DeleteWithoutASelectedPackageChangesNothing)
 {
     DataPackage& package = AddPackage("p", 3);
     package.selectedRows = {1};
-    canvas->m_selectedPackage = -1;
+    TestState(*canvas).selectedPackage = -1;
     canvas->DeleteSelectedPoints();
     EXPECT_EQ(package.screenPoints.size(), 3u);
     EXPECT_EQ(package.selectedRows, std::vector<int>{1});
@@ -316,7 +316,7 @@ TEST_F(Mouse, PickEndToEndThroughTheMainWindow)
     MoveTo(60, 30);
     Release();
 
-    const DataPackage& package = canvas->m_packages[0];
+    const DataPackage& package = TestState(*canvas).packages[0];
     ASSERT_EQ(package.screenPoints.size(), 2u);
     EXPECT_EQ(package.screenPoints[1], wxRealPoint(60, 30)); // after the first, which was selected
     EXPECT_EQ(frame->m_statusBar->GetStatusText(1), "60.00,30.00");
@@ -350,12 +350,12 @@ TEST_F(Mouse, PickWithRealPointerInput)
     }
     simulator.MouseClick();
     const wxMilliClock_t clickDeadline = wxGetLocalTimeMillis() + 2000;
-    while (canvas->m_packages[0].screenPoints.empty() && wxGetLocalTimeMillis() < clickDeadline) {
+    while (TestState(*canvas).packages[0].screenPoints.empty() && wxGetLocalTimeMillis() < clickDeadline) {
         wxYield();
         wxMilliSleep(5);
     }
 
-    const DataPackage& package = canvas->m_packages[0];
+    const DataPackage& package = TestState(*canvas).packages[0];
     ASSERT_EQ(package.screenPoints.size(), 1u);
     EXPECT_EQ(package.screenPoints[0], wxRealPoint(37, 23));
     EXPECT_EQ(frame->m_statusBar->GetStatusText(1), "37.00,23.00");

@@ -96,9 +96,9 @@ protected:
             }
             package.realPoints = package.screenPoints;
             package.selectedRows = {0, 5, 17, points - 1, points + 3};
-            canvas->m_packages.push_back(package);
+            TestState(*canvas).packages.push_back(package);
         }
-        canvas->m_selectedPackage = count - 1;
+        TestState(*canvas).selectedPackage = count - 1;
     }
 
     void SetZoom(int steps)
@@ -112,8 +112,8 @@ protected:
     // Two calibration marks with labels.
     void AddCalibration()
     {
-        canvas->m_calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
-        canvas->m_calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
+        TestState(*canvas).settings.calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
+        TestState(*canvas).settings.calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
     }
 
     // Renders the fast way, then the plain way, and tells where they differ ("" when they do not).
@@ -185,7 +185,7 @@ TEST_F(PaintBuffers, ZoomedOutTheEditsAfterAPaintRenderTheSameBothWays)
         {"nothing", [] {}},
         {"a group colour", [&] { canvas->SetGroupColour(0, wxColour(9, 99, 199)); }},
         {"the decimals", [&] { canvas->SetDecimals(4); }},
-        {"a calibration label", [&] { canvas->m_calibReal[1].y = 7; }},
+        {"a calibration label", [&] { TestState(*canvas).settings.calibReal[1].y = 7; }},
         {"the grid", [&] { canvas->SetGridMode(2); }},
         // Less than the margin the picture's part in view has around the view: the same part.
         {"the scroll position a little", [&] { scroll = wxPoint(2, 1); }},
@@ -218,7 +218,7 @@ TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
     SetZoom(2);
     wxSize client(320, 240);
     wxPoint scroll(60, 40);
-    std::vector<DataPackage>& packages = canvas->m_packages;
+    std::vector<DataPackage>& packages = TestState(*canvas).packages;
 
     const Step steps[] = {
         {"nothing", [] {}},
@@ -245,14 +245,14 @@ TEST_F(PaintBuffers, AfterEveryKindOfChangeTheFastRenderingIsStillThePlainOne)
         {"two packages swapped", [&] { std::swap(packages[0], packages[1]); }},
         {"the first package removed", [&] { packages.erase(packages.begin()); }},
         {"Selected shown", [&] { canvas->SetPackageShown(0); }},
-        {"another package selected", [&] { canvas->m_selectedPackage = 0; }},
-        {"no package selected", [&] { canvas->m_selectedPackage = -1; }},
-        {"a package selected again", [&] { canvas->m_selectedPackage = 1; }},
+        {"another package selected", [&] { TestState(*canvas).selectedPackage = 0; }},
+        {"no package selected", [&] { TestState(*canvas).selectedPackage = -1; }},
+        {"a package selected again", [&] { TestState(*canvas).selectedPackage = 1; }},
         {"None shown", [&] { canvas->SetPackageShown(2); }},
         {"All Package shown", [&] { canvas->SetPackageShown(1); }},
         {"the decimals", [&] { canvas->SetDecimals(4); }},
-        {"a calibration mark", [&] { canvas->m_calibScreen[0].x += 3; }},
-        {"a calibration label", [&] { canvas->m_calibReal[1].y = 7; }},
+        {"a calibration mark", [&] { TestState(*canvas).settings.calibScreen[0].x += 3; }},
+        {"a calibration label", [&] { TestState(*canvas).settings.calibReal[1].y = 7; }},
         {"the grid", [&] { canvas->SetGridMode(1); }},
         {"the scroll position", [&] { scroll = wxPoint(110, 75); }},
         {"the zoom", [&] { canvas->ZoomIn(); }},

@@ -62,7 +62,7 @@ wxColour Pixel(const wxImage& image, int x, int y)
 
 TEST_F(Picture, LoadShowsThePictureAtTheBitmapsTopLeftWithWhiteTransparent)
 {
-    canvas->m_calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
+    TestState(*canvas).settings.calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
     canvas->LoadImage(MakePicture("a.png", 200, 100));
 
     const wxImage& image = canvas->GetImage();
@@ -95,7 +95,7 @@ TEST_F(Picture, LoadShowsThePictureAtTheBitmapsTopLeftWithWhiteTransparent)
     // Loading changes neither the view settings nor the calibration.
     EXPECT_EQ(canvas->GetZoom(), 1.0);
     EXPECT_EQ(canvas->GetAngle(), 0.0);
-    EXPECT_EQ(canvas->m_calibScreen[0], wxRealPoint(3, 4));
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(3, 4));
 }
 
 TEST_F(Picture, ALaterLoadReplacesThePictureAndKeepsAngleAndZoom)
@@ -165,7 +165,7 @@ TEST_F(Picture, WithoutAPictureZoomDoesNothingAndTheAngleWaitsForTheNextLoad)
 TEST_F(Picture, TheAngleTurnsTheShownBitmapOnlyByTwentyTwoSevenths)
 {
     canvas->LoadImage(MakePicture("a.png", 200, 100));
-    canvas->m_calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
+    TestState(*canvas).settings.calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
 
     canvas->SetBitmapAngle(90);
     const wxSize turned = canvas->GetBitmap().GetSize();
@@ -176,7 +176,7 @@ TEST_F(Picture, TheAngleTurnsTheShownBitmapOnlyByTwentyTwoSevenths)
     EXPECT_EQ(VirtualSize(), Reported(turned));
     // The loaded picture itself and the stored positions are not turned.
     EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(200, 100));
-    EXPECT_EQ(canvas->m_calibScreen[1], wxRealPoint(50, 60));
+    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(50, 60));
 
     // The corners that the turn uncovers are transparent.
     canvas->SetBitmapAngle(45);

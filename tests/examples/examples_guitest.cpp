@@ -122,8 +122,8 @@ TEST_F(SampleProject, OpensWithTheLineChartsTrueData)
                   ExpectFileDialog(kExamples + "line-chart.tdp"));
 
     EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(examples::kWidth, examples::kHeight));
-    ASSERT_EQ(canvas->m_packages.size(), 1u);
-    const DataPackage& package = canvas->m_packages[0];
+    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+    const DataPackage& package = TestState(*canvas).packages[0];
     EXPECT_EQ(package.name, "Tea");
     ASSERT_EQ(package.realPoints.size(), truth.size());
     // A pick lands on a whole pixel: half a pixel in chart units on each axis.

@@ -1,0 +1,903 @@
+#include "document/document.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "core/conversion.h"
+#include "core/packagenames.h"
+
+namespace {
+
+// A package colour from three calls of rand(), never seeded, so every run gives the same
+// sequence: each channel is the low eight bits of the negated value; blue first, then green, red.
+wxColour RandomColour()
+{
+    const unsigned char blue = static_cast<unsigned char>(-std::rand() & 0xFF);
+    const unsigned char green = static_cast<unsigned char>(-std::rand() & 0xFF);
+    const unsigned char red = static_cast<unsigned char>(-std::rand() & 0xFF);
+    return wxColour(red, green, blue, 255);
+}
+
+// Merge keys of the settings whose controls step through values one click at a time.
+enum MergeKey { kNoMerge = 0, kMergeAngle = 1, kMergeDecimals = 2 };
+
+// The sorted, distinct rows of rows that name one of count points.
+std::vector<int> ValidRows(const std::vector<int>& rows, int count)
+{
+    std::vector<int> valid;
+    valid.reserve(rows.size());
+    for (int row : rows)
+        if (row >= 0 && row < count)
+            valid.push_back(row);
+    std::sort(valid.begin(), valid.end());
+    valid.erase(std::unique(valid.begin(), valid.end()), valid.end());
+    return valid;
+}
+
+} // namespace
+
+// One step of the history: it has been done when it is pushed, and knows how to take itself
+// back and do itself again. Steps keep what changed, never a copy of the whole project.
+class Document::Step
+{
+public:
+    explicit Step(wxString name) : m_name(std::move(name)) {}
+    virtual ~Step() = default;
+    virtual void Undo(Document& doc) = 0;
+    virtual void Redo(Document& doc) = 0;
+    // Takes the later step next into this one when both change the same control in a row.
+    virtual bool Merge(Step&) { return false; }
+    virtual size_t Bytes() const { return sizeof(*this); }
+
+    const wxString& Name() const { return m_name; }
+    PointSelection before;
+    PointSelection after;
+
+private:
+    wxString m_name;
+};
+
+// The steps, with access to the document's state.
+class DocumentSteps
+{
+public:
+    // A point inserted into a package.
+    class InsertPoint : public Document::Step
+    {
+    public:
+        InsertPoint(int package, int row, wxRealPoint point)
+            : Step("Pick Point"), m_package(package), m_row(row), m_point(point)
+        {
+        }
+        void Undo(Document& doc) override
+        {
+            DataPackage& p = doc.m_state.packages[m_package];
+            p.screenPoints.erase(p.screenPoints.begin() + m_row);
+            p.realPoints.erase(p.realPoints.begin() + m_row);
+            doc.Notify({DocumentChange::Points, m_package, m_row, 1, 0});
+        }
+        void Redo(Document& doc) override
+        {
+            DataPackage& p = doc.m_state.packages[m_package];
+            p.screenPoints.insert(p.screenPoints.begin() + m_row, m_point);
+            p.realPoints.insert(p.realPoints.begin() + m_row, doc.ScreenToReal(m_point.x, m_point.y));
+            doc.Notify({DocumentChange::Points, m_package, m_row, 0, 1});
+        }
+        size_t Bytes() const override { return sizeof(*this) + before.rows.capacity() * sizeof(int) + after.rows.capacity() * sizeof(int); }
+
+    private:
+        int m_package, m_row;
+        wxRealPoint m_point;
+    };
+
+    // Points deleted from a package: only the deleted points are kept, with their rows.
+    class DeletePoints : public Document::Step
+    {
+    public:
+        DeletePoints(int package, std::vector<int> rows, std::vector<wxRealPoint> points)
+            : Step(rows.size() == 1 ? "Delete Point" : "Delete Points"),
+              m_package(package),
+              m_rows(std::move(rows)),
+              m_points(std::move(points))
+        {
+        }
+        // Removes the rows (sorted, distinct, valid) from the package in one pass.
+        static void Remove(DataPackage& p, const std::vector<int>& rows)
+        {
+            size_t out = rows.front(), next = 0;
+            for (size_t i = rows.front(); i < p.screenPoints.size(); ++i) {
+                if (next < rows.size() && static_cast<size_t>(rows[next]) == i) {
+                    ++next;
+                    continue;
+                }
+                p.screenPoints[out] = p.screenPoints[i];
+                p.realPoints[out] = p.realPoints[i];
+                ++out;
+            }
+            p.screenPoints.resize(out);
+            p.realPoints.resize(out);
+        }
+        void Undo(Document& doc) override
+        {
+            DataPackage& p = doc.m_state.packages[m_package];
+            const size_t total = p.screenPoints.size() + m_rows.size();
+            std::vector<wxRealPoint> screen(total), real(total);
+            size_t from = 0, next = 0;
+            for (size_t i = 0; i < total; ++i) {
+                if (next < m_rows.size() && static_cast<size_t>(m_rows[next]) == i) {
+                    screen[i] = m_points[next];
+                    real[i] = doc.ScreenToReal(m_points[next].x, m_points[next].y);
+                    ++next;
+                } else {
+                    screen[i] = p.screenPoints[from];
+                    real[i] = p.realPoints[from];
+                    ++from;
+                }
+            }
+            p.screenPoints = std::move(screen);
+            p.realPoints = std::move(real);
+            doc.Notify(Change(static_cast<int>(total) - static_cast<int>(m_rows.size()), false));
+        }
+        void Redo(Document& doc) override
+        {
+            DataPackage& p = doc.m_state.packages[m_package];
+            const int before = static_cast<int>(p.screenPoints.size());
+            Remove(p, m_rows);
+            doc.Notify(Change(before - static_cast<int>(m_rows.size()), true));
+        }
+        size_t Bytes() const override
+        {
+            return sizeof(*this) + m_rows.capacity() * sizeof(int) + m_points.capacity() * sizeof(wxRealPoint) +
+                   (before.rows.capacity() + after.rows.capacity()) * sizeof(int);
+        }
+
+    private:
+        // The change notice: one row when one point went or came back, else the rows from the
+        // first one on.
+        DocumentChange Change(int shortCount, bool deleted) const
+        {
+            DocumentChange change;
+            change.what = DocumentChange::Points;
+            change.package = m_package;
+            change.first = m_rows.front();
+            const int tail = shortCount - m_rows.front();
+            const int longTail = tail + static_cast<int>(m_rows.size());
+            change.removed = deleted ? longTail : tail;
+            change.inserted = deleted ? tail : longTail;
+            if (m_rows.size() == 1) {
+                change.removed = deleted ? 1 : 0;
+                change.inserted = deleted ? 0 : 1;
+            }
+            return change;
+        }
+        int m_package;
+        std::vector<int> m_rows;
+        std::vector<wxRealPoint> m_points;
+    };
+
+    // A package added (inserted is true) or deleted at index.
+    class PackageInOut : public Document::Step
+    {
+    public:
+        PackageInOut(const wxString& name, int index, DataPackage package, bool inserted)
+            : Step(name), m_index(index), m_package(std::move(package)), m_inserted(inserted)
+        {
+        }
+        void Undo(Document& doc) override { Apply(doc, !m_inserted); }
+        void Redo(Document& doc) override { Apply(doc, m_inserted); }
+        size_t Bytes() const override
+        {
+            return sizeof(*this) + m_package.screenPoints.capacity() * 2 * sizeof(wxRealPoint);
+        }
+
+    private:
+        void Apply(Document& doc, bool insert)
+        {
+            std::vector<DataPackage>& packages = doc.m_state.packages;
+            if (insert) {
+                packages.insert(packages.begin() + m_index, std::move(m_package));
+                m_package = DataPackage();
+            } else {
+                m_package = std::move(packages[m_index]);
+                packages.erase(packages.begin() + m_index);
+            }
+            doc.Notify(DocumentChange::PackageList);
+        }
+        int m_index;
+        DataPackage m_package;
+        bool m_inserted;
+    };
+
+    // A package's look: its types and colours.
+    class PackageLook : public Document::Step
+    {
+    public:
+        struct Look {
+            DataType dataType;
+            PolygonType polygonType;
+            wxColour group, marker;
+        };
+        static Look Of(const DataPackage& p) { return {p.dataType, p.polygonType, p.groupColour, p.markerColour}; }
+        static void Set(DataPackage& p, const Look& look)
+        {
+            p.dataType = look.dataType;
+            p.polygonType = look.polygonType;
+            p.groupColour = look.group;
+            p.markerColour = look.marker;
+        }
+        PackageLook(const wxString& name, int index, Look old, Look now)
+            : Step(name), m_index(index), m_old(old), m_now(now)
+        {
+        }
+        void Undo(Document& doc) override { Apply(doc, m_old); }
+        void Redo(Document& doc) override { Apply(doc, m_now); }
+
+    private:
+        void Apply(Document& doc, const Look& look)
+        {
+            Set(doc.m_state.packages[m_index], look);
+            doc.Notify(DocumentChange::PackageSettings, m_index);
+        }
+        int m_index;
+        Look m_old, m_now;
+    };
+
+    // The view settings and the calibration, before and after.
+    class Settings : public Document::Step
+    {
+    public:
+        Settings(const wxString& name, CalibrationSettings old, CalibrationSettings now, int mergeKey)
+            : Step(name), m_old(std::move(old)), m_now(std::move(now)), m_mergeKey(mergeKey)
+        {
+        }
+        void Undo(Document& doc) override { doc.ChangeSettings(m_old); }
+        void Redo(Document& doc) override { doc.ChangeSettings(m_now); }
+        bool Merge(Step& next) override
+        {
+            Settings* later = dynamic_cast<Settings*>(&next);
+            if (!later || m_mergeKey == kNoMerge || later->m_mergeKey != m_mergeKey)
+                return false;
+            m_now = later->m_now;
+            after = later->after;
+            return true;
+        }
+
+    private:
+        CalibrationSettings m_old, m_now;
+        int m_mergeKey;
+    };
+
+    // The picture, swapped with the one kept here.
+    class Picture : public Document::Step
+    {
+    public:
+        Picture(wxImage other, wxString otherName)
+            : Step("Import Image"), m_other(std::move(other)), m_otherName(std::move(otherName))
+        {
+        }
+        void Undo(Document& doc) override { Swap(doc); }
+        void Redo(Document& doc) override { Swap(doc); }
+
+    private:
+        void Swap(Document& doc)
+        {
+            std::swap(doc.m_state.picture, m_other);
+            std::swap(doc.m_state.pictureName, m_otherName);
+            doc.Notify(DocumentChange::Picture);
+        }
+        wxImage m_other;
+        wxString m_otherName;
+    };
+
+    // All packages, swapped with the ones kept here (a data file read).
+    class Packages : public Document::Step
+    {
+    public:
+        explicit Packages(std::vector<DataPackage> other) : Step("Read Data File"), m_other(std::move(other)) {}
+        void Undo(Document& doc) override { Swap(doc); }
+        void Redo(Document& doc) override { Swap(doc); }
+
+    private:
+        void Swap(Document& doc)
+        {
+            std::swap(doc.m_state.packages, m_other);
+            // The points kept here were converted with the calibration of their time.
+            doc.RecalculateRealPoints();
+            doc.Notify(DocumentChange::PackageList);
+        }
+        std::vector<DataPackage> m_other;
+    };
+};
+
+Document::Document()
+{
+    Reset();
+}
+
+Document::~Document() = default;
+
+const DataPackage* Document::Package(int index) const
+{
+    return IsPackageIndex(index, m_state.packages) ? &m_state.packages[index] : nullptr;
+}
+
+int Document::LastSelectedPoint() const
+{
+    const DataPackage* package = Package(m_state.selectedPackage);
+    if (!package || package->selectedRows.empty())
+        return -1;
+    return *std::max_element(package->selectedRows.begin(), package->selectedRows.end());
+}
+
+wxRealPoint Document::ScreenToReal(double x, double y) const
+{
+    const CalibrationSettings& s = m_state.settings;
+    return ::ScreenToReal(x, y, s.calibScreen, s.calibReal, s.xLog, s.yLog);
+}
+
+wxString Document::ProposedPackageName() const
+{
+    return ProposePackageName(m_state.packages);
+}
+
+void Document::AddListener(DocumentListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void Document::RemoveListener(DocumentListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void Document::Notify(const DocumentChange& change)
+{
+    // A listener may remove itself while it is told.
+    const std::vector<DocumentListener*> listeners = m_listeners;
+    for (DocumentListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            listener->OnDocumentChanged(change);
+}
+
+void Document::Notify(unsigned what, int package)
+{
+    DocumentChange change;
+    change.what = what;
+    change.package = package;
+    Notify(change);
+}
+
+// --- The whole project ---
+
+void Document::Reset()
+{
+    m_state = ProjectState();
+    m_calibrating = false;
+    m_calibCount = 0;
+    m_lastPickX = -1.0;
+    m_lastPickY = -1.0;
+    ClearHistory();
+    Notify(DocumentChange::Everything);
+}
+
+void Document::Load(std::vector<DataPackage> packages, const CalibrationSettings& settings, wxImage picture,
+                    const wxString& pictureName)
+{
+    m_state = ProjectState();
+    m_calibrating = false;
+    m_calibCount = 0;
+    m_lastPickX = -1.0;
+    m_lastPickY = -1.0;
+    m_state.settings = settings;
+    m_state.picture = std::move(picture);
+    m_state.pictureName = pictureName;
+    m_state.packages = std::move(packages);
+    RecalculateRealPoints();
+    if (!m_state.packages.empty()) {
+        m_state.selectedPackage = 0;
+        DataPackage& first = m_state.packages[0];
+        first.selectedRows.clear();
+        if (!first.screenPoints.empty())
+            first.selectedRows.push_back(static_cast<int>(first.screenPoints.size()) - 1);
+    }
+    ClearHistory();
+    Notify(DocumentChange::Everything);
+}
+
+// --- Helpers of the edits ---
+
+PointSelection Document::CurrentSelection() const
+{
+    PointSelection selection;
+    selection.package = m_state.selectedPackage;
+    if (const DataPackage* package = Package(selection.package))
+        selection.rows = package->selectedRows;
+    return selection;
+}
+
+void Document::RestoreSelection(const PointSelection& selection)
+{
+    m_state.selectedPackage = IsPackageIndex(selection.package, m_state.packages) ? selection.package : -1;
+    if (DataPackage* package = m_state.selectedPackage >= 0 ? &m_state.packages[m_state.selectedPackage] : nullptr)
+        package->selectedRows = ValidRows(selection.rows, static_cast<int>(package->screenPoints.size()));
+    Notify(DocumentChange::Selection, m_state.selectedPackage);
+}
+
+void Document::Push(std::unique_ptr<Step> step)
+{
+    step->after = CurrentSelection();
+    m_redo.clear();
+    if (m_savedDepth > static_cast<long>(m_undo.size()))
+        m_savedDepth = -1;
+    // A merged step changes the state the save left only when the save came after its start.
+    if (m_mergeOpen && !m_undo.empty() && m_savedDepth != static_cast<long>(m_undo.size()) &&
+        m_undo.back()->Merge(*step)) {
+        Notify(DocumentChange::History);
+        return;
+    }
+    m_undo.push_back(std::move(step));
+    m_mergeOpen = true;
+    Notify(DocumentChange::History);
+}
+
+void Document::RecalculateRealPoints(DataPackage& package) const
+{
+    package.realPoints.resize(package.screenPoints.size());
+    for (size_t j = 0; j < package.screenPoints.size(); ++j)
+        package.realPoints[j] = ScreenToReal(package.screenPoints[j].x, package.screenPoints[j].y);
+}
+
+void Document::RecalculateRealPoints()
+{
+    for (DataPackage& package : m_state.packages)
+        RecalculateRealPoints(package);
+}
+
+void Document::ChangeSettings(const CalibrationSettings& next)
+{
+    const CalibrationSettings old = m_state.settings;
+    m_state.settings = next;
+    unsigned what = 0;
+    const bool calibration = old.calibScreen != next.calibScreen || old.calibReal != next.calibReal ||
+                             old.xLog != next.xLog || old.yLog != next.yLog;
+    if (calibration) {
+        what |= DocumentChange::Calibration;
+        if (!m_state.packages.empty()) {
+            RecalculateRealPoints();
+            what |= DocumentChange::Points;
+        }
+    }
+    if (old.angle != next.angle)
+        what |= DocumentChange::Picture | DocumentChange::ViewSettings;
+    if (old.gridMode != next.gridMode || old.decimals != next.decimals || old.packageShown != next.packageShown)
+        what |= DocumentChange::ViewSettings;
+    if (what) {
+        DocumentChange change;
+        change.what = what;
+        change.package = m_state.selectedPackage;
+        Notify(change);
+    }
+}
+
+void Document::SettingsStep(const CalibrationSettings& next, const wxString& name, int mergeKey)
+{
+    std::unique_ptr<Step> step(new DocumentSteps::Settings(name, m_state.settings, next, mergeKey));
+    step->before = CurrentSelection();
+    ChangeSettings(next);
+    Push(std::move(step));
+}
+
+// --- Edits ---
+
+Document::PickResult Document::PickPoint(double x, double y)
+{
+    if (!IsPackageIndex(m_state.selectedPackage, m_state.packages))
+        return PickResult::NoPackage;
+    // A second release at the same place (a double click, or another package chosen in between)
+    // would stack a duplicate point.
+    if (x == m_lastPickX && y == m_lastPickY)
+        return PickResult::Repeated;
+    m_lastPickX = x;
+    m_lastPickY = y;
+
+    const int index = m_state.selectedPackage;
+    const int row = LastSelectedPoint() + 1;
+    std::unique_ptr<Step> step(new DocumentSteps::InsertPoint(index, row, wxRealPoint(x, y)));
+    step->before = CurrentSelection();
+    DataPackage& package = m_state.packages[index];
+    package.screenPoints.insert(package.screenPoints.begin() + row, wxRealPoint(x, y));
+    package.realPoints.insert(package.realPoints.begin() + row, ScreenToReal(x, y));
+    package.selectedRows.assign(1, row);
+    Notify({DocumentChange::Points | DocumentChange::Selection, index, row, 0, 1});
+    Push(std::move(step));
+    return PickResult::Added;
+}
+
+bool Document::DeleteSelectedPoints()
+{
+    const int index = m_state.selectedPackage;
+    if (!IsPackageIndex(index, m_state.packages))
+        return false;
+    DataPackage& package = m_state.packages[index];
+    const int count = static_cast<int>(package.screenPoints.size());
+
+    // After deleting one point its successor is selected; after several, the last point.
+    int next = LastSelectedPoint();
+    if (package.selectedRows.size() > 1)
+        next = count;
+    // An entry that names no point (-1 after reading a package without points) deletes nothing.
+    std::vector<int> rows = ValidRows(package.selectedRows, count);
+    if (rows.empty()) {
+        package.selectedRows.clear();
+        Notify(DocumentChange::Selection, index);
+        return false;
+    }
+    std::vector<wxRealPoint> points;
+    points.reserve(rows.size());
+    for (int row : rows) points.push_back(package.screenPoints[row]);
+
+    std::unique_ptr<DocumentSteps::DeletePoints> step(new DocumentSteps::DeletePoints(index, rows, std::move(points)));
+    step->before = CurrentSelection();
+    step->Redo(*this);
+    const int left = static_cast<int>(package.screenPoints.size());
+    const int select = next < left ? next : left - 1;
+    package.selectedRows.clear();
+    if (select >= 0)
+        package.selectedRows.push_back(select);
+    Notify(DocumentChange::Selection, index);
+    Push(std::move(step));
+    return true;
+}
+
+void Document::AddPackage(const wxString& name)
+{
+    DataPackage package;
+    package.name = name;
+    package.groupColour = RandomColour();
+    package.markerColour = RandomColour();
+    const int index = static_cast<int>(m_state.packages.size());
+    std::unique_ptr<Step> step(new DocumentSteps::PackageInOut("Add Package", index, package, true));
+    step->before = CurrentSelection();
+    m_state.packages.push_back(std::move(package));
+    m_state.selectedPackage = index;
+    Notify(DocumentChange::PackageList | DocumentChange::Selection, index);
+    Push(std::move(step));
+}
+
+void Document::DeletePackage(int index)
+{
+    if (!IsPackageIndex(index, m_state.packages))
+        return;
+    std::unique_ptr<Step> step(new DocumentSteps::PackageInOut("Delete Package", index, DataPackage(), false));
+    step->before = CurrentSelection();
+    step->Redo(*this);
+    m_state.selectedPackage = -1;
+    Notify(DocumentChange::Selection);
+    Push(std::move(step));
+}
+
+namespace {
+template <typename Field, typename Value>
+bool Differs(const Field& field, const Value& value)
+{
+    return !(field == value);
+}
+} // namespace
+
+#define TOLVEK_LOOK_STEP(Function, Field, Name, Type)                                                       \
+    void Document::Function(int index, Type value)                                                          \
+    {                                                                                                        \
+        if (!IsPackageIndex(index, m_state.packages))                                                       \
+            return;                                                                                          \
+        DataPackage& package = m_state.packages[index];                                                     \
+        const DocumentSteps::PackageLook::Look old = DocumentSteps::PackageLook::Of(package);               \
+        if (!Differs(package.Field, value))                                                                  \
+            return;                                                                                          \
+        package.Field = value;                                                                               \
+        std::unique_ptr<Step> step(                                                                          \
+            new DocumentSteps::PackageLook(Name, index, old, DocumentSteps::PackageLook::Of(package)));     \
+        step->before = CurrentSelection();                                                                   \
+        Notify(DocumentChange::PackageSettings, index);                                                      \
+        Push(std::move(step));                                                                               \
+    }
+
+TOLVEK_LOOK_STEP(SetDataType, dataType, "Data Type", DataType)
+TOLVEK_LOOK_STEP(SetPolygonType, polygonType, "Polygon Type", PolygonType)
+TOLVEK_LOOK_STEP(SetGroupColour, groupColour, "Group Colour", const wxColour&)
+TOLVEK_LOOK_STEP(SetMarkerColour, markerColour, "Marker Colour", const wxColour&)
+#undef TOLVEK_LOOK_STEP
+
+void Document::SetAngle(double degrees)
+{
+    if (degrees == m_state.settings.angle)
+        return;
+    CalibrationSettings next = m_state.settings;
+    next.angle = degrees;
+    SettingsStep(next, "Bitmap Angle", kMergeAngle);
+}
+
+void Document::SetDecimals(int decimals)
+{
+    if (decimals == m_state.settings.decimals)
+        return;
+    CalibrationSettings next = m_state.settings;
+    next.decimals = decimals;
+    SettingsStep(next, "Decimal", kMergeDecimals);
+}
+
+void Document::SetGridMode(GridMode mode)
+{
+    if (mode == m_state.settings.gridMode)
+        return;
+    CalibrationSettings next = m_state.settings;
+    next.gridMode = mode;
+    SettingsStep(next, "Show Grid", kNoMerge);
+}
+
+void Document::SetPackageShown(PackageShown mode)
+{
+    if (mode == m_state.settings.packageShown)
+        return;
+    CalibrationSettings next = m_state.settings;
+    next.packageShown = mode;
+    SettingsStep(next, "Package Shown", kNoMerge);
+}
+
+namespace {
+
+// A logarithmic axis cannot pass through 0: the switch replaces an exact 0 by a small positive
+// value. Only the points that exist are looked at (a new calibration may hold fewer than two).
+void ReplaceZeros(std::vector<wxRealPoint>& real, double wxRealPoint::*axis)
+{
+    const size_t count = std::min<size_t>(real.size(), 2);
+    for (size_t i = 0; i < count; ++i)
+        if (real[i].*axis == 0)
+            real[i].*axis = 0.0001;
+}
+
+} // namespace
+
+void Document::SetXAxisLog(bool logarithmic)
+{
+    CalibrationSettings next = m_state.settings;
+    next.xLog = logarithmic;
+    if (logarithmic)
+        ReplaceZeros(next.calibReal, &wxRealPoint::x);
+    if (next != m_state.settings)
+        SettingsStep(next, "X-Axes Scale", kNoMerge);
+}
+
+void Document::SetYAxisLog(bool logarithmic)
+{
+    CalibrationSettings next = m_state.settings;
+    next.yLog = logarithmic;
+    if (logarithmic)
+        ReplaceZeros(next.calibReal, &wxRealPoint::y);
+    if (next != m_state.settings)
+        SettingsStep(next, "Y-Axes Scale", kNoMerge);
+}
+
+void Document::SetCalibrationReal(int row, int column, double value)
+{
+    if (row < 0 || row >= static_cast<int>(m_state.settings.calibReal.size()) || column < 0 || column > 1)
+        return;
+    wxRealPoint point = m_state.settings.calibReal[row];
+    (column == 0 ? point.x : point.y) = value;
+    SetCalibrationRealPoint(row, point.x, point.y);
+}
+
+void Document::SetCalibrationRealPoint(int row, double realX, double realY)
+{
+    if (row < 0 || row >= static_cast<int>(m_state.settings.calibReal.size()))
+        return;
+    CalibrationSettings next = m_state.settings;
+    next.calibReal[row] = wxRealPoint(realX, realY);
+    if (next == m_state.settings) {
+        // The grid shows the value again as it is held.
+        Notify(DocumentChange::Calibration);
+        return;
+    }
+    SettingsStep(next, "Calibration Value", kNoMerge);
+}
+
+void Document::SetPicture(wxImage picture, const wxString& name)
+{
+    std::unique_ptr<Step> step(new DocumentSteps::Picture(std::move(picture), name));
+    step->before = CurrentSelection();
+    step->Redo(*this);
+    Push(std::move(step));
+}
+
+void Document::ReplacePackages(std::vector<DataPackage> packages)
+{
+    std::unique_ptr<Step> step(new DocumentSteps::Packages(std::move(packages)));
+    step->before = CurrentSelection();
+    step->Redo(*this);
+    m_state.selectedPackage = -1;
+    if (!m_state.packages.empty()) {
+        m_state.selectedPackage = 0;
+        DataPackage& first = m_state.packages[0];
+        first.selectedRows.clear();
+        if (!first.screenPoints.empty())
+            first.selectedRows.push_back(static_cast<int>(first.screenPoints.size()) - 1);
+    }
+    Notify(DocumentChange::Selection, m_state.selectedPackage);
+    Push(std::move(step));
+}
+
+void Document::ApplySettings(const CalibrationSettings& settings)
+{
+    if (settings != m_state.settings)
+        SettingsStep(settings, "Read Calibration File", kNoMerge);
+}
+
+// --- Calibration ---
+
+void Document::BeginCalibration()
+{
+    if (!m_calibrating)
+        m_beforeCalibration = m_state.settings;
+    m_calibrating = true;
+    m_calibCount = 0;
+    m_state.settings.calibScreen.clear();
+    m_state.settings.calibReal.clear();
+    m_mergeOpen = false;
+    // The views go on showing the old points until the first pick.
+    Notify(DocumentChange::History);
+}
+
+Document::CalibrationPickResult Document::CalibrationPick(double x, double y)
+{
+    if (!m_calibrating)
+        return CalibrationPickResult::NotCalibrating;
+    // Until the user types the real values, each point stands for its own image position.
+    std::vector<wxRealPoint>& screen = m_state.settings.calibScreen;
+    std::vector<wxRealPoint>& real = m_state.settings.calibReal;
+    screen.push_back(wxRealPoint(x, y));
+    real.push_back(wxRealPoint(x, y));
+    ++m_calibCount;
+    Notify(DocumentChange::Calibration);
+    if (m_calibCount != 2)
+        return CalibrationPickResult::NeedMore;
+
+    // Each axis needs two different image values, or its conversion would be flat.
+    if (screen[0].x == screen[1].x || screen[0].y == screen[1].y) {
+        m_calibCount = 1;
+        screen.pop_back();
+        real.pop_back();
+        Notify(DocumentChange::Calibration);
+        return CalibrationPickResult::SameXOrY;
+    }
+
+    m_calibrating = false;
+    const CalibrationSettings now = m_state.settings;
+    m_state.settings = m_beforeCalibration;
+    std::unique_ptr<Step> step(new DocumentSteps::Settings("Calibration", m_beforeCalibration, now, kNoMerge));
+    step->before = CurrentSelection();
+    m_state.settings = now;
+    unsigned what = DocumentChange::Calibration;
+    if (!m_state.packages.empty()) {
+        RecalculateRealPoints();
+        what |= DocumentChange::Points;
+    }
+    Notify(what, m_state.selectedPackage);
+    m_mergeOpen = false;
+    Push(std::move(step));
+    return CalibrationPickResult::Valid;
+}
+
+// --- Selection ---
+
+void Document::SelectPackage(int index)
+{
+    m_state.selectedPackage = index;
+    if (DataPackage* package = IsPackageIndex(index, m_state.packages) ? &m_state.packages[index] : nullptr) {
+        package->selectedRows.clear();
+        if (!package->screenPoints.empty())
+            package->selectedRows.push_back(static_cast<int>(package->screenPoints.size()) - 1);
+    }
+    m_mergeOpen = false;
+    Notify(DocumentChange::Selection, index);
+}
+
+void Document::SetSelectedPoints(int index, const std::vector<int>& rows)
+{
+    if (!IsPackageIndex(index, m_state.packages))
+        return;
+    DataPackage& package = m_state.packages[index];
+    const int count = static_cast<int>(package.screenPoints.size());
+    package.selectedRows.clear();
+    for (int row : rows)
+        if (row >= 0 && row < count)
+            package.selectedRows.push_back(row);
+    m_mergeOpen = false;
+    Notify(DocumentChange::Selection, index);
+}
+
+// --- History ---
+
+bool Document::CanUndo() const
+{
+    return m_calibrating || !m_undo.empty();
+}
+
+bool Document::CanRedo() const
+{
+    return !m_calibrating && !m_redo.empty();
+}
+
+wxString Document::UndoName() const
+{
+    if (m_calibrating)
+        return "New Calibration";
+    return m_undo.empty() ? wxString() : m_undo.back()->Name();
+}
+
+wxString Document::RedoName() const
+{
+    return CanRedo() ? m_redo.back()->Name() : wxString();
+}
+
+void Document::Undo()
+{
+    m_mergeOpen = false;
+    m_lastPickX = m_lastPickY = -1.0;
+    if (m_calibrating) {
+        m_calibrating = false;
+        m_calibCount = 0;
+        m_state.settings = m_beforeCalibration;
+        Notify(DocumentChange::Calibration | DocumentChange::History);
+        return;
+    }
+    if (m_undo.empty())
+        return;
+    std::unique_ptr<Step> step = std::move(m_undo.back());
+    m_undo.pop_back();
+    step->Undo(*this);
+    RestoreSelection(step->before);
+    m_redo.push_back(std::move(step));
+    Notify(DocumentChange::History);
+}
+
+void Document::Redo()
+{
+    if (!CanRedo())
+        return;
+    m_mergeOpen = false;
+    m_lastPickX = m_lastPickY = -1.0;
+    std::unique_ptr<Step> step = std::move(m_redo.back());
+    m_redo.pop_back();
+    step->Redo(*this);
+    RestoreSelection(step->after);
+    m_undo.push_back(std::move(step));
+    Notify(DocumentChange::History);
+}
+
+void Document::ClearHistory()
+{
+    m_undo.clear();
+    m_redo.clear();
+    m_savedDepth = 0;
+    m_mergeOpen = false;
+    Notify(DocumentChange::History);
+}
+
+bool Document::IsModified() const
+{
+    return m_calibrating || m_savedDepth != static_cast<long>(m_undo.size());
+}
+
+void Document::MarkSaved()
+{
+    m_savedDepth = static_cast<long>(m_undo.size());
+    m_mergeOpen = false;
+}
+
+size_t Document::HistoryBytes() const
+{
+    size_t bytes = (m_undo.capacity() + m_redo.capacity()) * sizeof(std::unique_ptr<Step>);
+    for (const auto& step : m_undo) bytes += step->Bytes();
+    for (const auto& step : m_redo) bytes += step->Bytes();
+    return bytes;
+}

@@ -1,0 +1,193 @@
+// The project as data of its own: packages, calibration, view settings and picture, with the
+// digitizing rules, an undo history and notices to the views. Needs no window.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include "core/datapackage.h"
+#include "core/settings.h"
+
+// Everything a project holds.
+struct ProjectState {
+    std::vector<DataPackage> packages;
+    int selectedPackage = -1;
+    CalibrationSettings settings;  // view settings and calibration
+    wxImage picture;               // as imported, white as its mask colour; not ok without one
+    wxString pictureName;
+};
+
+// What an edit changed, for the views.
+struct DocumentChange {
+    enum What : unsigned {
+        PackageList = 1u << 0,      // packages added, removed or replaced
+        Points = 1u << 1,           // points of `package`, see the range below
+        PackageSettings = 1u << 2,  // data type, polygon type or colours of `package`
+        Calibration = 1u << 3,      // calibration points, axis scales, or the calibrating state
+        ViewSettings = 1u << 4,     // angle, grid, decimals, package shown
+        Selection = 1u << 5,        // the selected package or its selected points
+        Picture = 1u << 6,          // the picture or the angle that turns it
+        History = 1u << 7,          // what Undo and Redo would do
+        Everything = 0xFFu,
+    };
+    unsigned what = 0;
+    int package = -1;
+    // With Points: rows [first, first + removed) of the package were replaced by rows
+    // [first, first + inserted). first is -1 when the rows changed in no single range.
+    int first = -1;
+    int removed = 0;
+    int inserted = 0;
+};
+
+class DocumentListener
+{
+public:
+    virtual ~DocumentListener() = default;
+    virtual void OnDocumentChanged(const DocumentChange& change) = 0;
+};
+
+// The selected package and its selected point rows.
+struct PointSelection {
+    int package = -1;
+    std::vector<int> rows;
+};
+
+class Document
+{
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // --- Reading ---
+    const ProjectState& State() const { return m_state; }
+    const std::vector<DataPackage>& Packages() const { return m_state.packages; }
+    int SelectedPackage() const { return m_state.selectedPackage; }
+    // The package at index, or null when index names none.
+    const DataPackage* Package(int index) const;
+    const CalibrationSettings& Settings() const { return m_state.settings; }
+    const wxImage& Picture() const { return m_state.picture; }
+    bool IsCalibrating() const { return m_calibrating; }
+    int CalibrationPickCount() const { return m_calibCount; }
+    // The largest selected row of the selected package, or -1.
+    int LastSelectedPoint() const;
+    // An image position in real chart coordinates with the current calibration.
+    wxRealPoint ScreenToReal(double x, double y) const;
+    // Converts every package's points again with the current calibration.
+    void RecalculateRealPoints();
+    // The picture for encoding: its mask may be taken off and put back, nothing else changed.
+    wxImage& PictureForSaving() { return m_state.picture; }
+    // The name the Add Package dialog proposes.
+    wxString ProposedPackageName() const;
+
+    void AddListener(DocumentListener* listener);
+    void RemoveListener(DocumentListener* listener);
+
+    // --- The whole project (no history step; the history is cleared) ---
+    // A new project: no picture, no packages, the default calibration and settings.
+    void Reset();
+    // Takes packages, settings and picture as a project file holds them: the real points are
+    // computed with the settings' calibration, and the first package is selected with its last
+    // point, as after opening a project.
+    void Load(std::vector<DataPackage> packages, const CalibrationSettings& settings, wxImage picture,
+              const wxString& pictureName);
+
+    // --- Edits: each is one step of the history ---
+    enum class PickResult { Added, Repeated, NoPackage };
+    // Inserts (x, y) after the last selected point of the selected package and makes it the
+    // selection. A pick at the position of the previous one adds nothing (a double click).
+    PickResult PickPoint(double x, double y);
+    // Deletes the selected points of the selected package. After one point its successor is
+    // selected, after several the last point. False when nothing was deleted.
+    bool DeleteSelectedPoints();
+    // Appends a package with random colours and no points, and selects it.
+    void AddPackage(const wxString& name);
+    // Removes package index; afterwards no package is selected.
+    void DeletePackage(int index);
+    void SetDataType(int index, DataType type);
+    void SetPolygonType(int index, PolygonType type);
+    void SetGroupColour(int index, const wxColour& colour);
+    void SetMarkerColour(int index, const wxColour& colour);
+    // Spin controls: a run of changes of one setting makes one step.
+    void SetAngle(double degrees);
+    void SetDecimals(int decimals);
+    void SetGridMode(GridMode mode);
+    void SetPackageShown(PackageShown mode);
+    // Switching an axis to logarithmic replaces a real calibration value of exactly 0 by 0.0001.
+    void SetXAxisLog(bool logarithmic);
+    void SetYAxisLog(bool logarithmic);
+    // One Real cell of the calibration grid: column 0 is Real X, 1 Real Y. The other value of the
+    // row keeps the number it holds.
+    void SetCalibrationReal(int row, int column, double value);
+    void SetCalibrationRealPoint(int row, double realX, double realY);
+    // The picture of Import Image.
+    void SetPicture(wxImage picture, const wxString& name);
+    // The packages of a data file replace the current ones (selecting the first, at its last point).
+    void ReplacePackages(std::vector<DataPackage> packages);
+    // The settings of a calibration file replace the current ones.
+    void ApplySettings(const CalibrationSettings& settings);
+
+    // --- Calibration by two picks (one step when it completes) ---
+    // Forgets the calibration points and waits for two picks.
+    void BeginCalibration();
+    enum class CalibrationPickResult { NotCalibrating, NeedMore, Valid, SameXOrY };
+    // The second pick needs another X and another Y than the first; SameXOrY drops it again.
+    CalibrationPickResult CalibrationPick(double x, double y);
+
+    // --- Selection (no history step) ---
+    // Selects package index with its last point (or none when it has none).
+    void SelectPackage(int index);
+    // The rows of package index that name points become its selection.
+    void SetSelectedPoints(int index, const std::vector<int>& rows);
+
+    // --- History ---
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The name of the step Undo or Redo would take back or do again ("Delete Points").
+    wxString UndoName() const;
+    wxString RedoName() const;
+    // While a calibration waits for its picks, Undo abandons it and restores the old calibration.
+    void Undo();
+    void Redo();
+    void ClearHistory();
+    // Whether anything changed since the last Load, Reset or MarkSaved.
+    bool IsModified() const;
+    void MarkSaved();
+    // Bytes the history holds beyond the object itself, roughly.
+    size_t HistoryBytes() const;
+
+    class Step;
+
+private:
+    ProjectState m_state;
+    bool m_calibrating = false;
+    int m_calibCount = 0;
+    CalibrationSettings m_beforeCalibration;
+    double m_lastPickX = -1.0;
+    double m_lastPickY = -1.0;
+    std::vector<DocumentListener*> m_listeners;
+    std::vector<std::unique_ptr<Step>> m_undo;
+    std::vector<std::unique_ptr<Step>> m_redo;
+    // The undo depth at the last save; -1 when that state can no longer be reached.
+    long m_savedDepth = 0;
+    // A step may take the next edit of the same control into itself while this is true.
+    bool m_mergeOpen = false;
+
+    friend struct DocumentTestAccess;
+    friend class DocumentSteps;
+
+    void Notify(const DocumentChange& change);
+    void Notify(unsigned what, int package = -1);
+    PointSelection CurrentSelection() const;
+    void RestoreSelection(const PointSelection& selection);
+    // Adds a done step to the history; it may merge into the one before.
+    void Push(std::unique_ptr<Step> step);
+    void RecalculateRealPoints(DataPackage& package) const;
+    // Sets the settings, recomputing and notifying what differs from before.
+    void ChangeSettings(const CalibrationSettings& next);
+    void SettingsStep(const CalibrationSettings& next, const wxString& name, int mergeKey);
+};

@@ -1,0 +1,41 @@
+// A project as a .tdp archive and its picture file, in and out, without a window: the entries
+// "data.txt", "calib.txt" and "image.png" (Parts of the archive are described in the user guide).
+#pragma once
+
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include "core/datapackage.h"
+#include "core/settings.h"
+
+// What a project archive holds.
+struct ProjectFiles {
+    std::vector<DataPackage> packages;
+    CalibrationSettings settings;
+    wxImage picture;  // white as its mask colour; not ok when the archive has none
+};
+
+// A picture file as Import Image takes it: refused from its header when it is too large or
+// damaged, decoded by content, white made its mask colour. False, with the reason logged, when
+// it cannot be had; picture is then left as it was.
+bool LoadPictureFile(const wxString& path, wxImage& picture);
+
+// The picture as PNG without its mask, so that white stays opaque white in the file. The mask
+// is taken off for the encoding and put back afterwards (the image itself is not copied).
+bool SavePicturePng(wxImage& picture, const wxString& path);
+
+// Unpacks the archive at path into a fresh staging folder below tempDir and reads its entries:
+// the calibration file first (its settings over the defaults), then the picture, then the data
+// file; the staging folder is removed afterwards. NoStagingFolder logs nothing (the caller says
+// it could not open the project); Damaged, an archive that did not unpack completely, has
+// logged its reason. files is filled only when the result is Read.
+enum class ProjectRead { Read, NoStagingFolder, Damaged };
+ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, ProjectFiles& files);
+
+// Writes the project as an archive to path through a fresh staging folder below tempDir. Each
+// entry is written only when the one before succeeded; without a picture there is no
+// "image.png". False when any step failed.
+bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const std::vector<DataPackage>& packages,
+                         const CalibrationSettings& settings, wxImage& picture);
