@@ -420,7 +420,14 @@ void Document::RestoreSelection(const PointSelection& selection)
 {
     m_state.selectedPackage = IsPackageIndex(selection.package, m_state.packages) ? selection.package : -1;
     if (DataPackage* package = m_state.selectedPackage >= 0 ? &m_state.packages[m_state.selectedPackage] : nullptr)
-        package->selectedRows = ValidRows(selection.rows, static_cast<int>(package->screenPoints.size()));
+    {
+        // As they were, in the order the grid reported them.
+        package->selectedRows.clear();
+        const int count = static_cast<int>(package->screenPoints.size());
+        for (int row : selection.rows)
+            if (row >= 0 && row < count)
+                package->selectedRows.push_back(row);
+    }
     Notify(DocumentChange::Selection, m_state.selectedPackage);
 }
 
