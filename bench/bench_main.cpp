@@ -8,6 +8,8 @@
 // ratios to floors of the same run are what count.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -411,6 +413,82 @@ void BM_DeletePoint(benchmark::State& state)
 // floor column is one move followed by its own paint, the cost when every move gets a frame.
 constexpr int kMovesPerFrame = 8;
 
+// Deleting every other point of 100,000 (mode 0), undoing that deletion (1) and redoing it (2),
+// each until the data grid and the canvas (showing the package) have been painted again.
+void HalfSetUp()
+{
+    PickSetUp(100000);
+    Canvas().SetPackageShown(0);
+    PumpEvents();
+}
+
+void SelectEveryOther()
+{
+    std::vector<int> rows;
+    const int count = static_cast<int>(Canvas().GetDocument().Packages()[0].screenPoints.size());
+    for (int i = 0; i < count; i += 2) rows.push_back(i);
+    Canvas().GetDocument().SetSelectedPoints(0, rows);
+}
+
+void ShowNow()
+{
+    g_frame->m_dataGrid->Update();
+    Canvas().Refresh();
+    Canvas().Update();
+}
+
+void BM_DeleteHalf(benchmark::State& state, int mode)
+{
+    HalfSetUp();
+    Document& doc = Canvas().GetDocument();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectEveryOther();
+        if (mode >= 1) {
+            doc.DeleteSelectedPoints();
+            ShowNow();
+        }
+        if (mode == 2) {
+            doc.Undo();
+            ShowNow();
+        }
+        state.ResumeTiming();
+        if (mode == 0)
+            doc.DeleteSelectedPoints();
+        else if (mode == 1)
+            doc.Undo();
+        else
+            doc.Redo();
+        ShowNow();
+        state.PauseTiming();
+        if (mode != 1)
+            doc.Undo();
+        ShowNow();
+        state.ResumeTiming();
+    }
+    if (doc.Packages()[0].screenPoints.size() != 100000)
+        state.SkipWithError("the points did not come back");
+}
+
+// The history's memory after 1,000 picks into a package of 1,000,000 points: what the allocator
+// holds more than before, less the 1,000 points themselves (a screen and a real position each).
+// The package's vectors have room for the picks beforehand, so that no growth of theirs counts.
+double HistoryMegabytesAfterPicks()
+{
+    DataPackage package = MakePackages(1, 1000000, 900, 600, 3)[0];
+    package.screenPoints.reserve(1001000);
+    package.realPoints.reserve(1001000);
+    std::vector<DataPackage> packages;
+    packages.push_back(std::move(package));
+    Document doc;
+    doc.Load(std::move(packages), CalibrationSettings(), wxImage(), wxString());
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 1000; ++i) doc.PickPoint(1 + i * 0.5, 2 + i * 0.25);
+    const size_t after = mallinfo2().uordblks;
+    const double points = 1000.0 * 2 * sizeof(wxRealPoint);
+    return (static_cast<double>(after) - static_cast<double>(before) - points) / 1e6;
+}
+
 void BM_MouseMove(benchmark::State& state, int moves)
 {
     PaintSetUp(g_in.bigPicture, 0);
@@ -527,6 +605,7 @@ struct Memory
 {
     double baselineMB = -1;
     double peakMB = -1;
+    double historyMB = -1;
 };
 
 // Opens the project in a fresh process, so that nothing else of this run raises the peak.
@@ -616,6 +695,13 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "<= 16 ms, ratio <= 2", 16, 2);
     row("delete one point, 100000 (floor: 100)", get("delete/points:100000"), get("delete/points:100"), "ms",
         "<= 16 ms, ratio <= 2", 16, 2);
+    const double deleteHalf = get("delete-half");
+    for (const char* name : {"undo-delete-half", "redo-delete-half"}) {
+        const std::string figure = std::string(name[0] == 'u' ? "undo" : "redo") +
+                                   " of deleting 50000 of 100000 (floor: delete)";
+        row(figure.c_str(), get(name), deleteHalf, "ms", "<= 16 ms, ratio <= 2", 16, 2);
+    }
+    row("history after 1000 picks into 1000000 points", memory.historyMB, -1, "MB", "<= 1 MB", 1, 0);
     const double burst = get("mouse-move");
     const double single = get("mouse-move/painted-each");
     row("mouse move over the canvas (8 a frame; floor: 1)", burst < 0 ? -1 : burst / kMovesPerFrame, single, "ms",
@@ -696,6 +782,9 @@ void RegisterFigures()
     RegisterBenchmark("save/floor", BM_SaveFloor)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("pick", BM_Pick)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
     RegisterBenchmark("delete", BM_DeletePoint)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("delete-half", BM_DeleteHalf, 0)->Unit(ms)->UseRealTime()->Iterations(10);
+    RegisterBenchmark("undo-delete-half", BM_DeleteHalf, 1)->Unit(ms)->UseRealTime()->Iterations(10);
+    RegisterBenchmark("redo-delete-half", BM_DeleteHalf, 2)->Unit(ms)->UseRealTime()->Iterations(10);
     RegisterBenchmark("mouse-move", BM_MouseMove, kMovesPerFrame)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/painted-each", BM_MouseMove, 1)->Unit(ms)->UseRealTime();
     RegisterBenchmark("export/1M", BM_Export)->Unit(ms)->UseRealTime()->Iterations(3);
@@ -785,7 +874,8 @@ int main(int argc, char** argv)
     RegisterFigures();
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const Memory memory = MeasureMemory(argv[0]);
+    Memory memory = MeasureMemory(argv[0]);
+    memory.historyMB = HistoryMegabytesAfterPicks();
     PrintTable(reporter, memory);
     benchmark::Shutdown();
 

@@ -1,0 +1,131 @@
+// The Edit menu and its keys on the real window, and the calibration grid's cells.
+#include <gtest/gtest.h>
+
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/spinctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "guitest.h"
+
+namespace {
+
+class Undo : public FrameTest
+{
+protected:
+    Document& Doc() { return canvas->GetDocument(); }
+    wxString Label(wxMenuItem* item) { return item->GetItemLabelText(); }
+
+    // Ctrl+key (with Shift when shift) typed on the keyboard while window has the focus, until
+    // done() or a second has passed.
+    bool Type(wxWindow* window, int key, bool shift, const std::function<bool()>& done)
+    {
+        window->SetFocus();
+        Pump();
+        wxUIActionSimulator keys;
+        keys.Char(key, wxMOD_CONTROL | (shift ? wxMOD_SHIFT : 0));
+        const wxLongLong deadline = wxGetLocalTimeMillis() + 1000;
+        while (!done() && wxGetLocalTimeMillis() < deadline) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        return done();
+    }
+};
+
+} // namespace
+
+TEST_F(Undo, TheEditMenuStandsAfterFileAndNamesTheStep)
+{
+    wxMenuBar* bar = FrameTestAccess::menubar(*frame);
+    ASSERT_GE(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Digitizer");
+    wxMenuItem* undo = FrameTestAccess::menuUndo(*frame);
+    wxMenuItem* redo = FrameTestAccess::menuRedo(*frame);
+    EXPECT_FALSE(undo->IsEnabled());
+    EXPECT_FALSE(redo->IsEnabled());
+
+    canvas->AddPackage("one");
+    EXPECT_TRUE(undo->IsEnabled());
+    EXPECT_EQ(Label(undo), "Undo Add Package");
+    SendMenu(frame, undo->GetId());
+    EXPECT_TRUE(Doc().Packages().empty());
+    EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
+    EXPECT_FALSE(undo->IsEnabled());
+    EXPECT_EQ(Label(redo), "Redo Add Package");
+    SendMenu(frame, redo->GetId());
+    ASSERT_EQ(frame->m_packageList->GetCount(), 1u);
+    EXPECT_EQ(frame->m_packageList->GetString(0), "one");
+    EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
+}
+
+TEST_F(Undo, UndoBringsBackTheDeletedPointsWithTheirSelectionInTheGrid)
+{
+    canvas->AddPackage("p");
+    canvas->SetPickMode(true);
+    for (int i = 0; i < 4; ++i) {
+        MoveTo(20 + 10 * i, 30 + 5 * i);
+        Release();
+    }
+    Doc().SetSelectedPoints(0, {1, 2});
+    canvas->DeleteSelectedPoints();
+    ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
+    EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabelText(), "Undo Delete Points");
+    SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
+    ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 4);
+    const wxArrayInt rows = frame->m_dataGrid->GetSelectedRows();
+    EXPECT_EQ(std::vector<int>(rows.begin(), rows.end()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Doc().Packages()[0].selectedRows, (std::vector<int>{1, 2}));
+}
+
+TEST_F(Undo, TheKeysWorkWhereverTheFocusIs)
+{
+    wxWindow* places[] = {canvas, frame->m_dataGrid, FrameTestAccess::calibrationGrid(*frame)};
+    for (wxWindow* place : places) {
+        canvas->Reset();
+        canvas->AddPackage("a");
+        canvas->AddPackage("b");
+        EXPECT_TRUE(Type(place, 'Z', false, [&] { return Doc().Packages().size() == 1; })) << place->GetName();
+        EXPECT_TRUE(Type(place, 'Z', true, [&] { return Doc().Packages().size() == 2; })) << place->GetName();
+        EXPECT_TRUE(Type(place, 'Z', false, [&] { return Doc().Packages().size() == 1; })) << place->GetName();
+        EXPECT_TRUE(Type(place, 'Y', false, [&] { return Doc().Packages().size() == 2; })) << place->GetName();
+    }
+}
+
+struct CellCase {
+    const char* name;
+    int decimals;
+    bool log;
+    double typed;  // Real X of row 1, then Real Y is edited
+};
+
+class CalibrationCell : public FrameTest, public testing::WithParamInterface<CellCase> {};
+
+TEST_P(CalibrationCell, EditingOneCellKeepsTheOtherValueOfTheRow)
+{
+    const CellCase& c = GetParam();
+    wxGrid* grid = FrameTestAccess::calibrationGrid(*frame);
+    auto edit = [&](int col, const wxString& text) {
+        grid->SetCellValue(1, col, text);
+        wxGridEvent event(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, 1, col);
+        grid->GetEventHandler()->ProcessEvent(event);
+    };
+    canvas->SetDecimals(c.decimals);
+    if (c.log)
+        canvas->SetXAxisLog(true);
+    edit(2, wxString::FromCDouble(c.typed, 12));
+    edit(3, "7");
+    EXPECT_EQ(canvas->GetDocument().Settings().calibReal[1], wxRealPoint(c.typed, 7));
+    // Undo takes the two cell edits back one at a time.
+    canvas->GetDocument().Undo();
+    EXPECT_EQ(canvas->GetDocument().Settings().calibReal[1].x, c.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CalibrationCell,
+                         testing::Values(CellCase{"decimal2", 2, false, 1.006097561},
+                                         CellCase{"decimal0", 0, false, 2.5},
+                                         CellCase{"log_decimal2", 2, true, 0.001}),
+                         [](const testing::TestParamInfo<CellCase>& info) { return info.param.name; });
