@@ -74,6 +74,15 @@ void FrameTest::MoveTo(int x, int y)
     canvas->GetEventHandler()->ProcessEvent(move);
 }
 
+void FrameTest::Announce(unsigned what, int package)
+{
+    DocumentChange change;
+    change.what = what;
+    change.package = package;
+    canvas->OnDocumentChanged(change);
+    frame->OnDocumentChanged(change);
+}
+
 void FrameTest::Release()
 {
     wxMouseEvent up(wxEVT_LEFT_UP);

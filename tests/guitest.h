@@ -93,6 +93,10 @@ protected:
     // A mouse move to window position (x, y) over the canvas, and a left-button release.
     void MoveTo(int x, int y);
     void Release();
+    // After the test changed the document's state directly: tells the canvas and the main window
+    // what changed, as the document tells its views after an edit (package: the package whose
+    // points or settings changed, -1 for all).
+    void Announce(unsigned what, int package = -1);
 
     TolvekDigitizerFrame* frame = nullptr;
     GUIPanel* canvas = nullptr;

@@ -17,13 +17,16 @@ protected:
     // A package of five points, listed and selected in the list box as the user would.
     void SetUpPackage()
     {
-        canvas->AddPackage("p");
-        frame->m_packageList->Append("p");
-        DataPackage& package = TestState(*canvas).packages.back();
+        // The document's notice lists the package and fills the grid, as a data file read does.
+        DataPackage package;
+        package.name = "p";
         for (int i = 0; i < 5; ++i) {
             package.screenPoints.push_back(wxRealPoint(20 + 10 * i, 30 + 5 * i));
             package.realPoints.push_back(package.screenPoints.back());
         }
+        canvas->GetDocument().ReplacePackages({package});
+        ASSERT_EQ(frame->m_packageList->GetCount(), 1u);
+        ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 5);
         frame->m_packageList->SetSelection(0);
         SendCommand(frame->m_packageList, wxEVT_COMMAND_LISTBOX_SELECTED, 0);
     }

@@ -69,10 +69,20 @@ TEST_F(StartUp, WindowHierarchyLetsTheCanvasFindTheFrame)
 TEST_F(StartUp, MenusAndToolBarCarryTheirLabels)
 {
     wxMenuBar* bar = FrameTestAccess::menubar(*frame);
-    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
-    EXPECT_EQ(bar->GetMenuLabel(1), "&Digitizer");
-    EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Digitizer");
+    EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
+    // Nothing to take back or do again in a new project.
+    wxMenu* edit = bar->GetMenu(1);
+    ASSERT_EQ(edit->GetMenuItemCount(), 2u);
+    EXPECT_EQ(edit->FindItemByPosition(0), FrameTestAccess::menuUndo(*frame));
+    EXPECT_EQ(edit->FindItemByPosition(1), FrameTestAccess::menuRedo(*frame));
+    EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabel(), "Undo\tCtrl+Z");
+    EXPECT_EQ(FrameTestAccess::menuRedo(*frame)->GetItemLabel(), "Redo\tCtrl+Shift+Z");
+    EXPECT_FALSE(FrameTestAccess::menuUndo(*frame)->IsEnabled());
+    EXPECT_FALSE(FrameTestAccess::menuRedo(*frame)->IsEnabled());
     wxMenuItem* quit = bar->FindItem(ID_MENU_QUIT);
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->GetItemLabel(), "&Quit\tAlt+F4");
@@ -85,6 +95,30 @@ TEST_F(StartUp, MenusAndToolBarCarryTheirLabels)
     EXPECT_EQ(tools->GetToolsCount(), 14u); // eleven tools and three separators
     EXPECT_EQ(FrameTestAccess::toolAbout(*frame)->GetLabel(), "About Me");
     EXPECT_NE(FrameTestAccess::toolNewProject(*frame)->GetId(), bar->FindMenuItem("&File", "New Project"));
+}
+
+TEST_F(StartUp, EditMenuNamesTheStepsItWouldTakeBackAndDoAgain)
+{
+    wxMenuItem* undo = FrameTestAccess::menuUndo(*frame);
+    wxMenuItem* redo = FrameTestAccess::menuRedo(*frame);
+    canvas->AddPackage("p");
+    EXPECT_EQ(undo->GetItemLabel(), "Undo Add Package\tCtrl+Z");
+    EXPECT_TRUE(undo->IsEnabled());
+    EXPECT_FALSE(redo->IsEnabled());
+
+    SendMenu(frame, undo->GetId());
+    EXPECT_TRUE(TestState(*canvas).packages.empty());
+    EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
+    EXPECT_EQ(undo->GetItemLabel(), "Undo\tCtrl+Z");
+    EXPECT_FALSE(undo->IsEnabled());
+    EXPECT_EQ(redo->GetItemLabel(), "Redo Add Package\tCtrl+Shift+Z");
+    EXPECT_TRUE(redo->IsEnabled());
+
+    SendMenu(frame, redo->GetId());
+    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
+    EXPECT_TRUE(undo->IsEnabled());
+    EXPECT_FALSE(redo->IsEnabled());
 }
 
 TEST_F(StartUp, ShowPackageCallsWithNoPackageChangeNothing)

@@ -206,6 +206,12 @@ protected:
         const int id = frame->GetMenuBar()->FindMenuItem("&File", "Open Project");
         wxTEST_DIALOG(SendMenu(frame, id), ExpectFileDialog(path));
     }
+    // Open after answering No to the question that a project with changes gets first.
+    void OpenDiscardingChanges(const wxString& path)
+    {
+        const int id = frame->GetMenuBar()->FindMenuItem("&File", "Open Project");
+        wxTEST_DIALOG(SendMenu(frame, id), wxExpectModal<wxMessageDialog>(wxNO), ExpectFileDialog(path));
+    }
 
     // python3 text for a bytes literal holding bytes.
     static std::string PyBytes(const std::string& bytes)
@@ -310,8 +316,9 @@ TEST_F(HostileProject, AForeignArchiveOpensAsAnEmptyProject)
                                       "z.writestr('sub/calib.txt', '90')\n"));
     canvas->AddPackage("before");
     LogCapture log;
-    Open(zip);
+    OpenDiscardingChanges(zip);
     EXPECT_TRUE(log.errors.empty());
+    EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
     EXPECT_TRUE(TestState(*canvas).packages.empty());
     EXPECT_EQ(canvas->GetAngle(), 0);
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(zip));
@@ -341,8 +348,9 @@ TEST_F(HostileProject, AHugePictureIsRefusedAndTheRestOpens)
 }
 
 // A bomb of a few kilobytes that would unpack to 50 MB, opened with the temporary folder on a
-// tmpfs of 8 MB: the extraction stops at the free space with its message, the entries before the
-// bomb are read, and Open Project goes on as after any failed extraction.
+// tmpfs of 8 MB: the extraction stops at the free space with its message, and Open Project fails
+// as after any incomplete extraction: the current project and its path stay, and the staging
+// folder is removed with the entries before the bomb.
 TEST_F(HostileProject, ABombStopsAtTheFreeSpaceOfTheTemporaryFolder)
 {
     const std::string small = work->File("small-temp").ToStdString();
@@ -357,23 +365,26 @@ TEST_F(HostileProject, ABombStopsAtTheFreeSpaceOfTheTemporaryFolder)
                                           PyBytes(kGoodData) +
                                           ", zipfile.ZIP_DEFLATED)\n"
                                           "z.writestr('image.png', b'\\0' * 50000000, zipfile.ZIP_DEFLATED)\n"));
+    const wxString current = work->File("current.tdp");
+    FrameTestAccess::projectPath(*frame) = current;
+    canvas->AddPackage("current");
+    canvas->SetDecimals(3);
     {
         LogCapture log;
-        Open(zip);
+        OpenDiscardingChanges(zip);
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_NE(log.errors[0].find("stopped at 'image.png': the archive unpacks to more than 7 MB"),
                   std::string::npos)
             << log.errors[0];
     }
-    EXPECT_EQ(canvas->GetDecimals(), 5);
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(canvas->GetDecimals(), 3);
+    EXPECT_EQ(frame->m_decimalSpin->GetValue(), 3);
+    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages[0].name, "current");
+    EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
     EXPECT_FALSE(canvas->GetImage().IsOk());
-    EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(zip));
-    // The staging folder holds the two entries before the bomb, and the bomb left nothing.
-    const std::set<std::string> tree = scratch::Tree(small);
-    EXPECT_EQ(tree.size(), 3u);
-    for (const std::string& name : tree)
-        EXPECT_TRUE(name.back() == '/' || name.find("image.png") == std::string::npos) << name;
+    EXPECT_EQ(FrameTestAccess::projectPath(*frame), current);
+    EXPECT_TRUE(scratch::Tree(small).empty());
     umount2(small.c_str(), MNT_DETACH);
 }
 

@@ -131,8 +131,16 @@ protected:
     void SaveProject() { SendMenu(frame, MenuId("Save Project")); }
     void SaveProjectAs() { SendMenu(frame, MenuId("Save Project As")); }
 
-    // Opens path through the Open Project dialog.
+    // Opens path through the Open Project dialog; with no question before it, which only a
+    // project with changes gets.
     void Open(const wxString& path) { wxTEST_DIALOG(OpenProject(), ExpectFileDialog(path)); }
+    // Opens path after answering No to the question about the changed project.
+    void OpenDiscardingChanges(const wxString& path)
+    {
+        ExpectMessage question(wxID_NO);
+        wxTEST_DIALOG(OpenProject(), question, ExpectFileDialog(path));
+        EXPECT_EQ(question.message, "Do you want to save the current project?");
+    }
 
     // Names in the temporary folder (or in folder) that start with prefix.
     Names InTemp(const std::string& prefix, const wxString& folder = wxString()) const
@@ -179,9 +187,10 @@ protected:
         TestState(*canvas).packages[0].screenPoints = {wxRealPoint(1, 2)};
         TestState(*canvas).packages[0].realPoints = {wxRealPoint(1, 2)};
         TestState(*canvas).settings.calibScreen = {wxRealPoint(5, 6), wxRealPoint(7, 8)};
-        GUIPanelTestAccess::decimals(*canvas) = 5;
-        GUIPanelTestAccess::image(*canvas) = wxImage(8, 8);
-        frame->m_packageList->Append("scratch");
+        canvas->SetDecimals(5);
+        canvas->GetDocument().SetPicture(wxImage(8, 8), "scratch.png");
+        ASSERT_EQ(frame->m_packageList->GetCount(), TestState(*canvas).packages.size());
+        ASSERT_TRUE(canvas->GetDocument().IsModified());
     }
 
     std::unique_ptr<TempDir> temp;
@@ -226,19 +235,67 @@ TEST_F(Project, SaveWithNoPathAndTheDialogCancelledWritesAndShowsNothing)
 TEST_F(Project, OpenCancelledKeepsTheCurrentProject)
 {
     MakeChanges();
-    wxTEST_DIALOG(OpenProject(), ExpectFileDialog(work->File("x.tdp"), wxID_CANCEL));
+    // Cancel at the question: no file dialog follows.
+    ExpectMessage question(wxID_CANCEL);
+    wxTEST_DIALOG(OpenProject(), question);
+    EXPECT_EQ(question.message, "Do you want to save the current project?");
+    EXPECT_EQ(question.caption, "Tolvek Digitizer");
+    EXPECT_TRUE(question.style & wxYES_NO);
+    EXPECT_TRUE(question.style & wxCANCEL);
+    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_TRUE(canvas->GetDocument().IsModified());
+
+    // No at the question, then the file dialog cancelled.
+    wxTEST_DIALOG(OpenProject(), wxExpectModal<wxMessageDialog>(wxNO),
+                  ExpectFileDialog(work->File("x.tdp"), wxID_CANCEL));
     EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
     EXPECT_EQ(canvas->GetDecimals(), 5);
     EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
+    EXPECT_TRUE(scratch::Tree(work->Path().ToStdString()).empty());
 }
 
-TEST_F(Project, NewProjectAsksNothingAndTheNextSaveAsksForAName)
+TEST_F(Project, OpenAfterYesSavesTheChangesFirst)
+{
+    const wxString current = work->File("current.tdp");
+    wxTEST_DIALOG(SaveProjectAs(), ExpectFileDialog(current));
+    MakeChanges();
+    const wxString other = work->File("other.tdp");
+    // The other project: a saved empty one.
+    scratch::WriteBytes(other.ToStdString(), scratch::ReadBytes(current.ToStdString()));
+
+    wxTEST_DIALOG(OpenProject(), wxExpectModal<wxMessageDialog>(wxYES), ExpectFileDialog(other));
+    EXPECT_EQ(FrameTestAccess::projectPath(*frame), other);
+    EXPECT_TRUE(TestState(*canvas).packages.empty());
+    EXPECT_FALSE(canvas->GetDocument().IsModified());
+    // The changes went into the project file before it was given up.
+    const std::map<std::string, std::string> saved = ZipContents(current);
+    ASSERT_EQ(saved.count("data.txt"), 1u);
+    EXPECT_NE(saved.at("data.txt").find("scratch"), std::string::npos);
+    EXPECT_EQ(saved.count("image.png"), 1u);
+}
+
+TEST_F(Project, NewProjectAsksOnlyAboutChangesAndTheNextSaveAsksForAName)
 {
     const wxString first = work->File("first.tdp");
     wxTEST_DIALOG(SaveProjectAs(), ExpectFileDialog(first));
+    NewProject(); // unchanged since the save: any dialog here would fail the test
+    EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString());
+    FrameTestAccess::projectPath(*frame) = first;
     MakeChanges();
 
-    NewProject(); // any dialog here would fail the test
+    // Cancel keeps everything.
+    wxTEST_DIALOG(NewProject(), wxExpectModal<wxMessageDialog>(wxCANCEL));
+    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_EQ(FrameTestAccess::projectPath(*frame), first);
+
+    ExpectMessage question(wxID_NO);
+    wxTEST_DIALOG(NewProject(), question);
+    EXPECT_EQ(question.message, "Do you want to save the current project?");
+    EXPECT_FALSE(canvas->GetDocument().IsModified());
+    // No: the changes were not written.
+    EXPECT_EQ(ZipContents(first).at("data.txt").find("scratch"), std::string::npos);
     EXPECT_TRUE(TestState(*canvas).packages.empty());
     EXPECT_FALSE(canvas->GetImage().IsOk());
     EXPECT_EQ(canvas->GetDecimals(), 2);
@@ -275,37 +332,39 @@ TEST_F(Project, ArchiveHoldsTheTwoTextFilesAndThePictureWhenThereIsOne)
 }
 
 // A first save writes the archive twice (Save As writes it, then the save that called it);
-// each write leaves its temporary "tdp" copy, and no write staging folder is left.
-TEST_F(Project, SaveLeavesItsTemporaryArchivesAndNoStagingFolder)
+// neither leaves its temporary archive or a staging folder behind.
+TEST_F(Project, SaveLeavesNoTemporaryArchiveAndNoStagingFolder)
 {
     const wxString path = work->File("twice.tdp");
     wxTEST_DIALOG(SaveProject(), ExpectFileDialog(path));
-    EXPECT_EQ(InTemp("tdp").size(), 2u);
-    EXPECT_TRUE(InTemp("test").empty());
+    EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
+    const std::map<std::string, std::string> first = ZipContents(path);
+    EXPECT_EQ(first.size(), 2u);
 
+    MakeChanges();
     SaveProject(); // the path is known: no dialog
-    const Names copies = InTemp("tdp");
-    EXPECT_EQ(copies.size(), 3u);
-    EXPECT_TRUE(InTemp("test").empty());
+    EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
     const std::map<std::string, std::string> saved = ZipContents(path);
-    EXPECT_EQ(saved.size(), 2u);
-    for (const std::string& copy : copies) EXPECT_EQ(ZipContents(temp->File(copy)), saved) << copy;
+    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_NE(saved, first);
+    EXPECT_EQ(scratch::Tree(work->Path().ToStdString()), (Names{"twice.tdp"}));
 }
 
-TEST_F(Project, OpenLeavesOnePrivateTempFolder)
+TEST_F(Project, OpenLeavesNothingInTheTempFolder)
 {
     const wxString path = work->File("opened.tdp");
     FrameTestAccess::projectPath(*frame) = path;
+    MakeChanges();
     SaveProject();
-    const Names before = InTemp("Temp");
-    Open(path);
-    const Names after = InTemp("Temp");
-    ASSERT_EQ(after.size(), before.size() + 1);
-    for (const std::string& name : after) {
-        EXPECT_TRUE(wxString(name).Matches("Temp*")) << name;
-        EXPECT_LE(name.size(), std::string("Temp9999/").size()) << name;
-        EXPECT_EQ(scratch::Mode(temp->File(name).ToStdString()), 0700) << name;
-    }
+    ASSERT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
+    canvas->AddPackage("after the save");
+    OpenDiscardingChanges(path);
+    EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
+    // What the staging folder held was read before it went.
+    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(TestState(*canvas).packages[0].name, "scratch");
+    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_TRUE(canvas->GetImage().IsOk());
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), path);
 }
 
@@ -440,7 +499,7 @@ struct ForeignCase
     std::string body;   // python filling `z`; empty: the file is written from `bytes`
     std::string bytes;  // raw file content when body is empty
     bool truncate;      // the archive made from body, cut in half
-    Names unpacked;     // what the staging folder holds afterwards
+    bool opens;         // unpacked completely: the project is replaced
     const char* messageStart; // the one message, or null
     const char* messageEnd;
     bool calibrationRead;
@@ -455,7 +514,7 @@ class ForeignArchive : public Project, public testing::WithParamInterface<Foreig
 {
 };
 
-TEST_P(ForeignArchive, OpensWhatCouldBeUnpackedAndHarmsNothing)
+TEST_P(ForeignArchive, OpensOnlyWhenUnpackedCompletelyAndHarmsNothing)
 {
     const ForeignCase& c = GetParam();
     if (!scratch::HavePython())
@@ -474,20 +533,15 @@ TEST_P(ForeignArchive, OpensWhatCouldBeUnpackedAndHarmsNothing)
     }
     MakeChanges();
 
-    LogCapture log;
-    Open(path);
+    const wxString current = work->File("current.tdp");
+    FrameTestAccess::projectPath(*frame) = current;
 
-    // The staging folder is the only thing in the temporary folder, and it holds what the
-    // archive gave up to the first bad entry; nothing reached any other place.
-    const Names tree = scratch::Tree(temp->Path().ToStdString());
-    const Names folders = InTemp("Temp");
-    ASSERT_EQ(folders.size(), 1u);
-    const std::string staging = *folders.begin();
-    Names unpacked;
-    for (const std::string& name : tree)
-        if (name != staging)
-            unpacked.insert(name.substr(staging.size()));
-    EXPECT_EQ(unpacked, c.unpacked);
+    LogCapture log;
+    OpenDiscardingChanges(path);
+
+    // The staging folder is gone with whatever the archive gave up; nothing reached any other
+    // place.
+    EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
     EXPECT_EQ(scratch::Tree(work->Path().ToStdString()), (Names{"foreign.tdp", "outside/"}));
 
     if (c.messageStart) {
@@ -500,14 +554,29 @@ TEST_P(ForeignArchive, OpensWhatCouldBeUnpackedAndHarmsNothing)
         EXPECT_TRUE(log.errors.empty()) << log.errors[0];
     }
 
-    // The project is the reset one plus what could be read; the path is remembered.
-    EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(path));
-    EXPECT_TRUE(TestState(*canvas).packages.empty());
-    EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
-    EXPECT_FALSE(canvas->GetImage().IsOk());
-    EXPECT_EQ(canvas->GetDecimals(), c.calibrationRead ? 3 : 2);
-    EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.calibrationRead ? 3 : 2);
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], c.calibrationRead ? wxRealPoint(10, 200) : wxRealPoint(10, 10));
+    if (c.opens) {
+        // The project is the reset one plus what could be read; the path is remembered.
+        EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(path));
+        EXPECT_TRUE(TestState(*canvas).packages.empty());
+        EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
+        EXPECT_FALSE(canvas->GetImage().IsOk());
+        EXPECT_EQ(canvas->GetDecimals(), c.calibrationRead ? 3 : 2);
+        EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.calibrationRead ? 3 : 2);
+        EXPECT_EQ(TestState(*canvas).settings.calibScreen[0],
+                  c.calibrationRead ? wxRealPoint(10, 200) : wxRealPoint(10, 10));
+        EXPECT_FALSE(canvas->GetDocument().IsModified());
+    } else {
+        // A failed open: the current project, its controls and its path stay.
+        EXPECT_EQ(FrameTestAccess::projectPath(*frame), current);
+        ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+        EXPECT_EQ(TestState(*canvas).packages[0].name, "scratch");
+        EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
+        EXPECT_TRUE(canvas->GetImage().IsOk());
+        EXPECT_EQ(canvas->GetDecimals(), 5);
+        EXPECT_EQ(frame->m_decimalSpin->GetValue(), 5);
+        EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(5, 6));
+        EXPECT_TRUE(canvas->GetDocument().IsModified());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -518,17 +587,17 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"folder_entry",
                     std::string(CalibEntry) + "z.writestr('pics/', '')\nz.writestr('pics/image.png', 'p')\n"
                         "z.writestr('pics/data.txt', 'd')\n",
-                    "", false, {"calib.txt", "pics/", "pics/image.png", "pics/data.txt"}, nullptr, nullptr, true},
+                    "", false, true, nullptr, nullptr, true},
         ForeignCase{"dotdot_name",
                     std::string(CalibEntry) + "z.writestr('../escape.txt', 'x')\n" + DataEntry,
-                    "", false, {"calib.txt"}, "Can not create file '", "/../escape.txt'.", true},
+                    "", false, false, "Can not create file '", "/../escape.txt'.", true},
         ForeignCase{"absolute_name",
                     std::string(CalibEntry) + "z.writestr(outside + '/abs.txt', 'x')\n" + DataEntry,
-                    "", false, {"calib.txt"}, "Can not create file '", "/abs.txt'.", true},
-        ForeignCase{"not_a_zip", "", "0\nplain text, no archive\n", false, {}, "Can not open file '", "foreign.tdp'.",
+                    "", false, false, "Can not create file '", "/abs.txt'.", true},
+        ForeignCase{"not_a_zip", "", "0\nplain text, no archive\n", false, false, "Can not open file '", "foreign.tdp'.",
                     false},
-        ForeignCase{"empty_file", "", "", false, {}, "Can not open file '", "foreign.tdp'.", false},
-        ForeignCase{"truncated_zip", std::string(CalibEntry) + DataEntry, "", true, {}, "Can not open file '",
+        ForeignCase{"empty_file", "", "", false, false, "Can not open file '", "foreign.tdp'.", false},
+        ForeignCase{"truncated_zip", std::string(CalibEntry) + DataEntry, "", true, false, "Can not open file '",
                     "foreign.tdp'.", false}),
     [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.what); });
 
@@ -606,7 +675,7 @@ TEST_F(Project, OpenWithoutAStagingFolderKeepsTheCurrentProject)
     MakeChanges();
 
     ExpectMessage message;
-    wxTEST_DIALOG(OpenProject(), ExpectFileDialog(path), message);
+    wxTEST_DIALOG(OpenProject(), wxExpectModal<wxMessageDialog>(wxNO), ExpectFileDialog(path), message);
     SetTmpdir(temp->Path());
     EXPECT_EQ(message.message, "Unable to open project.");
     EXPECT_EQ(message.caption, "Tolvek Digitizer");

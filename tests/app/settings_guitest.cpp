@@ -78,16 +78,19 @@ protected:
     wxGrid* CalibrationGrid() { return FrameTestAccess::calibrationGrid(*frame); }
 
     // A package with count points (i, 2i) and real values (10 + i, 20 + i), listed in the list box
-    // but not selected there.
+    // and selected (as Add Package selects it), with none of its points selected.
     DataPackage& AddListedPackage(const wxString& name, int count)
     {
         canvas->AddPackage(name);
-        frame->m_packageList->Append(name);
         DataPackage& package = TestState(*canvas).packages.back();
         for (int i = 0; i < count; ++i) {
             package.screenPoints.push_back(wxRealPoint(i + 0.5, 2 * i));
             package.realPoints.push_back(wxRealPoint(10 + i, 20 + i));
         }
+        const int index = static_cast<int>(TestState(*canvas).packages.size()) - 1;
+        Announce(DocumentChange::Points, index);
+        EXPECT_EQ(frame->m_packageList->GetString(index), name);
+        EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), count);
         return package;
     }
     bool SelectInList(int index)
@@ -164,15 +167,20 @@ TEST_F(Settings, CalibrationCellsReadTheSameUnderADecimalCommaLocale)
                       [&](int row, int col, const wxString& text) { return EditCalibrationCell(row, col, text); });
 }
 
-TEST_F(Settings, CalibrationCellOfARowWithoutAPointIsStillRewritten)
+// A calibration waiting for its picks has no points: an edited Real cell has no number to go
+// to, and the grid shows its two rows empty again, as the document holds them.
+TEST_F(Settings, CalibrationCellOfARowWithoutAPointShowsTheEmptyRowAgain)
 {
     wxTEST_DIALOG(canvas->NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
+    ASSERT_EQ(CalibrationGrid()->GetNumberRows(), 2);
     CalibrationGrid()->SetCellValue(1, 3, "5");
     EXPECT_TRUE(EditCalibrationCell(1, 2, "7.5x"));
     EXPECT_TRUE(TestState(*canvas).settings.calibReal.empty());
     EXPECT_TRUE(TestState(*canvas).settings.calibScreen.empty());
-    EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "7.50");
-    EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 3), "5.00");
+    EXPECT_EQ(CalibrationGrid()->GetNumberRows(), 2);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(CalibrationGrid()->GetCellValue(row, col), "") << row << "," << col;
 }
 
 TEST_F(Settings, DecimalRewritesBothGrids)
@@ -195,12 +203,13 @@ TEST_F(Settings, DecimalRewritesBothGrids)
         EXPECT_EQ(frame->m_dataGrid->GetCellValue(row, 3), wxString::Format("%.4f", package.realPoints[row].y));
     }
 
-    // With no package selected in the list the data grid keeps its texts.
-    frame->m_packageList->SetSelection(wxNOT_FOUND);
+    // With no package selected the data grid is empty and stays so; the calibration grid follows.
+    canvas->GetDocument().SelectPackage(wxNOT_FOUND);
+    EXPECT_EQ(frame->m_packageList->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
     EXPECT_TRUE(SendSpin(frame->m_decimalSpin, 1));
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 3), "100.0");
-    EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
-    EXPECT_EQ(frame->m_dataGrid->GetCellValue(2, 0), "2.5000");
+    EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
     EXPECT_EQ(canvas->GetDecimals(), 1);
 }
 
@@ -237,8 +246,10 @@ TEST_F(Settings, SelectingAPackageShowsItAndSelectsItsLastPoint)
 TEST_F(Settings, PackageControlsWithNoPackageSelectedChangeNothing)
 {
     DataPackage& package = AddListedPackage("p", 2);
+    // No package selected, as after Delete Package: the list shows none.
+    canvas->GetDocument().SelectPackage(wxNOT_FOUND);
     package.selectedRows = {1};
-    ASSERT_EQ(TestState(*canvas).selectedPackage, 0); // the canvas has one; the list box has none
+    ASSERT_EQ(frame->m_packageList->GetSelection(), wxNOT_FOUND);
     const wxColour group = package.groupColour, marker = package.markerColour;
     int asked = 0;
     ChooserGuard chooser([&](wxWindow*, wxColour& chosen) {
