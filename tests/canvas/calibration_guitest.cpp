@@ -80,11 +80,11 @@ protected:
     void AddPackageWithPoints(const std::vector<wxRealPoint>& points)
     {
         canvas->AddPackage("p");
-        frame->m_packageList->Append("p");
-        frame->m_packageList->SetSelection(TestState(*canvas).selectedPackage);
         DataPackage& package = TestState(*canvas).packages.back();
         package.screenPoints = points;
         package.realPoints.assign(points.size(), wxRealPoint(-999, -999));
+        Announce(DocumentChange::Points, TestState(*canvas).selectedPackage);
+        ASSERT_EQ(frame->m_packageList->GetSelection(), TestState(*canvas).selectedPackage);
     }
     wxGrid* CalibrationGrid() { return FrameTestAccess::calibrationGrid(*frame); }
 };
@@ -294,12 +294,23 @@ TEST_F(Calibration, RecalculationTouchesEveryPackageAndShowsTheSelectedOne)
 {
     AddPackageWithPoints({wxRealPoint(20, 30)});
     AddPackageWithPoints({wxRealPoint(40, 50), wxRealPoint(60, 70)});
-    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(900, 90)};
-    canvas->RecalculateRealPoints();
+    // New real calibration values, as a calibration file brings them: every package is
+    // converted again and the grid shows the selected one.
+    CalibrationSettings settings = canvas->GetDocument().Settings();
+    settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(900, 90)};
+    canvas->GetDocument().ApplySettings(settings);
     EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].x, 100, 1e-9);
     EXPECT_NEAR(TestState(*canvas).packages[1].realPoints[1].y, 60, 1e-9);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "300.00");
+
+    // The canvas's own recalculation converts stale values of every package the same way.
+    for (DataPackage& package : TestState(*canvas).packages)
+        package.realPoints.assign(package.screenPoints.size(), wxRealPoint(-999, -999));
+    canvas->RecalculateRealPoints();
+    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].x, 100, 1e-9);
+    EXPECT_NEAR(TestState(*canvas).packages[1].realPoints[0].x, 300, 1e-9);
+    EXPECT_NEAR(TestState(*canvas).packages[1].realPoints[1].y, 60, 1e-9);
 }
 
 } // namespace

@@ -66,6 +66,7 @@ TEST_F(FastPaint, PutsTheSamePixelsOnTheWindowAsThePlainPaint)
     ASSERT_GT(canvas->GetClientSize().x, 100);
     ASSERT_GT(canvas->GetClientSize().y, 100);
     canvas->LoadImage(MakePicture(dir));
+    std::vector<DataPackage> packages;
     for (int n = 0; n < 3; ++n) {
         DataPackage package;
         package.groupColour = wxColour(40 * n, 200, 90);
@@ -79,10 +80,13 @@ TEST_F(FastPaint, PutsTheSamePixelsOnTheWindowAsThePlainPaint)
             package.screenPoints.emplace_back(x, y);
         }
         package.realPoints = package.screenPoints;
-        package.selectedRows = {0, 5, 17, 60, 119};
-        TestState(*canvas).packages.push_back(package);
+        packages.push_back(package);
     }
-    TestState(*canvas).selectedPackage = 2;
+    Document& doc = canvas->GetDocument();
+    doc.ReplacePackages(packages);
+    for (int n = 0; n < 3; ++n) doc.SetSelectedPoints(n, {0, 5, 17, 60, 119});
+    doc.SelectPackage(2);
+    doc.SetSelectedPoints(2, {0, 5, 17, 60, 119});
     canvas->SetPackageShown(1);
     canvas->SetGridMode(0);
 

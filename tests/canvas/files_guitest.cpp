@@ -17,10 +17,10 @@ protected:
     DataPackage& AddPackage(const wxString& name, std::vector<wxRealPoint> screen)
     {
         canvas->AddPackage(name);
-        frame->m_packageList->Append(name);
         DataPackage& package = TestState(*canvas).packages.back();
         package.screenPoints = screen;
         package.realPoints = screen;
+        Announce(DocumentChange::Points, static_cast<int>(TestState(*canvas).packages.size()) - 1);
         return package;
     }
     std::vector<int> GridRows() const
@@ -91,16 +91,21 @@ TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
     EXPECT_EQ(GridRows(), std::vector<int>{1});
 }
 
-TEST_F(Files, APackageWithoutPointsFirstKeepsItsEmptySelection)
+// The first package is selected with no point, as selecting a package without points leaves it.
+TEST_F(Files, APackageWithoutPointsFirstHasNoSelectedPoint)
 {
     AddPackage("empty", {});
     AddPackage("full", {wxRealPoint(1, 1)});
     ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt"), true));
     Reopen(dir.File("none.txt"), dir.File("data.txt"));
     ASSERT_EQ(TestState(*canvas).packages.size(), 2u);
-    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{-1});
+    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
+    EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
+    EXPECT_TRUE(TestState(*canvas).packages[0].selectedRows.empty());
+    EXPECT_EQ(canvas->GetLastSelectedPoint(), -1);
     EXPECT_EQ(TestState(*canvas).packages[1].selectedRows, std::vector<int>{0});
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
+    EXPECT_TRUE(GridRows().empty());
 }
 
 TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
@@ -256,7 +261,7 @@ TEST_F(Files, DamagedColoursAndTypesShowValidItems)
 TEST_F(Files, MissingFilesChangeNothing)
 {
     AddPackage("kept", {wxRealPoint(1, 2)});
-    GUIPanelTestAccess::decimals(*canvas) = 5;
+    canvas->SetDecimals(5);
     canvas->ReadCalibrationFile(dir.File("calib.txt"));
     canvas->ReadDataFile(dir.File("data.txt"));
     ASSERT_EQ(TestState(*canvas).packages.size(), 1u);

@@ -99,6 +99,9 @@ protected:
             TestState(*canvas).packages.push_back(package);
         }
         TestState(*canvas).selectedPackage = count - 1;
+        // Rows beyond the points stay in the selection, which no edit would leave: the views are
+        // told of the packages as after a data file read.
+        Announce(DocumentChange::PackageList | DocumentChange::Selection | DocumentChange::Points);
     }
 
     void SetZoom(int steps)
