@@ -292,6 +292,26 @@ TEST_F(Digitizer, ExportAsksForAFileAndWritesTheRealPoints)
     EXPECT_EQ(ReadBytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
 }
 
+// A name typed without an extension gets ".txt"; a name with one is written as typed.
+TEST_F(Digitizer, ExportAddsTheTextExtensionOnlyToANameWithout)
+{
+    AddPackage();
+    TestState(*canvas).packages[0].screenPoints = {wxRealPoint(0, 0)};
+    TestState(*canvas).packages[0].realPoints = {wxRealPoint(1, 2.5)};
+    const struct
+    {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"numbers", "numbers.txt"}, {"table.csv", "table.csv"}, {"data.txt", "data.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        wxTEST_DIALOG(Command("Export Data"), ExpectFileDialog(dir.File(c.typed)));
+        EXPECT_EQ(ReadBytes(dir.File(c.written)), "Package-1\n1.00\t2.50\n\n");
+    }
+    EXPECT_FALSE(wxFileExists(dir.File("numbers")));
+    EXPECT_FALSE(wxFileExists(dir.File("table.csv.txt")));
+}
+
 // From picture to exported numbers, through the commands and controls a user works with.
 TEST_F(Digitizer, ImportCalibrateAddPickAndExport)
 {

@@ -298,7 +298,37 @@ TEST(CloseQuestion, HasItsTextCaptionAndButtons)
     EXPECT_EQ(expectation.message, "Do you want to save the current project?");
     EXPECT_EQ(expectation.caption, "Tolvek Digitizer");
     EXPECT_TRUE(expectation.style & wxYES_NO);
+    EXPECT_TRUE(expectation.style & wxCANCEL);
     EXPECT_TRUE(expectation.style & wxICON_QUESTION);
+}
+
+// Cancel keeps the window and its work where the close may be refused; a close that cannot be
+// refused still goes.
+TEST(CloseQuestion, CancelKeepsTheWindowWhenTheCloseMayBeRefused)
+{
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force ? "close that cannot be refused" : "close that may be refused");
+        TolvekDigitizerFrame* frame = new TolvekDigitizerFrame(nullptr);
+        frame->Show(true);
+        Pump();
+        bool destroyed = false;
+        frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == frame)
+                destroyed = true;
+            e.Skip();
+        });
+        frame->m_canvas->AddPackage("work");
+        wxTEST_DIALOG(frame->Close(force), wxExpectModal<wxMessageDialog>(wxCANCEL));
+        Pump();
+        EXPECT_EQ(destroyed, force);
+        if (!destroyed) {
+            EXPECT_TRUE(frame->IsShown());
+            EXPECT_EQ(frame->m_canvas->GetDocument().Packages().size(), 1u);
+            EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
+            frame->Destroy();
+            Pump();
+        }
+    }
 }
 
 } // namespace

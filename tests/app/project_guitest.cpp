@@ -308,6 +308,30 @@ TEST_F(Project, NewProjectAsksOnlyAboutChangesAndTheNextSaveAsksForAName)
     EXPECT_TRUE(wxFileExists(second));
 }
 
+// A name typed without an extension gets ".tdp"; a name with one is written as typed.
+TEST_F(Project, SaveAsAddsTheProjectExtensionOnlyToANameWithout)
+{
+    const struct
+    {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"plain", "plain.tdp"},
+        {"named.tdp", "named.tdp"},
+        {"other.zip", "other.zip"},
+        {"dotted.name.tdp", "dotted.name.tdp"},
+    };
+    Names expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        wxTEST_DIALOG(SaveProjectAs(), ExpectFileDialog(work->File(c.typed)));
+        EXPECT_EQ(FrameTestAccess::projectPath(*frame), work->File(c.written));
+        EXPECT_EQ(ZipContents(work->File(c.written)).size(), 2u);
+        expected.insert(c.written);
+        EXPECT_EQ(scratch::Tree(work->Path().ToStdString()), expected);
+    }
+}
+
 // --- What a save writes and leaves ---
 
 TEST_F(Project, ArchiveHoldsTheTwoTextFilesAndThePictureWhenThereIsOne)
