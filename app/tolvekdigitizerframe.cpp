@@ -222,8 +222,9 @@ void TolvekDigitizerFrame::ShowSelectedPackage(const DocumentChange& change)
     const Document& doc = GetDocument();
     const int index = doc.SelectedPackage();
     const DataPackage* package = doc.Package(index);
-    if (m_packageList->GetSelection() != (package ? index : wxNOT_FOUND))
-        m_packageList->SetSelection(package ? index : wxNOT_FOUND);
+    const int listed = package && index < static_cast<int>(m_packageList->GetCount()) ? index : wxNOT_FOUND;
+    if (m_packageList->GetSelection() != listed)
+        m_packageList->SetSelection(listed);
     if (!package) {
         // No package is selected: neutral controls and an empty grid. A change of the settings
         // alone leaves the grid's rows and their texts as they are.
@@ -257,10 +258,32 @@ void TolvekDigitizerFrame::SelectGridRows(const DataPackage& package)
     wxEventBlocker blocker(m_dataGrid, wxEVT_GRID_SELECT_CELL);
     blocker.Block(wxEVT_GRID_RANGE_SELECT);
     m_dataGrid->ClearSelection();
+    AddGridRows(package);
+}
+
+void TolvekDigitizerFrame::AddGridRows(const DataPackage& package)
+{
+    // Runs of consecutive rows become one block each: the grid keeps its selection as blocks,
+    // and a range of 50,000 rows selected one by one would make every later step of it slow.
     const int rows = m_dataGrid->GetNumberRows();
-    for (int row : package.selectedRows)
-        if (row >= 0 && row < rows)
-            m_dataGrid->SelectRow(row, true);
+    const int lastCol = m_dataGrid->GetNumberCols() - 1;
+    const std::vector<int>& selected = package.selectedRows;
+    size_t i = 0;
+    while (i < selected.size()) {
+        const int first = selected[i];
+        int last = first;
+        ++i;
+        while (i < selected.size() && selected[i] == last + 1) {
+            ++last;
+            ++i;
+        }
+        if (first >= 0 && last < rows)
+            m_dataGrid->SelectBlock(first, 0, last, lastCol, true);
+        else
+            for (int row = first; row <= last; ++row)
+                if (row >= 0 && row < rows)
+                    m_dataGrid->SelectRow(row, true);
+    }
 }
 
 void TolvekDigitizerFrame::UpdateEditMenu()
@@ -366,9 +389,7 @@ void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
         m_dataGrid->AppendRows(rows);
         table->ShowPoints(package, m_gridDecimals);
     }
-    for (int row : package.selectedRows)
-        if (row >= 0 && row < rows)
-            m_dataGrid->SelectRow(row, true);
+    AddGridRows(package);
 }
 
 void TolvekDigitizerFrame::SetPositionText(const wxString& text)

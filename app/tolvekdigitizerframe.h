@@ -115,6 +115,8 @@ private:
     // The data grid and the package controls for the selected package after change.
     void ShowSelectedPackage(const DocumentChange& change);
     void SelectGridRows(const DataPackage& package);
+    // Adds the package's selected rows to the grid's selection.
+    void AddGridRows(const DataPackage& package);
     void UpdateEditMenu();
     void OnCanvasPosition(wxCommandEvent& event);
 

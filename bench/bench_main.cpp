@@ -413,8 +413,9 @@ void BM_DeletePoint(benchmark::State& state)
 // floor column is one move followed by its own paint, the cost when every move gets a frame.
 constexpr int kMovesPerFrame = 8;
 
-// Deleting every other point of 100,000 (mode 0), undoing that deletion (1) and redoing it (2),
-// each until the data grid and the canvas (showing the package) have been painted again.
+// Deleting 50,000 of 100,000 points (mode 0), undoing that deletion (1) and redoing it (2), each
+// until the data grid and the canvas (showing the package) have been painted again. The points
+// are the middle half, selected as a user selects them in the grid: a click and a Shift+click.
 void HalfSetUp()
 {
     PickSetUp(100000);
@@ -422,11 +423,10 @@ void HalfSetUp()
     PumpEvents();
 }
 
-void SelectEveryOther()
+void SelectHalf()
 {
     std::vector<int> rows;
-    const int count = static_cast<int>(Canvas().GetDocument().Packages()[0].screenPoints.size());
-    for (int i = 0; i < count; i += 2) rows.push_back(i);
+    for (int i = 25000; i < 75000; ++i) rows.push_back(i);
     Canvas().GetDocument().SetSelectedPoints(0, rows);
 }
 
@@ -443,7 +443,7 @@ void BM_DeleteHalf(benchmark::State& state, int mode)
     Document& doc = Canvas().GetDocument();
     for (auto _ : state) {
         state.PauseTiming();
-        SelectEveryOther();
+        SelectHalf();
         if (mode >= 1) {
             doc.DeleteSelectedPoints();
             ShowNow();

@@ -303,7 +303,7 @@ public:
         {
             std::swap(doc.m_state.packages, m_other);
             // The points kept here were converted with the calibration of their time.
-            doc.RecalculateRealPoints();
+            doc.ConvertAllPoints();
             doc.Notify(DocumentChange::PackageList);
         }
         std::vector<DataPackage> m_other;
@@ -393,7 +393,7 @@ void Document::Load(std::vector<DataPackage> packages, const CalibrationSettings
     m_state.picture = std::move(picture);
     m_state.pictureName = pictureName;
     m_state.packages = std::move(packages);
-    RecalculateRealPoints();
+    ConvertAllPoints();
     if (!m_state.packages.empty()) {
         m_state.selectedPackage = 0;
         DataPackage& first = m_state.packages[0];
@@ -457,6 +457,13 @@ void Document::RecalculateRealPoints(DataPackage& package) const
 
 void Document::RecalculateRealPoints()
 {
+    ConvertAllPoints();
+    if (!m_state.packages.empty())
+        Notify(DocumentChange::Points, m_state.selectedPackage);
+}
+
+void Document::ConvertAllPoints()
+{
     for (DataPackage& package : m_state.packages)
         RecalculateRealPoints(package);
 }
@@ -471,7 +478,7 @@ void Document::ChangeSettings(const CalibrationSettings& next)
     if (calibration) {
         what |= DocumentChange::Calibration;
         if (!m_state.packages.empty()) {
-            RecalculateRealPoints();
+            ConvertAllPoints();
             what |= DocumentChange::Points;
         }
     }
@@ -785,7 +792,7 @@ Document::CalibrationPickResult Document::CalibrationPick(double x, double y)
     m_state.settings = now;
     unsigned what = DocumentChange::Calibration;
     if (!m_state.packages.empty()) {
-        RecalculateRealPoints();
+        ConvertAllPoints();
         what |= DocumentChange::Points;
     }
     Notify(what, m_state.selectedPackage);

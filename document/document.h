@@ -77,7 +77,7 @@ public:
     int LastSelectedPoint() const;
     // An image position in real chart coordinates with the current calibration.
     wxRealPoint ScreenToReal(double x, double y) const;
-    // Converts every package's points again with the current calibration.
+    // Converts every package's points again with the current calibration; the views hear of it.
     void RecalculateRealPoints();
     // The picture for encoding: its mask may be taken off and put back, nothing else changed.
     wxImage& PictureForSaving() { return m_state.picture; }
@@ -187,6 +187,8 @@ private:
     // Adds a done step to the history; it may merge into the one before.
     void Push(std::unique_ptr<Step> step);
     void RecalculateRealPoints(DataPackage& package) const;
+    // RecalculateRealPoints without a notice, for edits that send their own.
+    void ConvertAllPoints();
     // Sets the settings, recomputing and notifying what differs from before.
     void ChangeSettings(const CalibrationSettings& next);
     void SettingsStep(const CalibrationSettings& next, const wxString& name, int mergeKey);
