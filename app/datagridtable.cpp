@@ -5,6 +5,7 @@
 
 #include "core/datapackage.h"
 #include "core/numbers.h"
+#include "document/document.h"
 
 DataGridTable::DataGridTable(const std::vector<wxString>& labels) : m_labels(labels), m_pointAttr(new wxGridCellAttr)
 {
@@ -16,78 +17,62 @@ DataGridTable::~DataGridTable()
     m_pointAttr->DecRef();
 }
 
-void DataGridTable::ShowPoints(const DataPackage& package, int decimals)
+void DataGridTable::ShowPoints(const Document& doc, int index, int decimals)
 {
-    wxASSERT(m_screen.empty() && static_cast<size_t>(m_rows) == package.screenPoints.size());
-    m_screen = package.screenPoints;
-    m_real = package.realPoints;
-    m_real.resize(m_screen.size());
+    const DataPackage* package = doc.Package(index);
+    wxASSERT(m_points == 0 && package && static_cast<size_t>(m_rows) == package->screenPoints.size());
+    m_doc = &doc;
+    m_package = index;
+    m_points = package ? static_cast<int>(package->screenPoints.size()) : 0;
     m_decimals = decimals;
     m_texts.clear();
+    m_alignedRows = 0;
+    ++m_fills;
     if (GetView())
         GetView()->ForceRefresh();
 }
 
-namespace {
-
-// Bitwise, so that -0 and 0 (written "-0.00" and "0.00") differ and a NaN equals itself.
-bool SamePoints(const wxRealPoint* a, const wxRealPoint* b, size_t count)
+const wxRealPoint* DataGridTable::Screen(int row) const
 {
-    return count == 0 || std::memcmp(a, b, count * sizeof(wxRealPoint)) == 0;
+    const DataPackage* package = m_doc ? m_doc->Package(m_package) : nullptr;
+    return package && row >= 0 && static_cast<size_t>(row) < package->screenPoints.size() ? &package->screenPoints[row]
+                                                                                         : nullptr;
 }
 
-// The first index at which a and b differ, over the first count points of each.
-size_t FirstDifference(const std::vector<wxRealPoint>& a, const std::vector<wxRealPoint>& b, size_t count)
+const wxRealPoint* DataGridTable::Real(int row) const
 {
-    size_t i = 0;
-    while (i < count && SamePoints(&a[i], &b[i], 1))
-        ++i;
-    return i;
+    const DataPackage* package = m_doc ? m_doc->Package(m_package) : nullptr;
+    return package && row >= 0 && static_cast<size_t>(row) < package->realPoints.size() ? &package->realPoints[row]
+                                                                                       : nullptr;
 }
 
-} // namespace
-
-bool DataGridTable::ShowOneRowChange(const DataPackage& package, int decimals)
+bool DataGridTable::MoveRows(const DocumentChange& change, int decimals)
 {
     wxGrid* grid = GetView();
-    const std::vector<wxRealPoint>& screen = package.screenPoints;
-    const std::vector<wxRealPoint>& real = package.realPoints;
-    const size_t now = m_screen.size(), next = screen.size();
-    if (!grid || decimals != m_decimals || !m_texts.empty() ||
-        static_cast<size_t>(m_rows) != now || real.size() != next || now == 0 || next == 0 ||
-        (next != now + 1 && now != next + 1))
+    const DataPackage* package = m_doc ? m_doc->Package(change.package) : nullptr;
+    if (!grid || !package || change.package != m_package || change.first < 0 || decimals != m_decimals ||
+        !m_texts.empty() || m_rows != m_points || change.first + change.removed > m_points ||
+        m_points - change.removed + change.inserted != static_cast<int>(package->screenPoints.size()))
         return false;
 
-    // The longer list is the shorter one with the point at k added; everything else is the same.
-    const bool inserted = next > now;
-    const std::vector<wxRealPoint>& longScreen = inserted ? screen : m_screen;
-    const std::vector<wxRealPoint>& longReal = inserted ? real : m_real;
-    const std::vector<wxRealPoint>& shortScreen = inserted ? m_screen : screen;
-    const std::vector<wxRealPoint>& shortReal = inserted ? m_real : real;
-    const size_t shorter = shortScreen.size();
-    const size_t k = std::min(FirstDifference(longScreen, shortScreen, shorter), FirstDifference(longReal, shortReal, shorter));
-    if (!SamePoints(longScreen.data() + k + 1, shortScreen.data() + k, shorter - k) ||
-        !SamePoints(longReal.data() + k + 1, shortReal.data() + k, shorter - k))
-        return false;
-
-    if (inserted) {
-        m_screen.insert(m_screen.begin() + k, screen[k]);
-        m_real.insert(m_real.begin() + k, real[k]);
-    } else {
-        m_screen.erase(m_screen.begin() + k);
-        m_real.erase(m_real.begin() + k);
+    m_points += change.inserted - change.removed;
+    if (change.removed > 0) {
+        m_rows -= change.removed;
+        Notify(wxGRIDTABLE_NOTIFY_ROWS_DELETED, change.first, change.removed);
     }
-    m_rows = static_cast<int>(next);
-
-    Notify(inserted ? wxGRIDTABLE_NOTIFY_ROWS_INSERTED : wxGRIDTABLE_NOTIFY_ROWS_DELETED, static_cast<int>(k), 1);
+    if (change.inserted > 0) {
+        m_rows += change.inserted;
+        Notify(wxGRIDTABLE_NOTIFY_ROWS_INSERTED, change.first, change.inserted);
+    }
     // A refill leaves the cursor on the first cell and the view at the top: deleting every row
     // empties the scroll range, and appending them again starts at the first cell.
-    if (grid->GetGridCursorRow() != 0 || grid->GetGridCursorCol() != 0)
+    if (m_rows > 0 && (grid->GetGridCursorRow() != 0 || grid->GetGridCursorCol() != 0))
         grid->SetGridCursor(0, 0);
     int viewX = 0, viewY = 0;
     grid->GetViewStart(&viewX, &viewY);
     if (viewY != 0)
         grid->Scroll(viewX, 0);
+    grid->ForceRefresh();
     return true;
 }
 
@@ -107,18 +92,10 @@ wxString DataGridTable::GetValue(int row, int col)
     }
     if (!IsPointRow(row))
         return wxString();
-    switch (col) {
-    case 0:
-        return FormatNumber(m_screen[row].x, m_decimals);
-    case 1:
-        return FormatNumber(m_screen[row].y, m_decimals);
-    case 2:
-        return FormatNumber(m_real[row].x, m_decimals);
-    case 3:
-        return FormatNumber(m_real[row].y, m_decimals);
-    default:
+    const wxRealPoint* point = col < 2 ? Screen(row) : Real(row);
+    if (!point || col > 3)
         return wxString();
-    }
+    return FormatNumber(col % 2 == 0 ? point->x : point->y, m_decimals);
 }
 
 void DataGridTable::SetValue(int row, int col, const wxString& value)
@@ -139,7 +116,7 @@ void DataGridTable::Clear()
 bool DataGridTable::InsertRows(size_t pos, size_t numRows)
 {
     // Empty rows can go among the empty rows only; nothing inserts rows into a package's points.
-    if (pos > static_cast<size_t>(m_rows) || pos < m_screen.size())
+    if (pos > static_cast<size_t>(m_rows) || pos < static_cast<size_t>(std::max(m_points, m_alignedRows)))
         return false;
     std::map<std::pair<int, int>, wxString> moved;
     for (const auto& text : m_texts) {
@@ -164,11 +141,22 @@ bool DataGridTable::DeleteRows(size_t pos, size_t numRows)
     if (pos >= static_cast<size_t>(m_rows))
         return false;
     numRows = std::min(numRows, static_cast<size_t>(m_rows) - pos);
-    if (pos < m_screen.size()) {
-        const size_t end = std::min(pos + numRows, m_screen.size());
-        m_screen.erase(m_screen.begin() + pos, m_screen.begin() + end);
-        m_real.erase(m_real.begin() + pos, m_real.begin() + end);
+    if (pos == 0 && numRows == static_cast<size_t>(m_rows)) {
+        // Every row goes, as before a refill.
+        m_points = 0;
+        m_texts.clear();
+    } else if (pos < static_cast<size_t>(m_points)) {
+        // The grid's own deletion of some point rows (the window never does it): the rows after
+        // them move up as stored texts would, so the points become the texts they show.
+        for (int row = 0; row < m_points; ++row)
+            for (int col = 0; col < GetNumberCols(); ++col)
+                if (m_texts.find({row, col}) == m_texts.end())
+                    m_texts[{row, col}] = GetValue(row, col);
+        m_alignedRows = std::max(m_alignedRows, m_points);
+        m_points = 0;
     }
+    if (pos < static_cast<size_t>(m_alignedRows))
+        m_alignedRows -= static_cast<int>(std::min(numRows, static_cast<size_t>(m_alignedRows) - pos));
     if (!m_texts.empty()) {
         std::map<std::pair<int, int>, wxString> kept;
         const int first = static_cast<int>(pos), last = static_cast<int>(pos + numRows);
@@ -202,7 +190,7 @@ wxGridCellAttr* DataGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrK
     wxGridCellAttr* attr = wxGridTableBase::GetAttr(row, col, kind);
     // Only the merged look of a cell (Any) gets the points' alignment: the grid asks for the
     // Cell kind to change a cell's own attribute, which must never be the shared one.
-    if (kind != wxGridCellAttr::Any || !IsPointRow(row))
+    if (kind != wxGridCellAttr::Any || !(IsPointRow(row) || (row >= 0 && row < m_alignedRows)))
         return attr;
     if (!attr) {
         m_pointAttr->IncRef();

@@ -7,13 +7,14 @@
 
 #include <wx/grid.h>
 
-struct DataPackage;
+class Document;
+struct DocumentChange;
 
-// Row i holds point i of the package last shown: "Screen X", "Screen Y", "Real X", "Real Y",
-// each FormatNumber of the value with the decimals given at the fill, aligned right and centred
-// vertically. The table keeps its own copy of the points, so the grid goes on showing what it was
-// filled with until the next fill, as a grid of stored texts would. Rows added by the grid's
-// own AppendRows/InsertRows beyond the points are empty rows with the grid's default look.
+// Row i holds point i of the package shown: "Screen X", "Screen Y", "Real X", "Real Y", each
+// FormatNumber of the value with the decimals given at the fill, aligned right and centred
+// vertically. The table reads the points from the document when a cell is shown, and its rows
+// follow the document's notices. Rows added by the grid's own AppendRows/InsertRows beyond the
+// points are empty rows with the grid's default look.
 class DataGridTable : public wxGridTableBase
 {
 public:
@@ -21,17 +22,19 @@ public:
     explicit DataGridTable(const std::vector<wxString>& labels);
     ~DataGridTable() override;
 
-    // The rows [0, n) that the grid has just appended to an empty table take the package's
-    // points; n must be the package's number of points.
-    void ShowPoints(const DataPackage& package, int decimals);
+    // The rows [0, n) that the grid has just appended to an empty table show package index of
+    // doc; n must be the package's number of points.
+    void ShowPoints(const Document& doc, int index, int decimals);
 
-    // Brings the rows to package's points when they differ from the points shown by one point
-    // inserted or deleted and by nothing else (the same decimals, no texts set into cells, no
-    // empty rows, at least one row before and after): the table moves that one row and tells the
-    // grid of it, instead of the grid dropping and rebuilding every row. Texts, cursor and scroll
+    // Moves the rows that change (a notice of the points of the package shown, with its range)
+    // replaced, instead of the grid dropping and rebuilding every row: the rows from change.first
+    // that went are deleted and those that came are inserted. Only when the decimals are the
+    // same, no texts were set into cells and there are no empty rows. Texts, cursor and scroll
     // position end as after a refill; the caller selects rows afterwards as it does after one.
     // False, with nothing changed, for any other change.
-    bool ShowOneRowChange(const DataPackage& package, int decimals);
+    bool MoveRows(const DocumentChange& change, int decimals);
+    // How often ShowPoints filled the table.
+    int Fills() const { return m_fills; }
 
     int GetNumberRows() override { return m_rows; }
     int GetNumberCols() override { return static_cast<int>(m_labels.size()); }
@@ -50,13 +53,21 @@ private:
     std::vector<wxString> m_labels;
     int m_rows = 0;
     int m_decimals = 2;
-    // Points of rows [0, m_screen.size()); the rows after them are empty rows.
-    std::vector<wxRealPoint> m_screen;
-    std::vector<wxRealPoint> m_real;
+    // The package shown; rows [0, m_points) are its points, the rows after them empty rows.
+    const Document* m_doc = nullptr;
+    int m_package = -1;
+    int m_points = 0;
+    // Rows [0, m_alignedRows) were point rows turned into texts, and keep the points' look.
+    int m_alignedRows = 0;
+    int m_fills = 0;
     // Texts set into single cells through SetValue, which win over the points.
     std::map<std::pair<int, int>, wxString> m_texts;
     wxGridCellAttr* m_pointAttr;
 
-    bool IsPointRow(int row) const { return row >= 0 && row < static_cast<int>(m_screen.size()); }
+    bool IsPointRow(int row) const { return row >= 0 && row < m_points; }
+    // Point row of the package, or null where the document holds none (a state changed
+    // without a notice shows as empty cells until the next fill).
+    const wxRealPoint* Screen(int row) const;
+    const wxRealPoint* Real(int row) const;
     void Notify(int id, int pos, int count);
 };

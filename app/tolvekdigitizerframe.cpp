@@ -239,7 +239,9 @@ void TolvekDigitizerFrame::ShowSelectedPackage(const DocumentChange& change)
     const bool rowsChanged = (change.what & DocumentChange::Points) && (change.package == index || change.package < 0);
     const bool decimalsChanged = (change.what & DocumentChange::ViewSettings) != 0;
     if (m_gridPackage != index || rowsChanged || decimalsChanged) {
-        FillDataGrid(*package);
+        // A range of rows of the package shown moves; anything else refills the grid.
+        if (decimalsChanged || m_gridPackage != index || change.package != index || !MoveDataGridRows(change))
+            FillDataGrid(*package);
         m_gridPackage = index;
         if (rowsChanged && change.first >= 0) {
             // Bring the row just picked (or the one after a deleted point) into view, so that
@@ -373,23 +375,32 @@ void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
     blocker.Block(wxEVT_GRID_RANGE_SELECT);
 
     DataGridTable* table = static_cast<DataGridTable*>(m_dataGrid->GetTable());
+    if (m_dataGrid->GetNumberRows() > 0)
+        m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
     const int rows = static_cast<int>(package.screenPoints.size());
-    if (table->ShowOneRowChange(package, m_gridDecimals)) {
-        // A pick or a deletion changes one point: the table moved that one row instead of the
-        // grid dropping and rebuilding every row. The old selection moved with the rows; a
-        // rewrite keeps none of it.
-        m_dataGrid->ClearSelection();
-    } else {
-        if (m_dataGrid->GetNumberRows() > 0)
-            m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
-        if (rows == 0)
-            return;
-        // Row i shows point i: FormatNumber of its screen and real x and y with m_gridDecimals,
-        // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
-        m_dataGrid->AppendRows(rows);
-        table->ShowPoints(package, m_gridDecimals);
-    }
+    if (rows == 0)
+        return;
+    // Row i shows point i: FormatNumber of its screen and real x and y with m_gridDecimals,
+    // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
+    m_dataGrid->AppendRows(rows);
+    const Document& doc = GetDocument();
+    const int index = static_cast<int>(&package - doc.Packages().data());
+    table->ShowPoints(doc, index, m_gridDecimals);
     AddGridRows(package);
+}
+
+bool TolvekDigitizerFrame::MoveDataGridRows(const DocumentChange& change)
+{
+    wxEventBlocker blocker(m_dataGrid, wxEVT_GRID_SELECT_CELL);
+    blocker.Block(wxEVT_GRID_RANGE_SELECT);
+    DataGridTable* table = static_cast<DataGridTable*>(m_dataGrid->GetTable());
+    if (!table->MoveRows(change, m_gridDecimals))
+        return false;
+    // The old selection moved with the rows; the package's is selected again.
+    m_dataGrid->ClearSelection();
+    if (const DataPackage* package = GetDocument().Package(change.package))
+        AddGridRows(*package);
+    return true;
 }
 
 void TolvekDigitizerFrame::SetPositionText(const wxString& text)

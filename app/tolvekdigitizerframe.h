@@ -123,7 +123,10 @@ private:
     // Neutral package controls and an empty data grid: no package is selected.
     void ClearPackageControls();
     void FillPackageControls(const DataPackage& package);
+    // package must be one of the document's packages.
     void FillDataGrid(const DataPackage& package);
+    // Moves the grid's rows for a notice of the points shown; false when it takes a refill.
+    bool MoveDataGridRows(const DocumentChange& change);
 
     friend struct FrameTestAccess;
 };

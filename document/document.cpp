@@ -44,8 +44,9 @@ class Document::Step
 public:
     explicit Step(wxString name) : m_name(std::move(name)) {}
     virtual ~Step() = default;
-    virtual void Undo(Document& doc) = 0;
-    virtual void Redo(Document& doc) = 0;
+    // Each returns what it changed; the caller tells the views, with the selection, at once.
+    virtual DocumentChange Undo(Document& doc) = 0;
+    virtual DocumentChange Redo(Document& doc) = 0;
     // Takes the later step next into this one when both change the same control in a row.
     virtual bool Merge(Step&) { return false; }
     virtual size_t Bytes() const { return sizeof(*this); }
@@ -70,19 +71,19 @@ public:
             : Step("Pick Point"), m_package(package), m_row(row), m_point(point)
         {
         }
-        void Undo(Document& doc) override
+        DocumentChange Undo(Document& doc) override
         {
             DataPackage& p = doc.m_state.packages[m_package];
             p.screenPoints.erase(p.screenPoints.begin() + m_row);
             p.realPoints.erase(p.realPoints.begin() + m_row);
-            doc.Notify({DocumentChange::Points, m_package, m_row, 1, 0});
+            return {DocumentChange::Points, m_package, m_row, 1, 0};
         }
-        void Redo(Document& doc) override
+        DocumentChange Redo(Document& doc) override
         {
             DataPackage& p = doc.m_state.packages[m_package];
             p.screenPoints.insert(p.screenPoints.begin() + m_row, m_point);
             p.realPoints.insert(p.realPoints.begin() + m_row, doc.ScreenToReal(m_point.x, m_point.y));
-            doc.Notify({DocumentChange::Points, m_package, m_row, 0, 1});
+            return {DocumentChange::Points, m_package, m_row, 0, 1};
         }
         size_t Bytes() const override { return sizeof(*this) + before.rows.capacity() * sizeof(int) + after.rows.capacity() * sizeof(int); }
 
@@ -118,7 +119,7 @@ public:
             p.screenPoints.resize(out);
             p.realPoints.resize(out);
         }
-        void Undo(Document& doc) override
+        DocumentChange Undo(Document& doc) override
         {
             DataPackage& p = doc.m_state.packages[m_package];
             const size_t total = p.screenPoints.size() + m_rows.size();
@@ -137,14 +138,14 @@ public:
             }
             p.screenPoints = std::move(screen);
             p.realPoints = std::move(real);
-            doc.Notify(Change(static_cast<int>(total) - static_cast<int>(m_rows.size()), false));
+            return Change(static_cast<int>(total) - static_cast<int>(m_rows.size()), false);
         }
-        void Redo(Document& doc) override
+        DocumentChange Redo(Document& doc) override
         {
             DataPackage& p = doc.m_state.packages[m_package];
             const int before = static_cast<int>(p.screenPoints.size());
             Remove(p, m_rows);
-            doc.Notify(Change(before - static_cast<int>(m_rows.size()), true));
+            return Change(before - static_cast<int>(m_rows.size()), true);
         }
         size_t Bytes() const override
         {
@@ -184,15 +185,15 @@ public:
             : Step(name), m_index(index), m_package(std::move(package)), m_inserted(inserted)
         {
         }
-        void Undo(Document& doc) override { Apply(doc, !m_inserted); }
-        void Redo(Document& doc) override { Apply(doc, m_inserted); }
+        DocumentChange Undo(Document& doc) override { return Apply(doc, !m_inserted); }
+        DocumentChange Redo(Document& doc) override { return Apply(doc, m_inserted); }
         size_t Bytes() const override
         {
             return sizeof(*this) + m_package.screenPoints.capacity() * 2 * sizeof(wxRealPoint);
         }
 
     private:
-        void Apply(Document& doc, bool insert)
+        DocumentChange Apply(Document& doc, bool insert)
         {
             std::vector<DataPackage>& packages = doc.m_state.packages;
             if (insert) {
@@ -202,7 +203,7 @@ public:
                 m_package = std::move(packages[m_index]);
                 packages.erase(packages.begin() + m_index);
             }
-            doc.Notify(DocumentChange::PackageList);
+            return {DocumentChange::PackageList};
         }
         int m_index;
         DataPackage m_package;
@@ -230,14 +231,14 @@ public:
             : Step(name), m_index(index), m_old(old), m_now(now)
         {
         }
-        void Undo(Document& doc) override { Apply(doc, m_old); }
-        void Redo(Document& doc) override { Apply(doc, m_now); }
+        DocumentChange Undo(Document& doc) override { return Apply(doc, m_old); }
+        DocumentChange Redo(Document& doc) override { return Apply(doc, m_now); }
 
     private:
-        void Apply(Document& doc, const Look& look)
+        DocumentChange Apply(Document& doc, const Look& look)
         {
             Set(doc.m_state.packages[m_index], look);
-            doc.Notify(DocumentChange::PackageSettings, m_index);
+            return {DocumentChange::PackageSettings, m_index};
         }
         int m_index;
         Look m_old, m_now;
@@ -251,8 +252,8 @@ public:
             : Step(name), m_old(std::move(old)), m_now(std::move(now)), m_mergeKey(mergeKey)
         {
         }
-        void Undo(Document& doc) override { doc.ChangeSettings(m_old); }
-        void Redo(Document& doc) override { doc.ChangeSettings(m_now); }
+        DocumentChange Undo(Document& doc) override { return doc.ChangeSettings(m_old); }
+        DocumentChange Redo(Document& doc) override { return doc.ChangeSettings(m_now); }
         bool Merge(Step& next) override
         {
             Settings* later = dynamic_cast<Settings*>(&next);
@@ -276,15 +277,15 @@ public:
             : Step("Import Image"), m_other(std::move(other)), m_otherName(std::move(otherName))
         {
         }
-        void Undo(Document& doc) override { Swap(doc); }
-        void Redo(Document& doc) override { Swap(doc); }
+        DocumentChange Undo(Document& doc) override { return Swap(doc); }
+        DocumentChange Redo(Document& doc) override { return Swap(doc); }
 
     private:
-        void Swap(Document& doc)
+        DocumentChange Swap(Document& doc)
         {
             std::swap(doc.m_state.picture, m_other);
             std::swap(doc.m_state.pictureName, m_otherName);
-            doc.Notify(DocumentChange::Picture);
+            return {DocumentChange::Picture};
         }
         wxImage m_other;
         wxString m_otherName;
@@ -295,16 +296,16 @@ public:
     {
     public:
         explicit Packages(std::vector<DataPackage> other) : Step("Read Data File"), m_other(std::move(other)) {}
-        void Undo(Document& doc) override { Swap(doc); }
-        void Redo(Document& doc) override { Swap(doc); }
+        DocumentChange Undo(Document& doc) override { return Swap(doc); }
+        DocumentChange Redo(Document& doc) override { return Swap(doc); }
 
     private:
-        void Swap(Document& doc)
+        DocumentChange Swap(Document& doc)
         {
             std::swap(doc.m_state.packages, m_other);
             // The points kept here were converted with the calibration of their time.
             doc.ConvertAllPoints();
-            doc.Notify(DocumentChange::PackageList);
+            return {DocumentChange::PackageList};
         }
         std::vector<DataPackage> m_other;
     };
@@ -428,7 +429,6 @@ void Document::RestoreSelection(const PointSelection& selection)
             if (row >= 0 && row < count)
                 package->selectedRows.push_back(row);
     }
-    Notify(DocumentChange::Selection, m_state.selectedPackage);
 }
 
 void Document::Push(std::unique_ptr<Step> step)
@@ -439,13 +439,19 @@ void Document::Push(std::unique_ptr<Step> step)
         m_savedDepth = -1;
     // A merged step changes the state the save left only when the save came after its start.
     if (m_mergeOpen && !m_undo.empty() && m_savedDepth != static_cast<long>(m_undo.size()) &&
-        m_undo.back()->Merge(*step)) {
-        Notify(DocumentChange::History);
+        m_undo.back()->Merge(*step))
         return;
-    }
     m_undo.push_back(std::move(step));
     m_mergeOpen = true;
-    Notify(DocumentChange::History);
+}
+
+void Document::Finish(std::unique_ptr<Step> step, DocumentChange change)
+{
+    Push(std::move(step));
+    change.what |= DocumentChange::History;
+    if (change.package < 0)
+        change.package = m_state.selectedPackage;
+    Notify(change);
 }
 
 void Document::RecalculateRealPoints(DataPackage& package) const
@@ -468,7 +474,7 @@ void Document::ConvertAllPoints()
         RecalculateRealPoints(package);
 }
 
-void Document::ChangeSettings(const CalibrationSettings& next)
+DocumentChange Document::ChangeSettings(const CalibrationSettings& next)
 {
     const CalibrationSettings old = m_state.settings;
     m_state.settings = next;
@@ -486,20 +492,18 @@ void Document::ChangeSettings(const CalibrationSettings& next)
         what |= DocumentChange::Picture | DocumentChange::ViewSettings;
     if (old.gridMode != next.gridMode || old.decimals != next.decimals || old.packageShown != next.packageShown)
         what |= DocumentChange::ViewSettings;
-    if (what) {
-        DocumentChange change;
-        change.what = what;
-        change.package = m_state.selectedPackage;
-        Notify(change);
-    }
+    DocumentChange change;
+    change.what = what;
+    change.package = m_state.selectedPackage;
+    return change;
 }
 
 void Document::SettingsStep(const CalibrationSettings& next, const wxString& name, int mergeKey)
 {
     std::unique_ptr<Step> step(new DocumentSteps::Settings(name, m_state.settings, next, mergeKey));
     step->before = CurrentSelection();
-    ChangeSettings(next);
-    Push(std::move(step));
+    const DocumentChange change = ChangeSettings(next);
+    Finish(std::move(step), change);
 }
 
 // --- Edits ---
@@ -523,8 +527,7 @@ Document::PickResult Document::PickPoint(double x, double y)
     package.screenPoints.insert(package.screenPoints.begin() + row, wxRealPoint(x, y));
     package.realPoints.insert(package.realPoints.begin() + row, ScreenToReal(x, y));
     package.selectedRows.assign(1, row);
-    Notify({DocumentChange::Points | DocumentChange::Selection, index, row, 0, 1});
-    Push(std::move(step));
+    Finish(std::move(step), {DocumentChange::Points | DocumentChange::Selection, index, row, 0, 1});
     return PickResult::Added;
 }
 
@@ -553,14 +556,14 @@ bool Document::DeleteSelectedPoints()
 
     std::unique_ptr<DocumentSteps::DeletePoints> step(new DocumentSteps::DeletePoints(index, rows, std::move(points)));
     step->before = CurrentSelection();
-    step->Redo(*this);
+    DocumentChange change = step->Redo(*this);
     const int left = static_cast<int>(package.screenPoints.size());
     const int select = next < left ? next : left - 1;
     package.selectedRows.clear();
     if (select >= 0)
         package.selectedRows.push_back(select);
-    Notify(DocumentChange::Selection, index);
-    Push(std::move(step));
+    change.what |= DocumentChange::Selection;
+    Finish(std::move(step), change);
     return true;
 }
 
@@ -575,8 +578,7 @@ void Document::AddPackage(const wxString& name)
     step->before = CurrentSelection();
     m_state.packages.push_back(std::move(package));
     m_state.selectedPackage = index;
-    Notify(DocumentChange::PackageList | DocumentChange::Selection, index);
-    Push(std::move(step));
+    Finish(std::move(step), {DocumentChange::PackageList | DocumentChange::Selection, index});
 }
 
 void Document::DeletePackage(int index)
@@ -585,10 +587,10 @@ void Document::DeletePackage(int index)
         return;
     std::unique_ptr<Step> step(new DocumentSteps::PackageInOut("Delete Package", index, DataPackage(), false));
     step->before = CurrentSelection();
-    step->Redo(*this);
+    DocumentChange change = step->Redo(*this);
     m_state.selectedPackage = -1;
-    Notify(DocumentChange::Selection);
-    Push(std::move(step));
+    change.what |= DocumentChange::Selection;
+    Finish(std::move(step), change);
 }
 
 namespace {
@@ -612,8 +614,7 @@ bool Differs(const Field& field, const Value& value)
         std::unique_ptr<Step> step(                                                                          \
             new DocumentSteps::PackageLook(Name, index, old, DocumentSteps::PackageLook::Of(package)));     \
         step->before = CurrentSelection();                                                                   \
-        Notify(DocumentChange::PackageSettings, index);                                                      \
-        Push(std::move(step));                                                                               \
+        Finish(std::move(step), {DocumentChange::PackageSettings, index});                                   \
     }
 
 TOLVEK_LOOK_STEP(SetDataType, dataType, "Data Type", DataType)
@@ -719,15 +720,15 @@ void Document::SetPicture(wxImage picture, const wxString& name)
 {
     std::unique_ptr<Step> step(new DocumentSteps::Picture(std::move(picture), name));
     step->before = CurrentSelection();
-    step->Redo(*this);
-    Push(std::move(step));
+    const DocumentChange change = step->Redo(*this);
+    Finish(std::move(step), change);
 }
 
 void Document::ReplacePackages(std::vector<DataPackage> packages)
 {
     std::unique_ptr<Step> step(new DocumentSteps::Packages(std::move(packages)));
     step->before = CurrentSelection();
-    step->Redo(*this);
+    DocumentChange change = step->Redo(*this);
     m_state.selectedPackage = -1;
     if (!m_state.packages.empty()) {
         m_state.selectedPackage = 0;
@@ -736,8 +737,8 @@ void Document::ReplacePackages(std::vector<DataPackage> packages)
         if (!first.screenPoints.empty())
             first.selectedRows.push_back(static_cast<int>(first.screenPoints.size()) - 1);
     }
-    Notify(DocumentChange::Selection, m_state.selectedPackage);
-    Push(std::move(step));
+    change.what |= DocumentChange::Selection;
+    Finish(std::move(step), change);
 }
 
 void Document::ApplySettings(const CalibrationSettings& settings)
@@ -795,9 +796,8 @@ Document::CalibrationPickResult Document::CalibrationPick(double x, double y)
         ConvertAllPoints();
         what |= DocumentChange::Points;
     }
-    Notify(what, m_state.selectedPackage);
     m_mergeOpen = false;
-    Push(std::move(step));
+    Finish(std::move(step), {what, m_state.selectedPackage});
     return CalibrationPickResult::Valid;
 }
 
@@ -868,10 +868,10 @@ void Document::Undo()
         return;
     std::unique_ptr<Step> step = std::move(m_undo.back());
     m_undo.pop_back();
-    step->Undo(*this);
+    DocumentChange change = step->Undo(*this);
     RestoreSelection(step->before);
     m_redo.push_back(std::move(step));
-    Notify(DocumentChange::History);
+    Tell(change);
 }
 
 void Document::Redo()
@@ -882,10 +882,18 @@ void Document::Redo()
     m_lastPickX = m_lastPickY = -1.0;
     std::unique_ptr<Step> step = std::move(m_redo.back());
     m_redo.pop_back();
-    step->Redo(*this);
+    DocumentChange change = step->Redo(*this);
     RestoreSelection(step->after);
     m_undo.push_back(std::move(step));
-    Notify(DocumentChange::History);
+    Tell(change);
+}
+
+void Document::Tell(DocumentChange change)
+{
+    change.what |= DocumentChange::Selection | DocumentChange::History;
+    if (change.package < 0)
+        change.package = m_state.selectedPackage;
+    Notify(change);
 }
 
 void Document::ClearHistory()

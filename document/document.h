@@ -186,10 +186,14 @@ private:
     void RestoreSelection(const PointSelection& selection);
     // Adds a done step to the history; it may merge into the one before.
     void Push(std::unique_ptr<Step> step);
+    // Push, then one notice of what the step changed, with the history.
+    void Finish(std::unique_ptr<Step> step, DocumentChange change);
+    // The notice after an undo or redo: what the step changed, the selection and the history.
+    void Tell(DocumentChange change);
     void RecalculateRealPoints(DataPackage& package) const;
     // RecalculateRealPoints without a notice, for edits that send their own.
     void ConvertAllPoints();
-    // Sets the settings, recomputing and notifying what differs from before.
-    void ChangeSettings(const CalibrationSettings& next);
+    // Sets the settings, recomputing the real points; returns what differs from before.
+    DocumentChange ChangeSettings(const CalibrationSettings& next);
     void SettingsStep(const CalibrationSettings& next, const wxString& name, int mergeKey);
 };

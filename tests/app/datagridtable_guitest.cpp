@@ -3,8 +3,12 @@
 // selection events the frame's handlers rely on.
 #include "guitest.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <wx/grid.h>
 
+#include "app/datagridtable.h"
 #include "core/datapackage.h"
 #include "core/numbers.h"
 
@@ -225,6 +229,63 @@ TEST_F(DataGridTableTest, OnePointInsertedOrDeletedEndsAsARefill)
         if (c.change == NegativeZero) {
             EXPECT_EQ(fast.GetCellValue(0, 0), "-0.00");
         }
+    }
+}
+
+// The document's notices move the rows that changed; the grid must end as a refill of what the
+// document holds: texts, alignments, selection, cursor and scroll position.
+TEST_F(DataGridTableTest, RowsMovedByTheDocumentsNoticesEndAsARefill)
+{
+    Document& doc = canvas->GetDocument();
+    std::vector<DataPackage> packages = {MakePackage(40, 1.0)};
+    doc.Load(packages, CalibrationSettings(), wxImage(), wxString());
+    wxGrid& fast = *frame->m_dataGrid;
+    plain->SetSize(fast.GetSize());
+    auto range = [](int first, int count) {
+        std::vector<int> rows;
+        for (int i = 0; i < count; ++i) rows.push_back(first + i);
+        return rows;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"pick after row 12", [&] { doc.SetSelectedPoints(0, {12}); doc.PickPoint(1.25, -2.5); }},
+        {"pick before the first", [&] { doc.SetSelectedPoints(0, {}); doc.PickPoint(3.5, 4); }},
+        {"delete one in the middle", [&] { doc.SetSelectedPoints(0, {20}); doc.DeleteSelectedPoints(); }},
+        {"delete the last", [&] { doc.SetSelectedPoints(0, {40}); doc.DeleteSelectedPoints(); }},
+        {"delete a range", [&] { doc.SetSelectedPoints(0, range(5, 17)); doc.DeleteSelectedPoints(); }},
+        {"undo the range", [&] { doc.Undo(); }},
+        {"redo the range", [&] { doc.Redo(); }},
+        {"delete scattered rows", [&] { doc.SetSelectedPoints(0, {1, 3, 9}); doc.DeleteSelectedPoints(); }},
+        {"undo them", [&] { doc.Undo(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (wxGrid* grid : {&fast, plain}) {
+            grid->MakeCellVisible(25, 0);
+            grid->SetGridCursor(25, 1);
+        }
+        const DataGridTable* table = static_cast<const DataGridTable*>(fast.GetTable());
+        const int fills = table->Fills();
+        step.edit();
+        // Only a move of rows, never a refill of the grid.
+        EXPECT_EQ(table->Fills(), fills);
+        const DataPackage& package = doc.Packages()[0];
+        PlainFill(*plain, package, frame->m_gridDecimals);
+        for (int row : package.selectedRows) plain->SelectRow(row, true);
+        // The window brings the point picked, or the one after a deletion, into view.
+        if (!package.selectedRows.empty())
+            plain->MakeCellVisible(*std::max_element(package.selectedRows.begin(), package.selectedRows.end()), 0);
+        ExpectSameGrid(fast, *plain, step.name);
+        EXPECT_EQ(fast.GetGridCursorRow(), plain->GetGridCursorRow());
+        EXPECT_EQ(fast.GetGridCursorCol(), plain->GetGridCursorCol());
+        int fx = -1, fy = -1, px = -2, py = -2;
+        fast.GetViewStart(&fx, &fy);
+        plain->GetViewStart(&px, &py);
+        EXPECT_EQ(fx, px);
+        EXPECT_EQ(fy, py);
     }
 }
 
