@@ -14,9 +14,11 @@ bool ZipFolder(wxString zipPath, wxString folder);
 // created new or replace regular files, folders and files are private to this user. It stops at
 // the first failure, logs it (wxLogError) and returns false; what was unpacked before stays.
 // Entries with an absolute name or a ".." component are refused, links found below targetDir
-// are never followed, and a damaged file or one that is no zip archive is a failure.
+// are never followed, and a damaged file or one that is no zip archive is a failure. An archive
+// that holds two entries of the same name is damaged: it fails at the second one.
 bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir);
-// The same within limits: once the unpacked data or the number of entries passes them, the
-// extraction stops with a logged message, like its other failures; the entry being written is
-// removed. The form above uses DefaultExtractLimits(targetDir).
+// The same within limits: once the unpacked data, the number of entries (files, folder entries
+// and the folders an entry's name makes on its way down, all together), the depth of an entry's
+// folders or the length of all names together passes them, the extraction stops with a logged
+// message, like its other failures; the entry being written is removed. The form above uses DefaultExtractLimits(targetDir).
 bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const ExtractLimits& limits);
