@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/numbers.h"
+#include "persist/replacefile.h"
 
 namespace
 {
@@ -325,37 +326,42 @@ std::vector<wxString> DecodeTextLines(const char* data, size_t size)
 namespace
 {
 
-// Writes through a temporary file beside path that replaces path only when complete.
+// Writes through a new version of path (ReplacingFile) that replaces the file only when
+// complete: a symlink's file is replaced, a read-only file is refused. Every failure is logged
+// once, when it happens or at the commit.
 class FileReplacement
 {
 public:
-    explicit FileReplacement(const wxString& path) : m_ok(m_file.Open(path)) {}
+    explicit FileReplacement(const wxString& path) : m_file(path) {}
 
     bool Write(const void* data, size_t size)
     {
-        if (m_ok && size > 0)
-            m_ok = m_file.Write(data, size);
-        return m_ok;
+        if (m_file.IsOk() && size > 0)
+            m_file.Write(data, size);
+        return m_file.IsOk();
     }
 
-    void Fail() { m_ok = false; }
+    // A failure the caller has logged already.
+    void Fail()
+    {
+        m_logged = true;
+        m_file.Fail("The file was not written.");
+    }
 
     // The new bytes on the disk first, then the rename; on failure the temporary file goes and
     // the target stays as it was.
     bool Commit()
     {
-        if (m_ok)
-            m_ok = m_file.Flush();
-        if (m_ok)
-            return m_file.Commit();
-        if (m_file.IsOpened())
-            m_file.Discard();
+        if (m_file.Commit())
+            return true;
+        if (!m_logged)
+            wxLogError("%s", m_file.Error());
         return false;
     }
 
 private:
-    wxTempFile m_file;
-    bool m_ok;
+    ReplacingFile m_file;
+    bool m_logged = false;
 };
 
 }  // namespace
