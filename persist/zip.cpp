@@ -1,5 +1,7 @@
 #include "persist/zip.h"
 
+#include "persist/replacefile.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
@@ -24,17 +27,14 @@
 #include <wx/zipstrm.h>
 
 
-bool ZipFolder(wxString zipPath, wxString folder)
-{
-    if (!wxDirExists(folder))
-        return false;
+namespace {
 
+// Packs every file under folder into out, as ZipFolder describes.
+bool ZipFolderInto(wxOutputStream& file, const wxString& folder)
+{
     wxArrayString files;
     wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
 
-    wxFFileOutputStream file(zipPath, "wb");
-    if (!file.IsOk())
-        return false;
     wxZipOutputStream zip(file);
 
     bool ok = true;
@@ -54,8 +54,63 @@ bool ZipFolder(wxString zipPath, wxString folder)
     // Close writes the central directory; only then is the archive complete. (An archive without
     // entries cannot be written, so an empty folder fails here too.)
     ok = zip.Close() && ok;
+    return ok;
+}
+
+} // namespace
+
+bool ZipFolder(wxString zipPath, wxString folder)
+{
+    if (!wxDirExists(folder))
+        return false;
+    wxFFileOutputStream file(zipPath, "wb");
+    if (!file.IsOk())
+        return false;
+    bool ok = ZipFolderInto(file, folder);
     ok = file.Close() && ok;
     return ok;
+}
+
+bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, wxString* error)
+{
+    return WriteZipReplacing(target, stagingFolder, wxFileName::GetTempDir(), error);
+}
+
+bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, const wxString& tempFolder,
+                       wxString* error)
+{
+    wxString message;
+    const auto fail = [&](const wxString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!wxDirExists(stagingFolder))
+        return fail(wxString::Format("Cannot pack the folder '%s': it does not exist.", stagingFolder));
+
+    // The archive lives only as this descriptor: its name is gone as soon as it is made.
+    const int fd = CreatePrivateTemporaryFile(tempFolder, "tolvek-save-", &message);
+    if (fd < 0)
+        return fail(message);
+    bool packed;
+    {
+        wxLogNull quiet;
+        wxFile file(fd); // takes the descriptor over and closes it
+        {
+            wxFileOutputStream out(file);
+            packed = ZipFolderInto(out, stagingFolder) && out.IsOk();
+        }
+        if (!packed)
+            return fail(wxString::Format("Cannot pack the folder '%s' into a temporary archive in '%s'.",
+                                         stagingFolder, tempFolder));
+        if (lseek(fd, 0, SEEK_SET) != 0)
+            return fail(wxString::Format("Cannot read the temporary archive in '%s' again.", tempFolder));
+        ReplacingFile replacement(target);
+        replacement.CopyFrom(fd);
+        if (!replacement.Commit())
+            return fail(replacement.Error());
+    }
+    return true;
 }
 
 namespace {

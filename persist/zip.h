@@ -10,6 +10,21 @@
 // and the archive was closed completely. It logs nothing of its own.
 bool ZipFolder(wxString zipPath, wxString folder);
 
+// Packs stagingFolder as ZipFolder does and makes target the archive, the way a save must:
+// the archive is written to a temporary file of our own in the system's temporary folder
+// (wxFileName::GetTempDir, that is TMPDIR or /tmp), made with O_CREAT | O_EXCL | O_NOFOLLOW and
+// its name removed at once, then read back through that one descriptor and put in target's
+// place whole, as ReplacingFile does (links followed, a read-only target refused, the target
+// untouched on any failure). Nothing is ever opened again by name, so no one can swap the
+// temporary archive for a link, and nothing of it is left behind, whatever ends the save. A
+// temporary folder that other users can write to without the sticky bit, or that belongs to
+// another user, is refused (CheckTemporaryFolder). False with *error (when given) holding the
+// message for the user; it logs nothing.
+bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, wxString* error);
+// The same with the temporary archive in tempFolder.
+bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, const wxString& tempFolder,
+                       wxString* error);
+
 // Unpacks every entry of zipFile below targetDir: directory entries become folders, files are
 // created new or replace regular files, folders and files are private to this user. It stops at
 // the first failure, logs it (wxLogError) and returns false; what was unpacked before stays.
