@@ -427,15 +427,23 @@ class TextTokens
 public:
     explicit TextTokens(Reader& r) : m_r(r) {}
 
+    // Whether the data may end right after a number (the last sample of a text picture).
+    void AllowEnd() { m_endOk = true; }
+    // The header ends: what follows are samples.
+    void Samples() { m_samples = true; }
+
     // The next number of the header, comments skipped; false at the end or on a non-digit.
     bool Number(std::uint64_t& value)
     {
-        int c;
-        do {
+        int c = Next();
+        // Comment lines are taken only right after the magic number's line, where the decoder
+        // passes over them; a '#' anywhere else it would read as a number.
+        while (c == '#' && m_commentsHere) {
+            while (c != '\n' && c != '\r' && c >= 0) c = Next();
             c = Next();
-            if (c == '#')
-                while (c != '\n' && c != '\r' && c >= 0) c = Next();
-        } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+        }
+        m_commentsHere = false;
+        while (c == ' ' || c == '\t' || c == '\n' || c == '\r') c = Next();
         if (c < '0' || c > '9')
             return false;
         value = 0;
@@ -444,22 +452,42 @@ public:
                 value = value * 10 + unsigned(c - '0');
             c = Next();
         }
-        return true; // the one white-space character after the number is taken with it
+        // The one white-space character after the number is taken with it; anything else
+        // there makes the decoder read other numbers than these: damaged.
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (c == -1 && m_endOk);
     }
 
     int Next()
     {
         unsigned b;
-        return m_r.Byte(b) ? int(b) : -1;
+        if (!m_r.Byte(b))
+            return -1;
+        // A byte that is no printable ASCII nor white space in the header: damaged.
+        if (m_plain && !m_samples && (b > 0x7e || (b < 0x20 && b != '\n' && b != '\r' && b != '\t')))
+            return -2;
+        return int(b);
     }
+
+    void PlainTextOnly() { m_plain = true; }
 
 private:
     Reader& m_r;
+    bool m_endOk = false;
+    bool m_plain = false;
+    bool m_samples = false;
+    bool m_commentsHere = true;
 };
 
 void ReadPnm(Reader& r, unsigned kind, PictureHeader& h)
 {
     TextTokens tokens(r);
+    // The decoder reads the header as text and passes over the rest of the magic number's line:
+    // only the plain layout is taken, the magic number alone on its line, the numbers in ASCII
+    // (other bytes in the header make the decoder read other sizes than these).
+    const int afterMagic = tokens.Next();
+    if (afterMagic != '\n' && afterMagic != '\r')
+        return;
+    tokens.PlainTextOnly();
     std::uint64_t w, hh, maxValue = 1;
     if (!tokens.Number(w) || !tokens.Number(hh))
         return;
@@ -468,6 +496,7 @@ void ReadPnm(Reader& r, unsigned kind, PictureHeader& h)
     const bool bitmap = kind == '1' || kind == '4';
     if (!bitmap && (!tokens.Number(maxValue) || maxValue == 0 || maxValue > 65535))
         return;
+    tokens.Samples();
     const std::uint64_t channels = kind == '3' || kind == '6' ? 3 : 1;
     const std::uint64_t samples = w * hh * channels;
     if (kind >= '4') {
@@ -476,6 +505,7 @@ void ReadPnm(Reader& r, unsigned kind, PictureHeader& h)
         return;
     }
     // Text samples: every one must be there.
+    tokens.AllowEnd();
     for (std::uint64_t i = 0; i < samples; ++i) {
         std::uint64_t value;
         if (!tokens.Number(value))
@@ -504,6 +534,9 @@ void ReadTga(Reader& r, const unsigned char* hdr, PictureHeader& h)
     const unsigned imageType = hdr[2], pixelBytes = hdr[16] / 8u;
     h.decoderBytes = h.width * h.height * (pixelBytes + 1);
     const bool mapped = hdr[1] == 1;
+    // Indexed pixels without a palette make the decoder read through a null one.
+    if ((imageType == 1 || imageType == 9) && !mapped)
+        return;
     std::uint64_t palette = 0;
     if (mapped) {
         const unsigned entryBits = hdr[7];
@@ -935,6 +968,13 @@ wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimi
     if (h.format == PictureHeader::Ani)
         return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (an animated cursor).",
                                 name);
+    // The library's IFF decoder reads past its buffers on files whose structure is whole (found
+    // by the picture fuzzer): an IFF is refused, whatever its header says.
+    if (h.format == PictureHeader::Iff)
+        return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (IFF).", name);
+    // So is its XPM decoder (overlapping copies on text the fuzzer made): an XPM is refused too.
+    if (h.format == PictureHeader::Xpm)
+        return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (XPM).", name);
     if (h.width > 0 && h.height > 0) {
         if (LargestTurnedSide(h) > limits.maxBitmapSide)
             return wxString::Format("The picture '%s' is too large: %s x %s pixels. Tolvek Digitizer shows "

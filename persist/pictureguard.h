@@ -28,8 +28,9 @@ struct PictureHeader
     // GIF trailer, JPEG EOI, a BMP's whole pixel array), or holds all the data its header
     // announces (the pixels of a TGA, PNM or PCX, raw or in runs; every row string of an XPM;
     // every icon of an ICO or CUR; the strips or tiles of a TIFF; the BMHD and BODY of an IFF
-    // within its FORM). A PNM whose maximum value is 0 is never complete; an animated cursor
-    // (ANI) never is either: a chart is no cursor.
+    // within its FORM). A PNM whose maximum value is 0 is never complete. CheckPicture refuses an
+    // animated cursor (ANI), an IFF and an XPM whatever their headers say: a chart is no cursor,
+    // and the library's IFF and XPM decoders are unsafe on files whose structure is whole.
     bool complete = false;
 };
 

@@ -80,7 +80,6 @@ TEST_P(PictureKinds, AWholePicturePassesAndEveryCutIsRefused)
 INSTANTIATE_TEST_SUITE_P(All, PictureKinds,
                          testing::Values(Kind{"PNM", wxBITMAP_TYPE_PNM, PictureHeader::Pnm},
                                          Kind{"PCX", wxBITMAP_TYPE_PCX, PictureHeader::Pcx},
-                                         Kind{"XPM", wxBITMAP_TYPE_XPM, PictureHeader::Xpm},
                                          Kind{"TIFF", wxBITMAP_TYPE_TIFF, PictureHeader::Tiff},
                                          Kind{"TGA", wxBITMAP_TYPE_TGA, PictureHeader::Tga},
                                          Kind{"ICO", wxBITMAP_TYPE_ICO, PictureHeader::Ico},
@@ -97,11 +96,10 @@ TEST(PictureKinds, AHugeClaimIsRefusedBeforeDecoding)
     pcx[65] = 3, pcx[66] = char(40000 & 0xff), pcx[67] = char(40000 >> 8);
     const std::string cases[] = {
         "P6\n40000 1\n255\n",
-        "P5 40000 1 65535 ",
+        "P5\n40000 1 65535\n",
         "P3\n40000 1\n255\n1 2 3\n",
         tga,
         pcx,
-        "/* XPM */\nstatic char *x[] = {\n\"40000 1 1 1\",\n\"a c #000000\",\n\"aaaa\"};\n",
     };
     for (const std::string& c : cases) {
         const wxString message = Check(FromText(c));
@@ -117,18 +115,30 @@ TEST(PictureKinds, DamagedHeadersAreRefused)
         "P2\n3 2\n0\n1 2 3 4 5 6\n",
         "P6\n2 2\n255\n\x01\x02\x03",            // three bytes of twelve
         "P3\n2 1\n255\n1 2 3 4 5\n",             // five numbers of six
-        "FORM\0\0\0\0ILBM",                      // an IFF of size zero
-        "FORM\0\0\0\x04ILBM",                    // nothing in the FORM
         "II*\0 a tiff header",                    // its first directory is not there
+        "P2 3 2\n255\n0 10 20 30 40 50\n",        // the decoder skips the rest of the magic line
+        "P2\n1 1 #3 2\n255\n0\n",                 // a '#' the decoder reads as a number
     };
     for (const char* c : cases) {
         const std::string text(c, c + (std::string(c).rfind("FORM", 0) == 0 ? 12 : std::strlen(c)));
         EXPECT_EQ(Check(FromText(text)), "The picture 'picture' is damaged or incomplete.") << c;
     }
+    // An XPM is read for its size, and refused whatever it is.
+    const Bytes xpm = Encode(wxBITMAP_TYPE_XPM);
+    EXPECT_EQ(Read(xpm).format, PictureHeader::Xpm);
+    EXPECT_EQ(Read(xpm).width, 21u);
+    EXPECT_TRUE(Read(xpm).complete);
+    EXPECT_EQ(Check(xpm), "The picture 'picture' is of a kind Tolvek Digitizer does not read (XPM).");
+    // An IFF, of size zero or whole, is refused: the library's decoder is unsafe on either.
+    for (const std::string& iff : {std::string("FORM\0\0\0\0ILBM", 12), std::string("FORM\0\0\0\x04ILBM", 12)})
+        EXPECT_EQ(Check(FromText(iff)), "The picture 'picture' is of a kind Tolvek Digitizer does not read (IFF).");
     std::string tga(18, '\0');
     tga[2] = 2, tga[12] = 4, tga[14] = 4, tga[16] = 24;
     EXPECT_EQ(Check(FromText(tga + std::string(47, 'x'))), "The picture 'picture' is damaged or incomplete.");
     EXPECT_EQ(Check(FromText(tga + std::string(48, 'x'))), "");
+    // Indexed pixels without a palette: the decoder read through a null one (found by the fuzzer).
+    tga[2] = 1, tga[16] = 8;
+    EXPECT_EQ(Check(FromText(tga + std::string(16, 'x'))), "The picture 'picture' is damaged or incomplete.");
 }
 
 } // namespace
