@@ -11,13 +11,20 @@ struct ExtractLimits
 {
     // All entries' unpacked data together, in bytes.
     std::uint64_t maxBytes;
-    // Files and folders together.
+    // Files and folders together: every entry of the archive, and every folder that an entry's
+    // name makes on its way down (a file "a/b/c" makes "a" and "a/b" as well).
     std::uint64_t maxEntries;
+    // Folders an entry's name may go down through: "a/b/c" goes down two. A project's entries
+    // lie at the top.
+    std::uint64_t maxDepth = 32;
+    // All entries' names together, in bytes as the archive stores them.
+    std::uint64_t maxNameBytes = std::uint64_t(1) << 20;
 };
 
 // A few times the largest picture the canvas can hold, stored raw (the largest picture's PNG
 // cannot be larger), and never more than nine tenths of the free space in folder, where the
-// archive is unpacked. Entries: 10,000, where a project has three.
+// archive is unpacked. Entries: 10,000, where a project has three; folders 32 deep; a megabyte of
+// names.
 ExtractLimits DefaultExtractLimits(const wxString& folder);
 
 // The largest picture's data, uncompressed, in bytes: 3 bytes a pixel of the largest square

@@ -5,8 +5,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include <cstdio>
 
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
@@ -56,6 +61,20 @@ public:
             count -= part;
         }
         return true;
+    }
+
+    // Reads bytes into out until count are there or the data ends; how many came.
+    size_t ReadSome(unsigned char* out, size_t count)
+    {
+        size_t done = 0;
+        while (done < count) {
+            m_in.Read(out + done, count - done);
+            const size_t got = m_in.LastRead();
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return done;
     }
 
     // Reads on until the two bytes first, second follow each other; false at the end of the data.
@@ -398,6 +417,422 @@ void ReadBmp(Reader& r, PictureHeader& h)
     }
 }
 
+
+// --- Formats with weaker signatures, found by content as the image handlers find them ---
+
+// PNM (P1 to P6): the header's numbers, then the samples, as bytes (P4 to P6) or as decimal
+// numbers (P1 to P3). A maximum value of 0 makes the decoder divide by zero: damaged.
+class TextTokens
+{
+public:
+    explicit TextTokens(Reader& r) : m_r(r) {}
+
+    // Whether the data may end right after a number (the last sample of a text picture).
+    void AllowEnd() { m_endOk = true; }
+    // The header ends: what follows are samples.
+    void Samples() { m_samples = true; }
+
+    // The next number of the header, comments skipped; false at the end or on a non-digit.
+    bool Number(std::uint64_t& value)
+    {
+        int c = Next();
+        // Comment lines are taken only right after the magic number's line, where the decoder
+        // passes over them; a '#' anywhere else it would read as a number.
+        while (c == '#' && m_commentsHere) {
+            while (c != '\n' && c != '\r' && c >= 0) c = Next();
+            c = Next();
+        }
+        m_commentsHere = false;
+        while (c == ' ' || c == '\t' || c == '\n' || c == '\r') c = Next();
+        if (c < '0' || c > '9')
+            return false;
+        value = 0;
+        while (c >= '0' && c <= '9') {
+            if (value < (std::uint64_t(1) << 40))
+                value = value * 10 + unsigned(c - '0');
+            c = Next();
+        }
+        // The one white-space character after the number is taken with it; anything else
+        // there makes the decoder read other numbers than these: damaged.
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (c == -1 && m_endOk);
+    }
+
+    int Next()
+    {
+        unsigned b;
+        if (!m_r.Byte(b))
+            return -1;
+        // A byte that is no printable ASCII nor white space in the header: damaged.
+        if (m_plain && !m_samples && (b > 0x7e || (b < 0x20 && b != '\n' && b != '\r' && b != '\t')))
+            return -2;
+        return int(b);
+    }
+
+    void PlainTextOnly() { m_plain = true; }
+
+private:
+    Reader& m_r;
+    bool m_endOk = false;
+    bool m_plain = false;
+    bool m_samples = false;
+    bool m_commentsHere = true;
+};
+
+void ReadPnm(Reader& r, unsigned kind, PictureHeader& h)
+{
+    TextTokens tokens(r);
+    // The decoder reads the header as text and passes over the rest of the magic number's line:
+    // only the plain layout is taken, the magic number alone on its line, the numbers in ASCII
+    // (other bytes in the header make the decoder read other sizes than these).
+    const int afterMagic = tokens.Next();
+    if (afterMagic != '\n' && afterMagic != '\r')
+        return;
+    tokens.PlainTextOnly();
+    std::uint64_t w, hh, maxValue = 1;
+    if (!tokens.Number(w) || !tokens.Number(hh))
+        return;
+    h.width = w;
+    h.height = hh;
+    const bool bitmap = kind == '1' || kind == '4';
+    if (!bitmap && (!tokens.Number(maxValue) || maxValue == 0 || maxValue > 65535))
+        return;
+    tokens.Samples();
+    const std::uint64_t channels = kind == '3' || kind == '6' ? 3 : 1;
+    const std::uint64_t samples = w * hh * channels;
+    if (kind >= '4') {
+        const std::uint64_t bytes = kind == '4' ? (w + 7) / 8 * hh : samples * (maxValue > 255 ? 2 : 1);
+        h.complete = r.Skip(bytes);
+        return;
+    }
+    // Text samples: every one must be there.
+    tokens.AllowEnd();
+    for (std::uint64_t i = 0; i < samples; ++i) {
+        std::uint64_t value;
+        if (!tokens.Number(value))
+            return;
+    }
+    h.complete = true;
+}
+
+// TGA: the 18-byte header, the image id, the palette and the pixels, raw or in run-length
+// packets, each of which must be there whole.
+bool IsTgaHeader(const unsigned char* hdr)
+{
+    const unsigned colourType = hdr[1], imageType = hdr[2], bits = hdr[16];
+    return (colourType == 0 || colourType == 1) && imageType != 0 && imageType != 32 && imageType != 33 &&
+           (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+}
+
+void ReadTga(Reader& r, const unsigned char* hdr, PictureHeader& h)
+{
+    const long w = long(Little16(hdr + 12)) - long(Little16(hdr + 8));
+    const long hh = long(Little16(hdr + 14)) - long(Little16(hdr + 10));
+    if (w <= 0 || hh <= 0)
+        return;
+    h.width = std::uint64_t(w);
+    h.height = std::uint64_t(hh);
+    const unsigned imageType = hdr[2], pixelBytes = hdr[16] / 8u;
+    h.decoderBytes = h.width * h.height * (pixelBytes + 1);
+    const bool mapped = hdr[1] == 1;
+    // Indexed pixels without a palette make the decoder read through a null one.
+    if ((imageType == 1 || imageType == 9) && !mapped)
+        return;
+    std::uint64_t palette = 0;
+    if (mapped) {
+        const unsigned entryBits = hdr[7];
+        if (Little16(hdr + 3) != 0 || (entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32))
+            return;
+        palette = std::uint64_t(Little16(hdr + 5)) * (entryBits == 15 ? 2 : entryBits / 8);
+    }
+    if (!r.Skip(hdr[0] + palette))
+        return;
+    const std::uint64_t pixels = h.width * h.height;
+    if (imageType == 1 || imageType == 2 || imageType == 3) {
+        h.complete = r.Skip(pixels * pixelBytes);
+    } else if (imageType == 9 || imageType == 10 || imageType == 11) {
+        std::uint64_t done = 0;
+        while (done < pixels) {
+            unsigned packet;
+            if (!r.Byte(packet))
+                return;
+            const std::uint64_t count = (packet & 0x7f) + 1;
+            if (done + count > pixels)
+                return;
+            if (!r.Skip(packet & 0x80 ? pixelBytes : count * pixelBytes))
+                return;
+            done += count;
+        }
+        h.complete = true;
+    }
+}
+
+// PCX: the 128-byte header, then the run-length coded rows, planes times bytes a line each.
+void ReadPcx(Reader& r, const unsigned char* first2, PictureHeader& h)
+{
+    unsigned char hdr[128];
+    hdr[0] = first2[0];
+    hdr[1] = first2[1];
+    if (!r.Read(hdr + 2, sizeof hdr - 2))
+        return;
+    if (hdr[2] != 1)
+        return;
+    const long w = long(Little16(hdr + 8)) - long(Little16(hdr + 4)) + 1;
+    const long hh = long(Little16(hdr + 10)) - long(Little16(hdr + 6)) + 1;
+    if (w <= 0 || hh <= 0)
+        return;
+    h.width = std::uint64_t(w);
+    h.height = std::uint64_t(hh);
+    const std::uint64_t lineBytes = std::uint64_t(Little16(hdr + 66)) * hdr[65];
+    if (lineBytes == 0 || lineBytes < h.width * hdr[3] / 8)
+        return;
+    h.decoderBytes = lineBytes * 2;
+    std::uint64_t need = lineBytes * h.height, done = 0;
+    while (done < need) {
+        unsigned b;
+        if (!r.Byte(b))
+            return;
+        if ((b & 0xC0) == 0xC0) {
+            unsigned value;
+            if (!r.Byte(value))
+                return;
+            done += b & 0x3F;
+        } else {
+            ++done;
+        }
+    }
+    h.complete = true;
+}
+
+// The size a BMP information header (as inside an icon) or a PNG claims, from its first bytes.
+bool EmbeddedSize(const unsigned char* data, size_t size, std::uint64_t& w, std::uint64_t& hh)
+{
+    if (size >= 24 && std::memcmp(data, "\x89PNG", 4) == 0) {
+        w = Big32(data + 16);
+        hh = Big32(data + 20);
+        return true;
+    }
+    if (size >= 12) {
+        const std::int32_t bw = std::int32_t(Little32(data + 4)), bh = std::int32_t(Little32(data + 8));
+        if (bw <= 0 || bh == 0 || bh == INT32_MIN)
+            return false;
+        w = std::uint64_t(bw);
+        hh = std::uint64_t(bh < 0 ? -std::int64_t(bh) : bh) / 2; // colour and mask rows
+        return hh > 0;
+    }
+    return false;
+}
+
+// ICO and CUR: the directory, and for each picture its data within the file; the size that
+// counts is the one its own header claims (the directory keeps only a byte a side).
+void ReadIcons(Reader& r, const unsigned char* head18, PictureHeader& h)
+{
+    const unsigned count = Little16(head18 + 4);
+    if (count == 0)
+        return;
+    struct Entry
+    {
+        std::uint64_t offset, size;
+    };
+    std::vector<Entry> entries;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned char entry[16];
+        if (i == 0) {
+            std::memcpy(entry, head18 + 6, 12);
+            if (!r.Read(entry + 12, 4))
+                return;
+        } else if (!r.Read(entry, sizeof entry)) {
+            return;
+        }
+        entries.push_back({Little32(entry + 12), Little32(entry + 8)});
+    }
+    std::uint64_t consumed = 6 + 16ull * count;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+    for (const Entry& e : entries) {
+        if (e.offset < consumed || e.size < 12 || !r.Skip(e.offset - consumed))
+            return;
+        unsigned char start[24];
+        const size_t got = std::min<std::uint64_t>(e.size, sizeof start);
+        std::uint64_t w, hh;
+        if (!r.Read(start, got) || !EmbeddedSize(start, got, w, hh) || !r.Skip(e.size - got))
+            return;
+        h.width = std::max(h.width, w);
+        h.height = std::max(h.height, hh);
+        h.decoderBytes += 5 * w * hh;
+        consumed = e.offset + e.size;
+    }
+    h.complete = true;
+}
+
+// TIFF: the first directory's width, length and data (strips or tiles), each within the file.
+// libtiff reads the picture as RGBA rows.
+void ReadTiff(wxInputStream& in, bool big, PictureHeader& h)
+{
+    if (!in.IsSeekable())
+        return;
+    const wxFileOffset length = in.GetLength();
+    if (length == wxInvalidOffset)
+        return;
+    auto at = [&](std::uint64_t offset, unsigned char* out, size_t count) {
+        if (offset + count > std::uint64_t(length) || in.SeekI(wxFileOffset(offset)) == wxInvalidOffset)
+            return false;
+        in.Read(out, count);
+        return in.LastRead() == count;
+    };
+    auto u16 = [&](const unsigned char* p) { return big ? Big16(p) : Little16(p); };
+    auto u32 = [&](const unsigned char* p) { return big ? Big32(p) : Little32(p); };
+    unsigned char head[8];
+    if (!at(0, head, 8))
+        return;
+    const std::uint64_t ifd = u32(head + 4);
+    unsigned char countBytes[2];
+    if (!at(ifd, countBytes, 2))
+        return;
+    const unsigned count = u16(countBytes);
+    std::uint64_t offsets[2] = {}, counts[2] = {}, number[2] = {};
+    unsigned types[2] = {};
+    std::uint64_t w = 0, hh = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned char entry[12];
+        if (!at(ifd + 2 + 12ull * i, entry, 12))
+            return;
+        const unsigned tag = u16(entry), type = u16(entry + 2);
+        const std::uint64_t n = u32(entry + 4);
+        const std::uint64_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+        // Values that do not fit the entry lie elsewhere in the file, and must be there.
+        static const unsigned typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+        const std::uint64_t valueBytes = type < 13 ? n * typeBytes[type] : 0;
+        if (valueBytes > 4 && std::uint64_t(u32(entry + 8)) + valueBytes > std::uint64_t(length))
+            return;
+        if (tag == 256)
+            w = value;
+        else if (tag == 257)
+            hh = value;
+        else if (tag == 273 || tag == 324) {
+            offsets[0] = value, number[0] = n, types[0] = type;
+        } else if (tag == 279 || tag == 325) {
+            counts[0] = value, number[1] = n, types[1] = type;
+        }
+    }
+    (void)offsets[1];
+    (void)counts[1];
+    h.width = w;
+    h.height = hh;
+    h.decoderBytes = 4 * w * hh;
+    if (w == 0 || hh == 0 || number[0] == 0 || number[0] != number[1])
+        return;
+    // One strip: the values are in the entries; more: arrays of offsets and counts elsewhere.
+    const unsigned offSize = types[0] == 3 ? 2 : 4, cntSize = types[1] == 3 ? 2 : 4;
+    if (number[0] > 1000000)
+        return;
+    std::vector<unsigned char> offs, cnts;
+    if (number[0] == 1) {
+        if (offsets[0] + counts[0] > std::uint64_t(length))
+            return;
+        h.complete = true;
+        return;
+    }
+    offs.resize(number[0] * offSize);
+    cnts.resize(number[1] * cntSize);
+    if (!at(offsets[0], offs.data(), offs.size()) || !at(counts[0], cnts.data(), cnts.size()))
+        return;
+    for (std::uint64_t i = 0; i < number[0]; ++i) {
+        const std::uint64_t o = offSize == 2 ? u16(&offs[i * 2]) : u32(&offs[i * 4]);
+        const std::uint64_t c = cntSize == 2 ? u16(&cnts[i * 2]) : u32(&cnts[i * 4]);
+        if (o + c > std::uint64_t(length))
+            return;
+    }
+    h.complete = true;
+}
+
+// IFF ILBM: the FORM must hold its size within the file, a BMHD with the size and a BODY.
+void ReadIff(Reader& r, PictureHeader& h)
+{
+    unsigned char head[10];
+    if (!r.Read(head, sizeof head)) // the FORM's size, "ILBM"; the "FO" came before
+        return;
+    if (std::memcmp(head, "RM", 2) != 0 || std::memcmp(head + 6, "ILBM", 4) != 0)
+        return;
+    const std::uint64_t formSize = Big32(head + 2);
+    if (formSize < 4)
+        return;
+    std::uint64_t left = formSize - 4;
+    bool sawBody = false;
+    std::uint64_t planes = 0;
+    while (left >= 8) {
+        unsigned char chunk[8];
+        if (!r.Read(chunk, sizeof chunk))
+            return;
+        const std::uint64_t size = Big32(chunk + 4);
+        const std::uint64_t padded = size + (size & 1);
+        if (8 + size > left)
+            return;
+        if (std::memcmp(chunk, "BMHD", 4) == 0) {
+            unsigned char bmhd[20];
+            if (size < sizeof bmhd || !r.Read(bmhd, sizeof bmhd) || !r.Skip(padded - sizeof bmhd))
+                return;
+            h.width = Big16(bmhd);
+            h.height = Big16(bmhd + 2);
+            planes = bmhd[8];
+        } else {
+            if (std::memcmp(chunk, "BODY", 4) == 0)
+                sawBody = size > 0 && h.width > 0;
+            if (!r.Skip(padded))
+                return;
+        }
+        left -= std::min(left, 8 + padded);
+    }
+    h.decoderBytes = (planes + 4) * h.width * h.height;
+    h.complete = sawBody && planes > 0;
+}
+
+// XPM: the values line in the first string, then a string for each colour and each row.
+void ReadXpm(Reader& r, PictureHeader& h)
+{
+    // The text is read whole (a picture of any real size is a few megabytes of it).
+    std::string text;
+    unsigned char block[16384];
+    for (;;) {
+        const size_t got = r.ReadSome(block, sizeof block);
+        text.append(reinterpret_cast<const char*>(block), got);
+        if (got < sizeof block)
+            break;
+        if (text.size() > (std::size_t(1) << 30))
+            return;
+    }
+    std::vector<std::pair<size_t, size_t>> strings; // begin, length
+    size_t values = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos)
+                return;
+            i = end + 1;
+        } else if (text[i] == '"') {
+            const size_t end = text.find('"', i + 1);
+            if (end == std::string::npos)
+                return;
+            strings.emplace_back(i + 1, end - i - 1);
+            i = end;
+            if (values == std::string::npos)
+                values = 0;
+        }
+    }
+    if (strings.empty())
+        return;
+    unsigned long long w = 0, hh = 0, colours = 0, cpp = 0;
+    const std::string first = text.substr(strings[0].first, strings[0].second);
+    if (std::sscanf(first.c_str(), "%llu %llu %llu %llu", &w, &hh, &colours, &cpp) != 4)
+        return;
+    h.width = w;
+    h.height = hh;
+    if (cpp == 0 || cpp > 4 || colours == 0 || strings.size() < 1 + colours + hh)
+        return;
+    for (std::uint64_t row = 0; row < hh; ++row)
+        if (strings[1 + colours + row].second < w * cpp)
+            return;
+    h.complete = true;
+}
+
 double TurnedArea(const PictureHeader& h)
 {
     const double w = double(h.width), hh = double(h.height);
@@ -437,6 +872,61 @@ PictureHeader ReadPictureHeader(wxInputStream& in)
     } else if (magic[0] == 'B' && magic[1] == 'M') {
         h.format = PictureHeader::Bmp;
         ReadBmp(r, h);
+    } else if (magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '6') {
+        h.format = PictureHeader::Pnm;
+        ReadPnm(r, magic[1], h);
+    } else if (magic[0] == 0x0A && magic[1] <= 5) {
+        h.format = PictureHeader::Pcx;
+        ReadPcx(r, magic, h);
+    } else if (magic[0] == 'F' && magic[1] == 'O') {
+        h.format = PictureHeader::Iff;
+        ReadIff(r, h);
+    } else if ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M')) {
+        h.format = PictureHeader::Tiff;
+        if (!r.Read(magic + 2, 2))
+            return h;
+        if (std::memcmp(magic, "II*\0", 4) != 0 && std::memcmp(magic, "MM\0*", 4) != 0)
+            return PictureHeader();
+        ReadTiff(in, magic[0] == 'M', h);
+    } else if (magic[0] == '/' && magic[1] == '*') {
+        unsigned char rest[7];
+        if (r.ReadSome(rest, sizeof rest) != sizeof rest || std::memcmp(rest, " XPM */", 7) != 0)
+            return PictureHeader();
+        h.format = PictureHeader::Xpm;
+        ReadXpm(r, h);
+    } else if (magic[0] == 'R' && magic[1] == 'I') {
+        // An animated cursor: RIFF "ACON" with icons inside; refused unread (a project's
+        // picture is never one).
+        unsigned char rest[10];
+        if (r.ReadSome(rest, sizeof rest) != sizeof rest || std::memcmp(rest, "FF", 2) != 0 ||
+            std::memcmp(rest + 6, "ACON", 4) != 0)
+            return PictureHeader();
+        h.format = PictureHeader::Ani;
+    } else {
+        // The rest have weak signatures: an icon's directory, or else a TGA header.
+        unsigned char hdr[18];
+        hdr[0] = magic[0];
+        hdr[1] = magic[1];
+        const size_t got = 2 + r.ReadSome(hdr + 2, sizeof hdr - 2);
+        if (got >= 6 && magic[0] == 0 && magic[1] == 0 && (hdr[2] == 1 || hdr[2] == 2) && hdr[3] == 0) {
+            h.format = hdr[2] == 1 ? PictureHeader::Ico : PictureHeader::Cur;
+            // The directory's entries follow the six bytes; the twelve read beyond them begin
+            // the first.
+            const wxFileOffset after = in.IsSeekable() ? in.TellI() : wxInvalidOffset;
+            if (got == sizeof hdr)
+                ReadIcons(r, hdr, h);
+            // The loader tries the next handler when the icon handler fails: a TGA whose header
+            // starts 0 0 2 0 (no id, no palette, raw colour) is read as one.
+            if (!h.complete && got == sizeof hdr && IsTgaHeader(hdr) && after != wxInvalidOffset &&
+                in.SeekI(after) != wxInvalidOffset) {
+                h = PictureHeader();
+                h.format = PictureHeader::Tga;
+                ReadTga(r, hdr, h);
+            }
+        } else if (got == sizeof hdr && IsTgaHeader(hdr)) {
+            h.format = PictureHeader::Tga;
+            ReadTga(r, hdr, h);
+        }
     }
     if (h.width == 0 || h.height == 0)
         h.complete = false;
@@ -459,10 +949,32 @@ std::uint64_t LargestTurnedSide(const PictureHeader& h)
 
 wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimits& limits)
 {
+    const wxFileOffset start = in.IsSeekable() ? in.TellI() : wxInvalidOffset;
     const PictureHeader h = ReadPictureHeader(in);
-    if (h.format == PictureHeader::Unknown)
-        return wxString();
     const wxString name = wxFileName(path).GetFullName();
+    if (h.format == PictureHeader::Unknown) {
+        // A kind no check here knows, but that a registered handler finds by content, would be
+        // decoded unchecked: it is refused. What no handler reads fails in the loader.
+        if (start == wxInvalidOffset || in.SeekI(start) == wxInvalidOffset)
+            return wxString();
+        for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node; node = node->GetNext()) {
+            wxImageHandler* handler = static_cast<wxImageHandler*>(node->GetData());
+            if (handler->CanRead(in))
+                return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (%s).", name,
+                                        handler->GetName());
+        }
+        return wxString();
+    }
+    if (h.format == PictureHeader::Ani)
+        return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (an animated cursor).",
+                                name);
+    // The library's IFF decoder reads past its buffers on files whose structure is whole (found
+    // by the picture fuzzer): an IFF is refused, whatever its header says.
+    if (h.format == PictureHeader::Iff)
+        return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (IFF).", name);
+    // So is its XPM decoder (overlapping copies on text the fuzzer made): an XPM is refused too.
+    if (h.format == PictureHeader::Xpm)
+        return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (XPM).", name);
     if (h.width > 0 && h.height > 0) {
         if (LargestTurnedSide(h) > limits.maxBitmapSide)
             return wxString::Format("The picture '%s' is too large: %s x %s pixels. Tolvek Digitizer shows "

@@ -12,7 +12,10 @@ class wxInputStream;
 
 struct PictureHeader
 {
-    enum Format { Unknown, Png, Gif, Jpeg, Bmp };
+    // Every kind the image handlers find by content: the four a project uses, and the others that
+    // wxInitAllImageHandlers registers (Import Image reads them; a project's picture is loaded by
+    // content too, whatever its name).
+    enum Format { Unknown, Png, Gif, Jpeg, Bmp, Tga, Pnm, Xpm, Pcx, Ico, Cur, Ani, Tiff, Iff };
     Format format = Unknown;
     // The picture's size in pixels as the header claims it (for a GIF, the largest of the
     // logical screen and its frames).
@@ -22,12 +25,17 @@ struct PictureHeader
     // coefficients of a progressive JPEG, the RGBA rows a PNG is read into.
     std::uint64_t decoderBytes = 0;
     // The header was read whole and the file runs to the end marker of its format (PNG IEND,
-    // GIF trailer, JPEG EOI, a BMP's whole pixel array).
+    // GIF trailer, JPEG EOI, a BMP's whole pixel array), or holds all the data its header
+    // announces (the pixels of a TGA, PNM or PCX, raw or in runs; every row string of an XPM;
+    // every icon of an ICO or CUR; the strips or tiles of a TIFF; the BMHD and BODY of an IFF
+    // within its FORM). A PNM whose maximum value is 0 is never complete. CheckPicture refuses an
+    // animated cursor (ANI), an IFF and an XPM whatever their headers say: a chart is no cursor,
+    // and the library's IFF and XPM decoders are unsafe on files whose structure is whole.
     bool complete = false;
 };
 
-// Reads the header of a PNG, GIF, JPEG or BMP picture from in and follows its structure to the
-// end without decoding pixels. Other formats come back as Unknown.
+// Reads the header of a picture of any of the formats above from in and follows its structure
+// to the end without decoding pixels. Anything else comes back as Unknown.
 PictureHeader ReadPictureHeader(wxInputStream& in);
 
 // What the canvas can hold. With GTK 3 a bitmap is a cairo image surface, which refuses a side
@@ -51,8 +59,9 @@ std::uint64_t EstimatePictureBytes(const PictureHeader& header);
 // up, plus the two pixels wxImage::Rotate adds.
 std::uint64_t LargestTurnedSide(const PictureHeader& header);
 
-// Empty when the canvas can hold the picture at path, or when the file is of another format
-// (its image handler then decides). Otherwise the message that tells the user why the picture
-// is refused: it is damaged or incomplete, or it is larger than the canvas can hold.
+// Empty when the canvas can hold the picture at path, or when no registered image handler can
+// read the file (the loader then fails with its own message). Otherwise the message that tells
+// the user why the picture is refused: it is damaged or incomplete, it is larger than the canvas
+// can hold, or it is of a kind no check here knows and that a handler would decode unchecked.
 wxString CheckPictureFile(const wxString& path, const PictureLimits& limits = PictureLimits());
 wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimits& limits = PictureLimits());

@@ -1,8 +1,9 @@
 #include "persist/staging.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <random>
 
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -10,18 +11,20 @@
 
 namespace {
 
-// Both number ranges are small, so a temporary folder full of old staging folders could
-// exhaust them; past this many names in use the creation gives up instead of looping.
-const int MaxDraws = 100000;
+// Both forms have a billion names, so that taking every name in advance would need a billion
+// inodes of someone else's.
+constexpr std::uint64_t kNames = 1000000000;
 
 // The temporary folder is shared with every other user of the machine. Testing whether a name
 // is free and creating it afterwards would let someone else create that folder (or a symlink of
 // that name) in between and receive our files; mkdir in one step, private to this user, either
 // makes a folder that is ours or fails with EEXIST, and then another name is drawn.
-wxString CreateStagingFolder(const wxString& tempDir, const wxString& prefix, long (*drawNumber)())
+wxString CreateStagingFolder(const wxString& tempDir, const wxString& prefix, std::uint64_t step,
+                             const std::function<std::uint64_t()>& draw)
 {
-    for (int draw = 0; draw < MaxDraws; ++draw) {
-        const wxString path = tempDir + "/" + prefix + FormatNumber(drawNumber(), 0);
+    for (int attempt = 0; attempt < kStagingDraws; ++attempt) {
+        const std::uint64_t number = draw() % kNames * step;
+        const wxString path = tempDir + "/" + prefix + FormatNumber(static_cast<double>(number), 0);
         if (mkdir(path.fn_str(), 0700) == 0)
             return path;
         if (errno != EEXIST)
@@ -30,28 +33,43 @@ wxString CreateStagingFolder(const wxString& tempDir, const wxString& prefix, lo
     return wxString();
 }
 
-// rand() is never seeded, so the staging names repeat from run to run; the one-step creation
-// above is what makes that harmless. The C library's RAND_MAX may exceed 32767; the write
-// folders keep to the fifteen bits that every rand() gives.
-long WriteFolderNumber()
-{
-    return 1000L * (std::rand() % 32768);
-}
-
-long ReadFolderNumber()
-{
-    return std::rand() % 10000;
-}
-
 } // namespace
+
+std::uint64_t DrawRandomNumber()
+{
+    std::uint64_t value = 0;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&value);
+    size_t got = 0;
+    while (got < sizeof value) {
+        const ssize_t n = getrandom(bytes + got, sizeof value - got, 0);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            // A kernel without getrandom: the library's device, read afresh at each draw.
+            std::random_device device;
+            return (std::uint64_t(device()) << 32) ^ device();
+        }
+    }
+    return value;
+}
+
+wxString CreateWriteStagingFolder(const wxString& tempDir, const std::function<std::uint64_t()>& draw)
+{
+    const wxString folder = CreateStagingFolder(tempDir, "test", 1000, draw);
+    return folder.empty() ? folder : folder + "/";
+}
+
+wxString CreateReadStagingFolder(const wxString& tempDir, const std::function<std::uint64_t()>& draw)
+{
+    return CreateStagingFolder(tempDir, "Temp", 1, draw);
+}
 
 wxString CreateWriteStagingFolder(const wxString& tempDir)
 {
-    const wxString folder = CreateStagingFolder(tempDir, "test", WriteFolderNumber);
-    return folder.empty() ? folder : folder + "/";
+    return CreateWriteStagingFolder(tempDir, DrawRandomNumber);
 }
 
 wxString CreateReadStagingFolder(const wxString& tempDir)
 {
-    return CreateStagingFolder(tempDir, "Temp", ReadFolderNumber);
+    return CreateReadStagingFolder(tempDir, DrawRandomNumber);
 }

@@ -1,13 +1,32 @@
 // Staging folders: the fresh folders in the system's temporary folder where a save writes the
 // project's files before packing them, and where an open unpacks an archive before reading it.
+//
+// Their numbers are drawn from the system's random source (getrandom) at every call, so they
+// differ from run to run and between processes, and the range is far too wide for anyone to
+// take every name in advance. A name that is taken, by anything (a folder, a file, a link), is
+// never used: another number is drawn, up to kStagingDraws times.
 #pragma once
+
+#include <cstdint>
+#include <functional>
 
 #include <wx/string.h>
 
-// Creates a new folder tempDir + "/test" + N, N a multiple of 1000 from 0 to 32767000, and
+// How many numbers a creation draws before it gives up.
+constexpr int kStagingDraws = 1000;
+
+// Creates a new folder tempDir + "/test" + N, N a multiple of 1000 from 0 to 999999999000, and
 // returns its path with a closing "/" (the form ZipFolder wants). Empty when none could be made.
 wxString CreateWriteStagingFolder(const wxString& tempDir);
 
-// Creates a new folder tempDir + "/Temp" + M, M from 0 to 9999, and returns its path without a
-// closing separator. Empty when none could be made.
+// Creates a new folder tempDir + "/Temp" + M, M from 0 to 999999999, and returns its path
+// without a closing separator. Empty when none could be made.
 wxString CreateReadStagingFolder(const wxString& tempDir);
+
+// The same with the numbers taken from draw instead of the system's random source (each call
+// gives one, any value; it is brought into the form's range), for tests.
+wxString CreateWriteStagingFolder(const wxString& tempDir, const std::function<std::uint64_t()>& draw);
+wxString CreateReadStagingFolder(const wxString& tempDir, const std::function<std::uint64_t()>& draw);
+
+// A number from the system's random source (getrandom, /dev/urandom where it is missing).
+std::uint64_t DrawRandomNumber();

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/numbers.h"
+#include "persist/replacefile.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ void EmitDataFile(const std::vector<DataPackage>& packages, Out& out)
 {
     out.Number(static_cast<double>(packages.size()), 0);
     for (const DataPackage& package : packages) {
-        out.Text(package.name);
+        out.Text(CleanPackageName(package.name));
         out.Number(ToInt(package.dataType), 0);
         out.Number(ToInt(package.polygonType), 0);
         out.Text(FormatColour(package.groupColour));
@@ -52,7 +53,7 @@ template <typename Out>
 void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, Out& out)
 {
     for (const DataPackage& package : packages) {
-        out.Text(package.name);
+        out.Text(CleanPackageName(package.name));
         for (const wxRealPoint& point : package.realPoints) out.Point(point, decimals);
         out.Text(wxString());
     }
@@ -72,6 +73,38 @@ private:
 };
 
 }  // namespace
+
+// --- Bounds ---
+
+namespace
+{
+
+bool IsLineSeparator(wxUint32 ch)
+{
+    return ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f' || ch == 0x85 || ch == 0x2028 || ch == 0x2029;
+}
+
+}  // namespace
+
+wxString CleanPackageName(const wxString& name)
+{
+    // Most names need nothing: they are returned as they are, shared, without a copy.
+    size_t length = 0;
+    bool clean = true;
+    for (wxString::const_iterator it = name.begin(); it != name.end() && clean; ++it, ++length)
+        clean = length < kMaxPackageNameLength && !IsLineSeparator(static_cast<wxUint32>((*it).GetValue()));
+    if (clean)
+        return name;
+    wxString result;
+    result.reserve(std::min(name.length(), kMaxPackageNameLength));
+    length = 0;
+    for (wxString::const_iterator it = name.begin(); it != name.end() && length < kMaxPackageNameLength;
+         ++it, ++length) {
+        const wxUniChar ch = *it;
+        result += IsLineSeparator(static_cast<wxUint32>(ch.GetValue())) ? wxUniChar(' ') : ch;
+    }
+    return result;
+}
 
 // --- Values to lines ---
 
@@ -163,6 +196,8 @@ public:
     explicit ListedLines(const std::vector<wxString>& lines) : m_lines(lines) {}
     size_t Count() const { return m_lines.size(); }
     const wxString& Text(size_t n) const { return LineAt(m_lines, n); }
+    // Line n as a package name, no more than kMaxPackageNameLength characters of it.
+    wxString Name(size_t n) const { return CleanPackageName(LineAt(m_lines, n)); }
     wxRealPoint Point(size_t n) const { return ParsePointLine(m_lines[n - 1]); }
 
 private:
@@ -170,21 +205,30 @@ private:
 };
 
 // The data file's packages from Lines: Count() lines, Text(n) line n (1-based) as text, empty
-// past the end, and Point(n) line n (present) read as ParsePointLine reads it. Lines are asked
-// for in increasing order, each once.
+// past the end, Name(n) line n as CleanPackageName gives it (without making a string of more
+// than its first characters) and Point(n) line n (present) read as ParsePointLine reads it.
+// Lines are asked for in increasing order, each once. Empty, with the refusal logged, beyond
+// kMaxDataPackages packages or kMaxDataPoints points.
 template <typename Lines>
-std::vector<DataPackage> ParsePackages(Lines& lines)
+bool ParsePackages(Lines& lines, std::vector<DataPackage>& packages)
 {
-    std::vector<DataPackage> packages;
+    packages.clear();
     const size_t lineCount = lines.Count();
     const long count = ReadCLong(lines.Text(1));
+    size_t pointsRead = 0;
 
     // g is the name line of the next package. Counts are compared with the lines that remain,
     // never used to size anything, so a count far beyond the file costs nothing.
     size_t g = 2;
     for (long i = 0; i < count && g <= lineCount; ++i) {
+        if (packages.size() == kMaxDataPackages) {
+            wxLogError("The data file holds more than %zu packages, more than Tolvek Digitizer reads.",
+                       kMaxDataPackages);
+            packages.clear();
+            return false;
+        }
         DataPackage package;
-        package.name = lines.Text(g);
+        package.name = lines.Name(g);
         package.dataType = static_cast<DataType>(ParseIntLine(lines.Text(g + 1)));
         package.polygonType = static_cast<PolygonType>(ParseIntLine(lines.Text(g + 2)));
         package.groupColour = ParseColour(lines.Text(g + 3));
@@ -194,6 +238,14 @@ std::vector<DataPackage> ParsePackages(Lines& lines)
         const size_t first = g + 6;  // line of the first point
         const size_t present = first <= lineCount ? lineCount - first + 1 : 0;
         const size_t toRead = points > 0 ? std::min(static_cast<size_t>(points), present) : 0;
+        // Checked before the points are allocated: the file's lines could hold any number.
+        if (toRead > kMaxDataPoints - pointsRead) {
+            wxLogError("The data file holds more than %zu points, more than Tolvek Digitizer reads.",
+                       kMaxDataPoints);
+            packages.clear();
+            return false;
+        }
+        pointsRead += toRead;
         package.screenPoints.reserve(toRead);
         for (size_t j = 0; j < toRead; ++j) package.screenPoints.push_back(lines.Point(first + j));
         package.realPoints = package.screenPoints;
@@ -207,7 +259,7 @@ std::vector<DataPackage> ParsePackages(Lines& lines)
         else
             g = first + toRead + 1;
     }
-    return packages;
+    return true;
 }
 
 }  // namespace
@@ -215,7 +267,9 @@ std::vector<DataPackage> ParsePackages(Lines& lines)
 std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines)
 {
     ListedLines source(lines);
-    return ParsePackages(source);
+    std::vector<DataPackage> packages;
+    ParsePackages(source, packages);
+    return packages;
 }
 
 void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings)
@@ -325,37 +379,42 @@ std::vector<wxString> DecodeTextLines(const char* data, size_t size)
 namespace
 {
 
-// Writes through a temporary file beside path that replaces path only when complete.
+// Writes through a new version of path (ReplacingFile) that replaces the file only when
+// complete: a symlink's file is replaced, a read-only file is refused. Every failure is logged
+// once, when it happens or at the commit.
 class FileReplacement
 {
 public:
-    explicit FileReplacement(const wxString& path) : m_ok(m_file.Open(path)) {}
+    explicit FileReplacement(const wxString& path) : m_file(path) {}
 
     bool Write(const void* data, size_t size)
     {
-        if (m_ok && size > 0)
-            m_ok = m_file.Write(data, size);
-        return m_ok;
+        if (m_file.IsOk() && size > 0)
+            m_file.Write(data, size);
+        return m_file.IsOk();
     }
 
-    void Fail() { m_ok = false; }
+    // A failure the caller has logged already.
+    void Fail()
+    {
+        m_logged = true;
+        m_file.Fail("The file was not written.");
+    }
 
     // The new bytes on the disk first, then the rename; on failure the temporary file goes and
     // the target stays as it was.
     bool Commit()
     {
-        if (m_ok)
-            m_ok = m_file.Flush();
-        if (m_ok)
-            return m_file.Commit();
-        if (m_file.IsOpened())
-            m_file.Discard();
+        if (m_file.Commit())
+            return true;
+        if (!m_logged)
+            wxLogError("%s", m_file.Error());
         return false;
     }
 
 private:
-    wxTempFile m_file;
-    bool m_ok;
+    ReplacingFile m_file;
+    bool m_logged = false;
 };
 
 }  // namespace
@@ -570,6 +629,17 @@ public:
         return MakeString(line.begin, line.end);
     }
 
+    // Line n as a package name: only its first kMaxPackageNameLength characters become a
+    // string (one character a unit here: ASCII bytes or UTF-32 wchar_t).
+    wxString Name(size_t n)
+    {
+        if (n < 1 || n > m_count)
+            return wxString();
+        const Range line = Seek(n);
+        const size_t length = std::min(static_cast<size_t>(line.end - line.begin), kMaxPackageNameLength);
+        return CleanPackageName(MakeString(line.begin, line.begin + length));
+    }
+
     // As ParsePointLine: tokens split at blanks, tabs, CR and LF, runs counting as one.
     wxRealPoint Point(size_t n)
     {
@@ -634,23 +704,24 @@ bool IsPlainAscii(const char* data, size_t size)
     return all < 0x80 && !nul;
 }
 
-// Parses the bytes; false when they do not decode, which the caller leaves to the file reader.
-bool ParseBytes(const char* data, size_t size, std::vector<DataPackage>& packages)
+enum class Parsed { Read, NotDecoded, Refused };
+
+// Parses the bytes; NotDecoded when they do not decode, which the caller leaves to the file
+// reader, Refused beyond the bounds (logged).
+Parsed ParseBytes(const char* data, size_t size, std::vector<DataPackage>& packages)
 {
     if (IsPlainAscii(data, size)) {
         TextLines<char> lines(data, data + size);
-        packages = ParsePackages(lines);
-        return true;
+        return ParsePackages(lines, packages) ? Parsed::Read : Parsed::Refused;
     }
     // The same decoding as DecodeTextLines and the file reader.
     wxString text(data, wxConvAuto(), size);
     if (text.empty())
-        return false;
+        return Parsed::NotDecoded;
     ReplaceUnencodable(text);
     const wchar_t* chars = text.wx_str();
     TextLines<wchar_t> lines(chars, chars + text.length());
-    packages = ParsePackages(lines);
-    return true;
+    return ParsePackages(lines, packages) ? Parsed::Read : Parsed::Refused;
 }
 
 // The whole file at path; false, quietly, when it cannot be read whole at once (the file
@@ -704,12 +775,15 @@ bool ReadDataFileText(const wxString& path, std::vector<DataPackage>& packages)
     packages.clear();
     {
         std::string bytes;
-        if (ReadWholeFile(path, bytes) && ParseBytes(bytes.data(), bytes.size(), packages))
-            return true;
+        if (ReadWholeFile(path, bytes)) {
+            const Parsed parsed = ParseBytes(bytes.data(), bytes.size(), packages);
+            if (parsed != Parsed::NotDecoded)
+                return parsed == Parsed::Read;
+        }
     }
     std::vector<wxString> lines;
     if (!ReadTextLines(path, lines))
         return false;
-    packages = ParseDataFile(lines);
-    return true;
+    ListedLines source(lines);
+    return ParsePackages(source, packages);
 }

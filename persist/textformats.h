@@ -18,6 +18,24 @@
 #include "core/datapackage.h"
 #include "core/settings.h"
 
+// --- Bounds ---
+// What a data file may make the program hold. A file beyond them is refused whole, with a
+// logged message, before anything is allocated for the excess: a project of a few hundred
+// kilobytes can otherwise claim gigabytes of points.
+
+// Characters of a package name. A longer name is clipped to this length, on reading and when
+// written (CleanPackageName); the name dialog keeps to it too.
+constexpr size_t kMaxPackageNameLength = 1000;
+// Packages of one data file.
+constexpr size_t kMaxDataPackages = 100000;
+// Points of one data file, all packages together.
+constexpr size_t kMaxDataPoints = 10000000;
+
+// name as a data file can hold it on one line: CR, LF and every other line separator (VT, FF,
+// NEL U+0085, U+2028, U+2029) become blanks, a tab stays, and the name is clipped to
+// kMaxPackageNameLength characters. Every writer of names applies it, and so do the readers.
+wxString CleanPackageName(const wxString& name);
+
 // --- Values to lines ---
 
 // The project form of the data file: the package count, then per package its name, data type,
@@ -39,7 +57,9 @@ wxString FormatColour(const wxColour& colour);
 // The packages of a data file in the project form. Every package's realPoints holds a copy of
 // its screenPoints (the caller converts them with its calibration) and its selectedRows the
 // index of its last point, -1 when it has none. A package whose name line is missing is not
-// created, nor is a point whose line is missing.
+// created, nor is a point whose line is missing. Names are read as CleanPackageName gives them.
+// A file with more than kMaxDataPackages packages or kMaxDataPoints points is refused: the
+// result is empty and the refusal is logged (wxLogError).
 std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines);
 // Applies the lines of a calibration file to settings: each of the six settings lines that is
 // present replaces its value (decimals clamped to 0..10); the four point lines replace both
@@ -84,7 +104,8 @@ bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& p
 // ParseDataFile(DecodeTextLines(data, size)), for any bytes.
 std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size);
 // ReadTextLines(path, lines) followed by ParseDataFile(lines): false, with the library's message
-// logged, when the file cannot be read; packages is then empty.
+// logged, when the file cannot be read, and false with ParseDataFile's message when it is
+// refused beyond the bounds; packages is then empty.
 bool ReadDataFileText(const wxString& path, std::vector<DataPackage>& packages);
 
 // Appends FormatNumber(value, decimals) to out as UTF-8 (it is plain ASCII).

@@ -1,5 +1,7 @@
 #include "persist/zip.h"
 
+#include "persist/replacefile.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
@@ -23,17 +27,14 @@
 #include <wx/zipstrm.h>
 
 
-bool ZipFolder(wxString zipPath, wxString folder)
-{
-    if (!wxDirExists(folder))
-        return false;
+namespace {
 
+// Packs every file under folder into out, as ZipFolder describes.
+bool ZipFolderInto(wxOutputStream& file, const wxString& folder)
+{
     wxArrayString files;
     wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
 
-    wxFFileOutputStream file(zipPath, "wb");
-    if (!file.IsOk())
-        return false;
     wxZipOutputStream zip(file);
 
     bool ok = true;
@@ -53,8 +54,63 @@ bool ZipFolder(wxString zipPath, wxString folder)
     // Close writes the central directory; only then is the archive complete. (An archive without
     // entries cannot be written, so an empty folder fails here too.)
     ok = zip.Close() && ok;
+    return ok;
+}
+
+} // namespace
+
+bool ZipFolder(wxString zipPath, wxString folder)
+{
+    if (!wxDirExists(folder))
+        return false;
+    wxFFileOutputStream file(zipPath, "wb");
+    if (!file.IsOk())
+        return false;
+    bool ok = ZipFolderInto(file, folder);
     ok = file.Close() && ok;
     return ok;
+}
+
+bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, wxString* error)
+{
+    return WriteZipReplacing(target, stagingFolder, wxFileName::GetTempDir(), error);
+}
+
+bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, const wxString& tempFolder,
+                       wxString* error)
+{
+    wxString message;
+    const auto fail = [&](const wxString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!wxDirExists(stagingFolder))
+        return fail(wxString::Format("Cannot pack the folder '%s': it does not exist.", stagingFolder));
+
+    // The archive lives only as this descriptor: its name is gone as soon as it is made.
+    const int fd = CreatePrivateTemporaryFile(tempFolder, "tolvek-save-", &message);
+    if (fd < 0)
+        return fail(message);
+    bool packed;
+    {
+        wxLogNull quiet;
+        wxFile file(fd); // takes the descriptor over and closes it
+        {
+            wxFileOutputStream out(file);
+            packed = ZipFolderInto(out, stagingFolder) && out.IsOk();
+        }
+        if (!packed)
+            return fail(wxString::Format("Cannot pack the folder '%s' into a temporary archive in '%s'.",
+                                         stagingFolder, tempFolder));
+        if (lseek(fd, 0, SEEK_SET) != 0)
+            return fail(wxString::Format("Cannot read the temporary archive in '%s' again.", tempFolder));
+        ReplacingFile replacement(target);
+        replacement.CopyFrom(fd);
+        if (!replacement.Commit())
+            return fail(replacement.Error());
+    }
+    return true;
 }
 
 namespace {
@@ -158,14 +214,31 @@ struct FileDescriptor
 // that are missing, readable by this user only) and leaves `walked` holding the last one open.
 // A component that exists as a symlink or as anything but a folder stops the walk: nothing is
 // ever written through a link planted below the target folder.
-bool OpenFolders(int root, const std::vector<std::string>& components, FileDescriptor& walked)
+//
+// Every folder the walk makes among the first `counted` components takes one from *allowance
+// (when given); a folder that would take it below zero is removed again, *exhausted is set and
+// the walk fails.
+bool OpenFolders(int root, const std::vector<std::string>& components, FileDescriptor& walked,
+                 std::uint64_t* allowance = nullptr, size_t counted = 0, bool* exhausted = nullptr)
 {
     walked.Reset(dup(root));
-    for (const std::string& component : components) {
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string& component = components[i];
         if (walked.fd < 0)
             return false;
-        if (mkdirat(walked.fd, component.c_str(), 0700) != 0 && errno != EEXIST)
+        if (mkdirat(walked.fd, component.c_str(), 0700) == 0) {
+            if (allowance && i < counted) {
+                if (*allowance == 0) {
+                    unlinkat(walked.fd, component.c_str(), AT_REMOVEDIR);
+                    if (exhausted)
+                        *exhausted = true;
+                    return false;
+                }
+                --*allowance;
+            }
+        } else if (errno != EEXIST) {
             return false;
+        }
         walked.Reset(openat(walked.fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     return walked.fd >= 0;
@@ -180,13 +253,14 @@ std::vector<std::string> PathComponents(const wxString& internalName)
     return components;
 }
 
-enum class Unpacked { Done, CannotCreate, CannotRead, TooLarge };
+enum class Unpacked { Done, CannotCreate, CannotRead, TooLarge, TooManyEntries };
 
 // Creates the entry's file below root (replacing an existing regular file, never following a
 // link) and copies the entry's data into it. A file that could not be completed is removed, so
 // that a reader never takes a truncated file for the project's. budget is what the archive may
 // still unpack, in bytes; an entry that would pass it is stopped before its data is written.
-Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalName, std::uint64_t& budget)
+Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalName, std::uint64_t& budget,
+                    std::uint64_t& entriesLeft)
 {
     std::vector<std::string> components = PathComponents(internalName);
     if (components.empty())
@@ -195,8 +269,9 @@ Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalNam
     components.pop_back();
 
     FileDescriptor folder;
-    if (!OpenFolders(root, components, folder))
-        return Unpacked::CannotCreate;
+    bool exhausted = false;
+    if (!OpenFolders(root, components, folder, &entriesLeft, components.size(), &exhausted))
+        return exhausted ? Unpacked::TooManyEntries : Unpacked::CannotCreate;
 
     // O_NONBLOCK keeps a planted FIFO from blocking the open; only a regular file is accepted.
     FileDescriptor out(openat(folder.fd, fileName.c_str(),
@@ -285,15 +360,31 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
     wxZipInputStream zip(*file, names);
     std::unique_ptr<wxZipEntry> entry;
     std::uint64_t budget = limits.maxBytes;
-    std::uint64_t entries = 0;
+    // What may still be made: every entry takes one, and so does every folder an entry's name
+    // makes on its way down.
+    std::uint64_t entriesLeft = limits.maxEntries;
+    std::uint64_t nameBytes = 0;
+    std::set<wxString> seen;
+    const auto tooManyEntries = [&]() {
+        wxLogError("%s", wxString::Format("Unpacking '%s' stopped: the archive holds more than %llu entries, "
+                                          "far more than a project has.",
+                                          zipFile, static_cast<unsigned long long>(limits.maxEntries)));
+        return false;
+    };
     while (entry.reset(NextEntry(zip, names)), entry) {
         const wxString target = targetDir + "/" + entry->GetName();
 
         // A project has three entries; an archive with thousands is a flood, stopped here.
-        if (++entries > limits.maxEntries) {
-            wxLogError("%s", wxString::Format("Unpacking '%s' stopped: the archive holds more than %llu entries, "
-                                              "far more than a project has.",
-                                              zipFile, static_cast<unsigned long long>(limits.maxEntries)));
+        if (entriesLeft == 0)
+            return tooManyEntries();
+        --entriesLeft;
+
+        // Names cost memory and folders cost inodes, whatever their data: both are bounded.
+        nameBytes += std::strlen(entry->GetInternalName().utf8_str());
+        if (nameBytes > limits.maxNameBytes) {
+            wxLogError("%s", wxString::Format("Unpacking '%s' stopped: the names of its entries are longer than "
+                                              "%s together, far more than a project has.",
+                                              zipFile, SizeText(limits.maxNameBytes)));
             return false;
         }
 
@@ -302,9 +393,32 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
             return false;
         }
 
+        const std::vector<std::string> components = PathComponents(entry->GetInternalName());
+        const std::uint64_t depth = components.empty() ? 0 : components.size() - (entry->IsDir() ? 0 : 1);
+        if (depth > limits.maxDepth) {
+            wxLogError("%s", wxString::Format("Unpacking '%s' stopped at '%s': its folders go more than %llu deep, "
+                                              "far deeper than a project's.",
+                                              zipFile, entry->GetName(),
+                                              static_cast<unsigned long long>(limits.maxDepth)));
+            return false;
+        }
+
+        // Two entries of one name leave it to chance which one a reader gets: the archive is
+        // damaged, whichever was meant.
+        if (!seen.insert(entry->GetInternalName()).second) {
+            wxLogError("%s", wxString::Format("The archive '%s' is damaged: it holds '%s' twice.", zipFile,
+                                              entry->GetName()));
+            return false;
+        }
+
         if (entry->IsDir()) {
+            // The entry's own folder was counted with the entry; the ones above it count here.
             FileDescriptor folder;
-            if (!OpenFolders(root.fd, PathComponents(entry->GetInternalName()), folder)) {
+            bool exhausted = false;
+            const size_t above = components.empty() ? 0 : components.size() - 1;
+            if (!OpenFolders(root.fd, components, folder, &entriesLeft, above, &exhausted)) {
+                if (exhausted)
+                    return tooManyEntries();
                 wxLogError("%s", "Can not create file '" + target + "'.");
                 return false;
             }
@@ -316,9 +430,11 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
             return false;
         }
 
-        switch (UnpackFile(zip, root.fd, entry->GetInternalName(), budget)) {
+        switch (UnpackFile(zip, root.fd, entry->GetInternalName(), budget, entriesLeft)) {
         case Unpacked::Done:
             break;
+        case Unpacked::TooManyEntries:
+            return tooManyEntries();
         case Unpacked::CannotCreate:
             wxLogError("%s", "Can not create file '" + target + "'.");
             return false;

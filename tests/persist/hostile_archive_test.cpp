@@ -134,6 +134,95 @@ TEST_F(ArchiveLimits, ANulInsideANameCannotClimbOutOfTheTarget)
     EXPECT_EQ(Tree(root.Path()), (std::set<std::string>{"hostile.tdp", "staging/", "staging/calib.txt"}));
 }
 
+// Limits on what an archive's names make, whatever its data: folders count as entries whether
+// listed or made on the way to a file, the depth of folders and the length of all names together
+// are bounded. Each case stops with its one message; what came before stays.
+struct NameLimitCase
+{
+    const char* what;
+    const char* body; // Python that fills `z`
+    ExtractLimits limits;
+    std::set<std::string> unpacked;
+    const char* message; // a part of the one message
+    size_t count;        // when not 0, how many entries unpacked (instead of `unpacked`)
+};
+
+void PrintTo(const NameLimitCase& c, std::ostream* os) { *os << c.what; }
+
+class ArchiveNameLimits : public ArchiveLimits, public testing::WithParamInterface<NameLimitCase>
+{
+};
+
+TEST_P(ArchiveNameLimits, StopWithAMessageAndKeepWhatCameBefore)
+{
+    const NameLimitCase& c = GetParam();
+    ASSERT_TRUE(MakeZip(zip, c.body)) << c.body;
+    LogCapture errors;
+    EXPECT_FALSE(Extract(c.limits));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find(c.message), std::string::npos) << errors.errors[0];
+    if (c.count != 0)
+        EXPECT_EQ(Tree(target).size(), c.count);
+    else
+        EXPECT_EQ(Tree(target), c.unpacked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArchiveNameLimits,
+    testing::Values(
+        NameLimitCase{"folders made for a file count", "z.writestr('calib.txt', '0')\nz.writestr('a/b/c/d/e.txt', '0')",
+                      ExtractLimits{1000000, 4}, {"calib.txt", "a/", "a/b/"}, "more than 4 entries", 0},
+        NameLimitCase{"folders made for a folder count",
+                      "z.writestr('calib.txt', '0')\nz.writestr('a/b/c/d/', '')",
+                      ExtractLimits{1000000, 3}, {"calib.txt", "a/"}, "more than 3 entries", 0},
+        NameLimitCase{"nested folder entries", "name = 'x/'\nfor i in range(200):\n    z.writestr(name, '')\n    name += 'd/'",
+                      ExtractLimits{1000000, 10000, 32},
+                      {}, "its folders go more than 32 deep", 32},
+        NameLimitCase{"names too long together",
+                      "for i in range(20):\n    z.writestr('%02d' % i + 'n' * 98, '')",
+                      ExtractLimits{1000000, 10000, 32, 1000},
+                      {}, "the names of its entries are longer than 1000 bytes together", 10}),
+    [](const testing::TestParamInfo<NameLimitCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// A nested folder tree as deep as the default allows unpacks; one folder deeper stops, and no
+// folder of the deep entry is made.
+TEST_F(ArchiveLimits, TheDefaultDepthHoldsThirtyTwoFolders)
+{
+    ASSERT_TRUE(MakeZip(zip, "z.writestr('d/' * 32 + 'ok.txt', 'x')\nz.writestr('e/' * 33 + 'deep.txt', 'x')"));
+    LogCapture errors;
+    EXPECT_FALSE(ExtractZipFiles(zip, target));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].find("more than 32 deep"), std::string::npos) << errors.errors[0];
+    std::string ok = target;
+    for (int i = 0; i < 32; ++i)
+        ok += "/d";
+    EXPECT_EQ(ReadBytes(ok + "/ok.txt"), "x");
+    EXPECT_FALSE(Exists(target + "/e"));
+}
+
+// Two entries of one name: a reader would get one of them by chance. The archive is damaged.
+TEST_F(ArchiveLimits, TwoEntriesOfOneNameAreADamagedArchive)
+{
+    for (const char* second : {"data.txt", "./data.txt", "pics/"}) {
+        const std::string body = std::string("import warnings\nwarnings.simplefilter('ignore')\n") +
+                                 "z.writestr('calib.txt', '0')\nz.writestr('pics/', '')\n"
+                                 "z.writestr('data.txt', '1\\nfirst\\n')\nz.writestr('" +
+                                 second + "', '1\\nsecond\\n')";
+        ASSERT_TRUE(MakeZip(zip, body)) << body;
+        LogCapture errors;
+        EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000})) << second;
+        ASSERT_EQ(errors.errors.size(), 1u) << second;
+        EXPECT_EQ(errors.errors[0], "The archive '" + zip + "' is damaged: it holds '" +
+                                        std::string(second == std::string("pics/") ? "pics/" : "data.txt") + "' twice.");
+        EXPECT_EQ(ReadBytes(target + "/data.txt"), "1\nfirst\n") << second;
+    }
+}
+
 TEST(DefaultExtractLimits, HoldTheLargestProjectAndStayWithinTheFreeSpace)
 {
     // The largest square picture the canvas turns is 23168 pixels a side, 3 bytes a pixel raw;

@@ -208,7 +208,7 @@ TEST(PictureGuard, CutPicturesThatTheHandlersWouldStillLoadAreRefused)
 
 TEST(PictureGuard, LeavesOtherFormatsToTheirHandlers)
 {
-    for (const char* text : {"", "x", "not a picture at all", "II*\0 a tiff header"}) {
+    for (const char* text : {"", "x", "not a picture at all"}) {
         const Bytes bytes(text, text + std::char_traits<char>::length(text));
         EXPECT_EQ(Read(bytes).format, PictureHeader::Unknown);
         EXPECT_TRUE(Check(bytes).empty());

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <regex>
+#include <set>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 
@@ -23,7 +25,7 @@ TEST(StagingFolder, WriteFolderIsANewPrivateTestFolderWithAClosingSeparator)
     ASSERT_TRUE(std::regex_match(folder, match, std::regex(temp.Path() + "/test([0-9]+)/"))) << folder;
     const long number = std::atol(match[1].str().c_str());
     EXPECT_EQ(number % 1000, 0);
-    EXPECT_LE(number, 32767000);
+    EXPECT_LE(number, 999999999000L);
     EXPECT_EQ(Mode(folder), 0700);
     struct stat info;
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
@@ -31,12 +33,12 @@ TEST(StagingFolder, WriteFolderIsANewPrivateTestFolderWithAClosingSeparator)
     EXPECT_EQ(info.st_uid, geteuid());
 }
 
-TEST(StagingFolder, ReadFolderIsANewPrivateTempFolderOfUpToFourDigits)
+TEST(StagingFolder, ReadFolderIsANewPrivateTempFolderOfUpToNineDigits)
 {
     scratch::Folder temp;
     for (int i = 0; i < 20; ++i) {
         const std::string folder = CreateReadStagingFolder(temp.Path()).ToStdString();
-        EXPECT_TRUE(std::regex_match(folder, std::regex(temp.Path() + "/Temp[0-9]{1,4}"))) << folder;
+        EXPECT_TRUE(std::regex_match(folder, std::regex(temp.Path() + "/Temp[0-9]{1,9}"))) << folder;
         EXPECT_EQ(Mode(folder), 0700);
     }
     EXPECT_EQ(Tree(temp.Path()).size(), 20u); // twenty calls, twenty distinct folders
@@ -51,27 +53,72 @@ TEST(StagingFolder, DrawsAgainWhenTheNameIsTakenAndNeverFollowsALink)
     struct Case
     {
         const char* what;
-        wxString (*create)(const wxString&);
-        std::string (*nameOf)(int draw);
+        wxString (*create)(const wxString&, const std::function<std::uint64_t()>&);
+        std::string (*nameOf)(std::uint64_t draw);
     } cases[] = {
-        {"read folder", CreateReadStagingFolder, [](int r) { return "Temp" + std::to_string(r % 10000); }},
-        {"write folder", CreateWriteStagingFolder, [](int r) { return "test" + std::to_string(1000L * (r % 32768)); }},
+        {"read folder", CreateReadStagingFolder, [](std::uint64_t r) { return "Temp" + std::to_string(r); }},
+        {"write folder", CreateWriteStagingFolder, [](std::uint64_t r) { return "test" + std::to_string(1000 * r); }},
     };
     for (const Case& c : cases) {
-        std::srand(4711);
-        const std::string first = c.nameOf(std::rand());
-        const std::string second = c.nameOf(std::rand());
-        ASSERT_NE(first, second);
-        ASSERT_EQ(symlink(elsewhere.Path().c_str(), (temp / first).c_str()), 0);
+        // Three names taken, three ways; the fourth draw is free.
+        const std::uint64_t draws[] = {4711, 815, 123456789, 42};
+        ASSERT_EQ(symlink(elsewhere.Path().c_str(), (temp / c.nameOf(draws[0])).c_str()), 0);
+        scratch::WriteBytes(temp / c.nameOf(draws[1]), "a file");
+        ASSERT_EQ(mkdir((temp / c.nameOf(draws[2])).c_str(), 0777), 0);
 
-        std::srand(4711);
-        std::string made = c.create(temp.Path()).ToStdString();
+        size_t next = 0;
+        std::string made = c.create(temp.Path(), [&] { return draws[next++]; }).ToStdString();
         if (!made.empty() && made.back() == '/')
             made.pop_back();
-        EXPECT_EQ(made, temp / second) << c.what;
+        EXPECT_EQ(made, temp / c.nameOf(draws[3])) << c.what;
+        EXPECT_EQ(next, 4u) << c.what;
         EXPECT_TRUE(Tree(elsewhere.Path()).empty()) << c.what;
-        unlink((temp / first).c_str());
     }
+}
+
+// Someone who takes names in advance cannot make the creation give up early: it draws again
+// until kStagingDraws names were taken, and only then fails (and does not loop for ever).
+TEST(StagingFolder, GivesUpOnlyAfterItsDraws)
+{
+    scratch::Folder temp;
+    using Create = wxString (*)(const wxString&, const std::function<std::uint64_t()>&);
+    for (Create create : {Create(CreateReadStagingFolder), Create(CreateWriteStagingFolder)}) {
+        ASSERT_FALSE(create(temp.Path(), [] { return std::uint64_t(7); }).empty());
+        int draws = 0;
+        EXPECT_TRUE(create(temp.Path(), [&] { ++draws; return std::uint64_t(7); }).empty());
+        EXPECT_EQ(draws, kStagingDraws);
+        draws = 0;
+        EXPECT_FALSE(create(temp.Path(), [&] { return std::uint64_t(++draws < kStagingDraws ? 7 : 8); }).empty());
+    }
+}
+
+// The names come from the system's random source: two processes started alike, and runs of the
+// program, do not meet the same first names (an unseeded rand() gave every run the same ones).
+TEST(StagingFolder, NamesDifferBetweenProcesses)
+{
+    scratch::Folder temp;
+    const std::string homes[] = {temp / "first", temp / "second"};
+    for (const std::string& home : homes) {
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const bool made = !CreateReadStagingFolder(home).empty() && !CreateWriteStagingFolder(home).empty();
+            _exit(made ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::set<std::string> first = Tree(homes[0]), second = Tree(homes[1]);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    for (const std::string& name : first)
+        EXPECT_EQ(second.count(name), 0u) << name;
+    std::set<std::uint64_t> numbers;
+    for (int i = 0; i < 8; ++i)
+        numbers.insert(DrawRandomNumber());
+    EXPECT_EQ(numbers.size(), 8u);
 }
 
 TEST(StagingFolder, FailsWhenTheTemporaryFolderCannotHoldOne)
