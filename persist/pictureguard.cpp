@@ -688,9 +688,17 @@ void ReadTiff(wxInputStream& in, bool big, PictureHeader& h)
     if (!at(ifd, countBytes, 2))
         return;
     const unsigned count = u16(countBytes);
-    std::uint64_t offsets[2] = {}, counts[2] = {}, number[2] = {};
-    unsigned types[2] = {};
+    // The strips' (or tiles') offsets and byte counts: each an array of SHORT or LONG values,
+    // kept in the entry itself when it fits in four bytes, elsewhere in the file otherwise.
+    struct Array {
+        std::uint64_t number = 0;
+        unsigned type = 0;
+        unsigned char inline4[4] = {};
+        std::uint64_t offset = 0;
+        bool inlined = false;
+    } arrays[2];
     std::uint64_t w = 0, hh = 0;
+    static const unsigned typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     for (unsigned i = 0; i < count; ++i) {
         unsigned char entry[12];
         if (!at(ifd + 2 + 12ull * i, entry, 12))
@@ -699,7 +707,6 @@ void ReadTiff(wxInputStream& in, bool big, PictureHeader& h)
         const std::uint64_t n = u32(entry + 4);
         const std::uint64_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
         // Values that do not fit the entry lie elsewhere in the file, and must be there.
-        static const unsigned typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
         const std::uint64_t valueBytes = type < 13 ? n * typeBytes[type] : 0;
         if (valueBytes > 4 && std::uint64_t(u32(entry + 8)) + valueBytes > std::uint64_t(length))
             return;
@@ -707,40 +714,39 @@ void ReadTiff(wxInputStream& in, bool big, PictureHeader& h)
             w = value;
         else if (tag == 257)
             hh = value;
-        else if (tag == 273 || tag == 324) {
-            offsets[0] = value, number[0] = n, types[0] = type;
-        } else if (tag == 279 || tag == 325) {
-            counts[0] = value, number[1] = n, types[1] = type;
+        else if (tag == 273 || tag == 324 || tag == 279 || tag == 325) {
+            Array& a = arrays[tag == 273 || tag == 324 ? 0 : 1];
+            a.number = n;
+            a.type = type;
+            std::memcpy(a.inline4, entry + 8, 4);
+            a.inlined = valueBytes <= 4;
+            a.offset = u32(entry + 8);
         }
     }
-    (void)offsets[1];
-    (void)counts[1];
     h.width = w;
     h.height = hh;
     h.decoderBytes = 4 * w * hh;
-    if (w == 0 || hh == 0 || number[0] == 0 || number[0] != number[1])
+    if (w == 0 || hh == 0 || arrays[0].number == 0 || arrays[0].number != arrays[1].number ||
+        arrays[0].number > 1000000)
         return;
-    // One strip: the values are in the entries; more: arrays of offsets and counts elsewhere.
-    const unsigned offSize = types[0] == 3 ? 2 : 4, cntSize = types[1] == 3 ? 2 : 4;
-    if (number[0] > 1000000)
-        return;
-    std::vector<unsigned char> offs, cnts;
-    if (number[0] == 1) {
-        if (offsets[0] + counts[0] > std::uint64_t(length))
+    for (const Array& a : arrays)
+        if (a.type != 3 && a.type != 4)
             return;
-        h.complete = true;
-        return;
-    }
-    offs.resize(number[0] * offSize);
-    cnts.resize(number[1] * cntSize);
-    if (!at(offsets[0], offs.data(), offs.size()) || !at(counts[0], cnts.data(), cnts.size()))
-        return;
-    for (std::uint64_t i = 0; i < number[0]; ++i) {
-        const std::uint64_t o = offSize == 2 ? u16(&offs[i * 2]) : u32(&offs[i * 4]);
-        const std::uint64_t c = cntSize == 2 ? u16(&cnts[i * 2]) : u32(&cnts[i * 4]);
-        if (o + c > std::uint64_t(length))
+    std::vector<unsigned char> values[2];
+    for (int k = 0; k < 2; ++k) {
+        const Array& a = arrays[k];
+        values[k].resize(a.number * (a.type == 3 ? 2 : 4));
+        if (a.inlined)
+            std::memcpy(values[k].data(), a.inline4, values[k].size());
+        else if (!at(a.offset, values[k].data(), values[k].size()))
             return;
     }
+    auto item = [&](int k, std::uint64_t i) -> std::uint64_t {
+        return arrays[k].type == 3 ? u16(&values[k][i * 2]) : u32(&values[k][i * 4]);
+    };
+    for (std::uint64_t i = 0; i < arrays[0].number; ++i)
+        if (item(0, i) + item(1, i) > std::uint64_t(length))
+            return;
     h.complete = true;
 }
 

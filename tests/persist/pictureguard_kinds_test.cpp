@@ -86,6 +86,24 @@ INSTANTIATE_TEST_SUITE_P(All, PictureKinds,
                                          Kind{"CUR", wxBITMAP_TYPE_CUR, PictureHeader::Cur}),
                          [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
+// Pictures as the library writes them at a chart's size pass whole: a TIFF of many strips keeps
+// their offsets and counts elsewhere in the file, a TIFF of two strips keeps them in its entries.
+// Without their last byte, those whose end holds pixels are refused (a PCX ends in a byte that
+// its decoder does not need).
+TEST(PictureKinds, PicturesOfManyRowsPassWhole)
+{
+    for (const wxSize size : {wxSize(400, 300), wxSize(40, 2000), wxSize(3000, 2)}) {
+        for (const wxBitmapType type : {wxBITMAP_TYPE_TIFF, wxBITMAP_TYPE_TGA, wxBITMAP_TYPE_PCX, wxBITMAP_TYPE_PNM}) {
+            const Bytes whole = Encode(type, size.x, size.y);
+            EXPECT_EQ(Check(whole), "") << size.x << "x" << size.y << " type " << type;
+            const Bytes cut(whole.begin(), whole.end() - 1);
+            if (type != wxBITMAP_TYPE_PCX) {
+                EXPECT_NE(Check(cut), "") << size.x << "x" << size.y << " type " << type;
+            }
+        }
+    }
+}
+
 // Small files that claim 40000 x 1 pixels, in each kind: refused from the header.
 TEST(PictureKinds, AHugeClaimIsRefusedBeforeDecoding)
 {
