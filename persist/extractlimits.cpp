@@ -24,10 +24,12 @@ std::uint64_t LargestPictureBytes()
 ExtractLimits DefaultExtractLimits(const wxString& folder)
 {
     ExtractLimits limits{kPicturesWorth * LargestPictureBytes(), kMaxEntries};
+    limits.projectBytes = limits.maxBytes;
     wxLogNull quiet;
     wxLongLong free;
     if (wxGetDiskSpace(folder, nullptr, &free) && free >= 0) {
-        const std::uint64_t usable = std::uint64_t(free.GetValue()) / 10 * 9;
+        limits.roomBytes = std::uint64_t(free.GetValue());
+        const std::uint64_t usable = limits.roomBytes / 10 * 9;
         limits.maxBytes = std::min(limits.maxBytes, usable);
     }
     return limits;

@@ -19,6 +19,11 @@ struct ExtractLimits
     std::uint64_t maxDepth = 32;
     // All entries' names together, in bytes as the archive stores them.
     std::uint64_t maxNameBytes = std::uint64_t(1) << 20;
+    // What a project may unpack to at most, and the free space of the folder unpacked into when
+    // it was measured (0 when it was not): maxBytes below projectBytes means the free space
+    // was the bound.
+    std::uint64_t projectBytes = ~std::uint64_t(0);
+    std::uint64_t roomBytes = 0;
 };
 
 // A few times the largest picture the canvas can hold, stored raw (the largest picture's PNG

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/utils.h>
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -253,7 +255,7 @@ std::vector<std::string> PathComponents(const wxString& internalName)
     return components;
 }
 
-enum class Unpacked { Done, CannotCreate, CannotRead, TooLarge, TooManyEntries };
+enum class Unpacked { Done, CannotCreate, CannotRead, TooLarge, TooManyEntries, NoRoom };
 
 // Creates the entry's file below root (replacing an existing regular file, never following a
 // link) and copies the entry's data into it. A file that could not be completed is removed, so
@@ -304,7 +306,8 @@ Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalNam
                 if (written < 0 && errno == EINTR)
                     continue;
                 if (written <= 0) {
-                    result = Unpacked::CannotCreate;
+                    result = written < 0 && (errno == ENOSPC || errno == EDQUOT) ? Unpacked::NoRoom
+                                                                               : Unpacked::CannotCreate;
                     break;
                 }
                 done += static_cast<size_t>(written);
@@ -314,7 +317,7 @@ Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalNam
     const int closed = close(out.fd);
     out.fd = -1;
     if (closed != 0 && result == Unpacked::Done)
-        result = Unpacked::CannotCreate;
+        result = errno == ENOSPC || errno == EDQUOT ? Unpacked::NoRoom : Unpacked::CannotCreate;
     if (result != Unpacked::Done)
         unlinkat(folder.fd, fileName.c_str(), 0);
     return result;
@@ -329,6 +332,34 @@ static wxString SizeText(std::uint64_t bytes)
         return wxString::Format("%llu bytes", static_cast<unsigned long long>(bytes));
     return wxString::Format("%llu MB", static_cast<unsigned long long>(bytes / 1000000));
 }
+
+namespace {
+
+// What every entry of the archive unpacks to, as its headers say.
+std::uint64_t UnpackedBytes(const wxString& zipFile)
+{
+    wxLogNull quiet;
+    wxFFileInputStream file(zipFile);
+    if (!file.IsOk())
+        return 0;
+    wxZipInputStream zip(file);
+    std::uint64_t total = 0;
+    while (wxZipEntry* entry = zip.GetNextEntry()) {
+        if (entry->GetSize() > 0)
+            total += std::uint64_t(entry->GetSize());
+        delete entry;
+    }
+    return total;
+}
+
+std::uint64_t FreeBytes(const wxString& folder)
+{
+    wxLogNull quiet;
+    wxLongLong free;
+    return wxGetDiskSpace(folder, nullptr, &free) && free >= 0 ? std::uint64_t(free.GetValue()) : 0;
+}
+
+} // namespace
 
 bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir)
 {
@@ -365,7 +396,13 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
     std::uint64_t entriesLeft = limits.maxEntries;
     std::uint64_t nameBytes = 0;
     std::set<wxString> seen;
-    const auto tooManyEntries = [&]() {
+    const auto noRoom = [&] {
+        wxLogError("%s", wxString::Format("There is not enough room in the temporary folder '%s' to open '%s': it "
+                                          "needs %s, and %s are free.",
+                                          wxFileName(targetDir).GetPath(), zipFile, SizeText(UnpackedBytes(zipFile)),
+                                          SizeText(FreeBytes(targetDir))));
+    };
+    auto tooManyEntries = [&]() {
         wxLogError("%s", wxString::Format("Unpacking '%s' stopped: the archive holds more than %llu entries, "
                                           "far more than a project has.",
                                           zipFile, static_cast<unsigned long long>(limits.maxEntries)));
@@ -441,7 +478,15 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
         case Unpacked::CannotRead:
             wxLogError("%s", "Can not read zip entry '" + entry->GetName() + "'.");
             return false;
+        case Unpacked::NoRoom:
+            noRoom();
+            return false;
         case Unpacked::TooLarge:
+            // The bound was the free space, not what a project may hold: the folder is too full.
+            if (limits.roomBytes > 0 && limits.maxBytes < limits.projectBytes) {
+                noRoom();
+                return false;
+            }
             wxLogError("%s", wxString::Format("Unpacking '%s' stopped at '%s': the archive unpacks to more than %s, "
                                               "more than a project holds or the temporary folder has room for.",
                                               zipFile, entry->GetName(), SizeText(limits.maxBytes)));

@@ -348,7 +348,8 @@ TEST_F(HostileProject, AHugePictureIsRefusedAndTheRestOpens)
 }
 
 // A bomb of a few kilobytes that would unpack to 50 MB, opened with the temporary folder on a
-// tmpfs of 8 MB: the extraction stops at the free space with its message, and Open Project fails
+// tmpfs of 8 MB: the extraction stops at the free space with a message that says so and how much
+// the archive needs, and Open Project fails
 // as after any incomplete extraction: the current project and its path stay, and the staging
 // folder is removed with the entries before the bomb.
 TEST_F(HostileProject, ABombStopsAtTheFreeSpaceOfTheTemporaryFolder)
@@ -373,9 +374,10 @@ TEST_F(HostileProject, ABombStopsAtTheFreeSpaceOfTheTemporaryFolder)
         LogCapture log;
         OpenDiscardingChanges(zip);
         ASSERT_EQ(log.errors.size(), 1u);
-        EXPECT_NE(log.errors[0].find("stopped at 'image.png': the archive unpacks to more than 7 MB"),
+        EXPECT_NE(log.errors[0].find("There is not enough room in the temporary folder '" + small + "' to open"),
                   std::string::npos)
             << log.errors[0];
+        EXPECT_NE(log.errors[0].find("it needs 50 MB, and 8 MB are free."), std::string::npos) << log.errors[0];
     }
     EXPECT_EQ(canvas->GetDecimals(), 3);
     EXPECT_EQ(frame->m_decimalSpin->GetValue(), 3);
