@@ -3,6 +3,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -10,7 +11,6 @@
 #include "app/savename.h"
 #include "canvas/guipanel.h"
 #include "persist/project.h"
-#include "persist/replacefile.h"
 
 namespace {
 
@@ -92,15 +92,15 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
     // The archive is written completely to a temporary file first, and only a complete one
     // replaces the project file, in one step: a save that fails at any point leaves the old
     // project file whole.
-    const wxString temporary = wxFileName::CreateTempFileName("tdp");
+    wxString reason;
     bool saved = false;
     {
         wxBusyCursor busy; // a big scan takes a while to encode and pack
-        saved = !temporary.empty() && WriteProjectArchive(temporary) && ReplaceFileWithCopy(temporary, m_projectPath);
+        saved = WriteProjectArchive(m_projectPath, &reason);
     }
-    if (!temporary.empty())
-        wxRemoveFile(temporary);
     if (!saved) {
+        if (!reason.empty())
+            wxLogError("%s", reason);
         wxMessageBox("Unable to save project.", "Tolvek Digitizer", wxOK | wxCENTRE);
         return SaveOutcome::Failed;
     }
@@ -123,9 +123,9 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProjectAs()
     return SaveProject();
 }
 
-bool TolvekDigitizerFrame::WriteProjectArchive(const wxString& path)
+bool TolvekDigitizerFrame::WriteProjectArchive(const wxString& path, wxString* reason)
 {
     Document& doc = GetDocument();
     return ::WriteProjectArchive(path, wxStandardPaths::Get().GetTempDir(), doc.Packages(), doc.Settings(),
-                                 doc.PictureForSaving());
+                                 doc.PictureForSaving(), reason);
 }

@@ -5,6 +5,10 @@
 class TolvekDigitizerApp : public wxApp
 {
 public:
-    // Registers the image handlers, then builds and shows the main window.
+    // Removes what earlier runs that were killed left in the temporary folder, registers the
+    // image handlers, then builds and shows the main window.
     bool OnInit() override;
+    // Memory that ran out in a command ends the command with a message, never the program: the
+    // project is kept as it was.
+    bool OnExceptionInMainLoop() override;
 };

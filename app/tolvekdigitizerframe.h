@@ -24,8 +24,9 @@ public:
     void ShowPackageData(int index);
     // Field 1 of the status bar: the mouse position the canvas reports.
     void SetPositionText(const wxString& text);
-    // Writes the current project as an archive to path; false when any step failed.
-    bool WriteProjectArchive(const wxString& path);
+    // Writes the current project as an archive that replaces the file at path whole; false when
+    // any step failed, with *reason (when given) saying why where the packing knows.
+    bool WriteProjectArchive(const wxString& path, wxString* reason = nullptr);
 
     // The project is replaced by the archive at path, which becomes the project path; false, with
     // the current project and its path kept, when it could not be read (the user has been told).

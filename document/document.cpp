@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/conversion.h"
+#include "core/numbers.h"
 #include "core/packagenames.h"
+#include "persist/textformats.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ wxColour RandomColour()
     const unsigned char green = static_cast<unsigned char>(-std::rand() & 0xFF);
     const unsigned char red = static_cast<unsigned char>(-std::rand() & 0xFF);
     return wxColour(red, green, blue, 255);
+}
+
+// A position as the project files keep it (ten decimals), so that saving and opening again
+// changes no number the program shows or exports.
+double AsKept(double value)
+{
+    return ReadCDouble(FormatNumber(value, 10));
 }
 
 // Merge keys of the settings whose controls step through values one click at a time.
@@ -510,6 +519,8 @@ void Document::SettingsStep(const CalibrationSettings& next, const wxString& nam
 
 Document::PickResult Document::PickPoint(double x, double y)
 {
+    x = AsKept(x);
+    y = AsKept(y);
     if (!IsPackageIndex(m_state.selectedPackage, m_state.packages))
         return PickResult::NoPackage;
     // A second release at the same place (a double click, or another package chosen in between)
@@ -570,7 +581,8 @@ bool Document::DeleteSelectedPoints()
 void Document::AddPackage(const wxString& name)
 {
     DataPackage package;
-    package.name = name;
+    // One line of the data file, of a length a file may hold.
+    package.name = CleanPackageName(name);
     package.groupColour = RandomColour();
     package.markerColour = RandomColour();
     const int index = static_cast<int>(m_state.packages.size());
@@ -766,6 +778,8 @@ Document::CalibrationPickResult Document::CalibrationPick(double x, double y)
 {
     if (!m_calibrating)
         return CalibrationPickResult::NotCalibrating;
+    x = AsKept(x);
+    y = AsKept(y);
     // Until the user types the real values, each point stands for its own image position.
     std::vector<wxRealPoint>& screen = m_state.settings.calibScreen;
     std::vector<wxRealPoint>& real = m_state.settings.calibReal;

@@ -100,11 +100,13 @@ public:
     enum class PickResult { Added, Repeated, NoPackage };
     // Inserts (x, y) after the last selected point of the selected package and makes it the
     // selection. A pick at the position of the previous one adds nothing (a double click).
+    // Positions, here and in calibration picks, are kept at the ten decimals the files keep.
     PickResult PickPoint(double x, double y);
     // Deletes the selected points of the selected package. After one point its successor is
     // selected, after several the last point. False when nothing was deleted.
     bool DeleteSelectedPoints();
-    // Appends a package with random colours and no points, and selects it.
+    // Appends a package with random colours and no points, and selects it. Line breaks in the
+    // name become blanks, and it is cut to the length a data file keeps.
     void AddPackage(const wxString& name);
     // Removes package index; afterwards no package is selected.
     void DeletePackage(int index);

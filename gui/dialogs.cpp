@@ -79,6 +79,8 @@ dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title,
     m_groupNameLabel->Wrap(-1);
     row->Add(m_groupNameLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_groupNameText = new wxTextCtrl(this, wxID_ANY, "Package", wxDefaultPosition, wxSize(300, -1), 0);
+    // The length a data file keeps of a name.
+    m_groupNameText->SetMaxLength(1000);
     row->Add(m_groupNameText, 0, wxALL, 5);
     sizer->Add(row, 0, wxEXPAND, 5);
 

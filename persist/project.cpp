@@ -24,6 +24,10 @@ bool LoadPictureFile(const wxString& path, wxImage& picture)
     wxImage loaded;
     if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
         return false;
+    // A picture's own transparent pixels (a GIF keeps them as a mask colour) stay transparent,
+    // as a PNG's alpha does: the mask becomes alpha before white takes its place.
+    if (loaded.HasMask() && !loaded.HasAlpha())
+        loaded.InitAlpha();
     // White pixels of the picture are transparent once shown; the corners that a rotation
     // uncovers take this colour too.
     loaded.SetMaskColour(255, 255, 255);
@@ -98,15 +102,15 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
 }
 
 bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const std::vector<DataPackage>& packages,
-                         const CalibrationSettings& settings, wxImage& picture)
+                         const CalibrationSettings& settings, wxImage& picture, wxString* error)
 {
     StagingFolder folder{CreateWriteStagingFolder(tempDir)};
     if (folder.path.empty())
         return false;
     // Each step runs only when the one before succeeded: an archive missing a file must never
-    // be taken for the project.
+    // be taken for the project. The archive replaces the file at path whole, or not at all.
     return WriteDataFileText(folder.path + "/data.txt", packages) &&
            WriteTextLines(folder.path + "/calib.txt", FormatCalibrationFile(settings)) &&
            (!picture.IsOk() || SavePicturePng(picture, folder.path + "/image.png")) &&
-           ZipFolder(path, folder.path);
+           WriteZipReplacing(path, folder.path, tempDir, error);
 }

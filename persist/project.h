@@ -34,8 +34,11 @@ bool SavePicturePng(wxImage& picture, const wxString& path);
 enum class ProjectRead { Read, NoStagingFolder, Damaged };
 ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, ProjectFiles& files);
 
-// Writes the project as an archive to path through a fresh staging folder below tempDir. Each
-// entry is written only when the one before succeeded; without a picture there is no
-// "image.png". False when any step failed.
+// Writes the project as an archive to path through a fresh staging folder below tempDir, which
+// is removed afterwards. Each entry is written only when the one before succeeded; without a
+// picture there is no "image.png". The archive is packed into a nameless temporary file in
+// tempDir and replaces the file at path whole (WriteZipReplacing: a link is followed, a read-only
+// file refused), so a save that fails leaves the old file as it was. False when any step
+// failed, with *error (when given) holding the packing's reason where it gave one.
 bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const std::vector<DataPackage>& packages,
-                         const CalibrationSettings& settings, wxImage& picture);
+                         const CalibrationSettings& settings, wxImage& picture, wxString* error = nullptr);

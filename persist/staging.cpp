@@ -1,7 +1,14 @@
 #include "persist/staging.h"
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <random>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -72,4 +79,66 @@ wxString CreateWriteStagingFolder(const wxString& tempDir)
 wxString CreateReadStagingFolder(const wxString& tempDir)
 {
     return CreateReadStagingFolder(tempDir, DrawRandomNumber);
+}
+
+namespace {
+
+bool IsStagingName(const std::string& name)
+{
+    for (const char* prefix : {"Temp", "test"}) {
+        const size_t n = std::strlen(prefix);
+        if (name.size() > n && name.compare(0, n, prefix) == 0 &&
+            name.find_first_not_of("0123456789", n) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int RemoveStagingLeftovers(const wxString& tempDir)
+{
+    const std::string base = tempDir.ToStdString();
+    DIR* dir = opendir(base.c_str());
+    if (!dir)
+        return 0;
+    const time_t now = time(nullptr);
+    int removed = 0;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsStagingName(name))
+            continue;
+        const std::string path = base + "/" + name;
+        struct stat folder;
+        if (lstat(path.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != geteuid() ||
+            now - folder.st_mtime < 600)
+            continue;
+        // Only the project's entries, as plain files of this user.
+        DIR* inner = opendir(path.c_str());
+        if (!inner)
+            continue;
+        std::vector<std::string> files;
+        bool ours = true;
+        while (dirent* item = readdir(inner)) {
+            const std::string file = item->d_name;
+            if (file == "." || file == "..")
+                continue;
+            struct stat st;
+            const std::string full = path + "/" + file;
+            if ((file != "data.txt" && file != "calib.txt" && file != "image.png") || lstat(full.c_str(), &st) != 0 ||
+                !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+                ours = false;
+                break;
+            }
+            files.push_back(full);
+        }
+        closedir(inner);
+        if (!ours)
+            continue;
+        for (const std::string& file : files) unlink(file.c_str());
+        if (rmdir(path.c_str()) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }

@@ -30,3 +30,9 @@ wxString CreateReadStagingFolder(const wxString& tempDir, const std::function<st
 
 // A number from the system's random source (getrandom, /dev/urandom where it is missing).
 std::uint64_t DrawRandomNumber();
+
+// Removes the staging folders that runs which were killed left below tempDir: folders named as
+// CreateReadStagingFolder and CreateWriteStagingFolder name them, of this user, not changed for
+// ten minutes (a folder in use by a running copy of the program is newer), holding nothing but
+// the project's own entries. Anything else is left alone. Returns how many were removed.
+int RemoveStagingLeftovers(const wxString& tempDir);
