@@ -1,3 +1,4 @@
+// The project document: its edits as steps of a history, and the notices to its views.
 #include "document/document.h"
 
 #include <algorithm>
@@ -605,70 +606,69 @@ void Document::DeletePackage(int index)
     Finish(std::move(step), change);
 }
 
-namespace {
-template <typename Field, typename Value>
-bool Differs(const Field& field, const Value& value)
+template <typename T>
+void Document::SetLook(int index, T DataPackage::*field, const T& value, const wxString& name)
 {
-    return !(field == value);
+    if (!IsPackageIndex(index, m_state.packages))
+        return;
+    DataPackage& package = m_state.packages[index];
+    if (package.*field == value)
+        return;
+    const DocumentSteps::PackageLook::Look old = DocumentSteps::PackageLook::Of(package);
+    package.*field = value;
+    std::unique_ptr<Step> step(new DocumentSteps::PackageLook(name, index, old, DocumentSteps::PackageLook::Of(package)));
+    step->before = CurrentSelection();
+    Finish(std::move(step), {DocumentChange::PackageSettings, index});
 }
-} // namespace
 
-#define TOLVEK_LOOK_STEP(Function, Field, Name, Type)                                                       \
-    void Document::Function(int index, Type value)                                                          \
-    {                                                                                                        \
-        if (!IsPackageIndex(index, m_state.packages))                                                       \
-            return;                                                                                          \
-        DataPackage& package = m_state.packages[index];                                                     \
-        const DocumentSteps::PackageLook::Look old = DocumentSteps::PackageLook::Of(package);               \
-        if (!Differs(package.Field, value))                                                                  \
-            return;                                                                                          \
-        package.Field = value;                                                                               \
-        std::unique_ptr<Step> step(                                                                          \
-            new DocumentSteps::PackageLook(Name, index, old, DocumentSteps::PackageLook::Of(package)));     \
-        step->before = CurrentSelection();                                                                   \
-        Finish(std::move(step), {DocumentChange::PackageSettings, index});                                   \
-    }
+void Document::SetDataType(int index, DataType type)
+{
+    SetLook(index, &DataPackage::dataType, type, "Data Type");
+}
 
-TOLVEK_LOOK_STEP(SetDataType, dataType, "Data Type", DataType)
-TOLVEK_LOOK_STEP(SetPolygonType, polygonType, "Polygon Type", PolygonType)
-TOLVEK_LOOK_STEP(SetGroupColour, groupColour, "Group Colour", const wxColour&)
-TOLVEK_LOOK_STEP(SetMarkerColour, markerColour, "Marker Colour", const wxColour&)
-#undef TOLVEK_LOOK_STEP
+void Document::SetPolygonType(int index, PolygonType type)
+{
+    SetLook(index, &DataPackage::polygonType, type, "Polygon Type");
+}
+
+void Document::SetGroupColour(int index, const wxColour& colour)
+{
+    SetLook(index, &DataPackage::groupColour, colour, "Group Colour");
+}
+
+void Document::SetMarkerColour(int index, const wxColour& colour)
+{
+    SetLook(index, &DataPackage::markerColour, colour, "Marker Colour");
+}
+
+template <typename T>
+void Document::SetSetting(T CalibrationSettings::*field, const T& value, const wxString& name, int mergeKey)
+{
+    if (m_state.settings.*field == value)
+        return;
+    CalibrationSettings next = m_state.settings;
+    next.*field = value;
+    SettingsStep(next, name, mergeKey);
+}
 
 void Document::SetAngle(double degrees)
 {
-    if (degrees == m_state.settings.angle)
-        return;
-    CalibrationSettings next = m_state.settings;
-    next.angle = degrees;
-    SettingsStep(next, "Bitmap Angle", kMergeAngle);
+    SetSetting(&CalibrationSettings::angle, degrees, "Bitmap Angle", kMergeAngle);
 }
 
 void Document::SetDecimals(int decimals)
 {
-    if (decimals == m_state.settings.decimals)
-        return;
-    CalibrationSettings next = m_state.settings;
-    next.decimals = decimals;
-    SettingsStep(next, "Decimal", kMergeDecimals);
+    SetSetting(&CalibrationSettings::decimals, decimals, "Decimal", kMergeDecimals);
 }
 
 void Document::SetGridMode(GridMode mode)
 {
-    if (mode == m_state.settings.gridMode)
-        return;
-    CalibrationSettings next = m_state.settings;
-    next.gridMode = mode;
-    SettingsStep(next, "Show Grid", kNoMerge);
+    SetSetting(&CalibrationSettings::gridMode, mode, "Show Grid", kNoMerge);
 }
 
 void Document::SetPackageShown(PackageShown mode)
 {
-    if (mode == m_state.settings.packageShown)
-        return;
-    CalibrationSettings next = m_state.settings;
-    next.packageShown = mode;
-    SettingsStep(next, "Package Shown", kNoMerge);
+    SetSetting(&CalibrationSettings::packageShown, mode, "Package Shown", kNoMerge);
 }
 
 namespace {
@@ -685,24 +685,25 @@ void ReplaceZeros(std::vector<wxRealPoint>& real, double wxRealPoint::*axis)
 
 } // namespace
 
-void Document::SetXAxisLog(bool logarithmic)
+void Document::SetAxisLog(bool CalibrationSettings::*flag, double wxRealPoint::*axis, bool logarithmic,
+                          const wxString& name)
 {
     CalibrationSettings next = m_state.settings;
-    next.xLog = logarithmic;
+    next.*flag = logarithmic;
     if (logarithmic)
-        ReplaceZeros(next.calibReal, &wxRealPoint::x);
+        ReplaceZeros(next.calibReal, axis);
     if (next != m_state.settings)
-        SettingsStep(next, "X-Axes Scale", kNoMerge);
+        SettingsStep(next, name, kNoMerge);
+}
+
+void Document::SetXAxisLog(bool logarithmic)
+{
+    SetAxisLog(&CalibrationSettings::xLog, &wxRealPoint::x, logarithmic, "X-Axes Scale");
 }
 
 void Document::SetYAxisLog(bool logarithmic)
 {
-    CalibrationSettings next = m_state.settings;
-    next.yLog = logarithmic;
-    if (logarithmic)
-        ReplaceZeros(next.calibReal, &wxRealPoint::y);
-    if (next != m_state.settings)
-        SettingsStep(next, "Y-Axes Scale", kNoMerge);
+    SetAxisLog(&CalibrationSettings::yLog, &wxRealPoint::y, logarithmic, "Y-Axes Scale");
 }
 
 void Document::SetCalibrationReal(int row, int column, double value)

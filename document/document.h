@@ -198,4 +198,11 @@ private:
     // Sets the settings, recomputing the real points; returns what differs from before.
     DocumentChange ChangeSettings(const CalibrationSettings& next);
     void SettingsStep(const CalibrationSettings& next, const wxString& name, int mergeKey);
+    // One step that sets a field of a package's look, or of the settings, to value; nothing when
+    // it holds value already.
+    template <typename T>
+    void SetLook(int index, T DataPackage::*field, const T& value, const wxString& name);
+    template <typename T>
+    void SetSetting(T CalibrationSettings::*field, const T& value, const wxString& name, int mergeKey);
+    void SetAxisLog(bool CalibrationSettings::*flag, double wxRealPoint::*axis, bool logarithmic, const wxString& name);
 };

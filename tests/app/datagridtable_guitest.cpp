@@ -61,6 +61,18 @@ void ExpectSameGrid(wxGrid& fast, wxGrid& plain, const std::string& step)
     EXPECT_EQ(fast.GetSelectedRows(), plain.GetSelectedRows()) << step;
 }
 
+// The same cursor cell and scroll position.
+void ExpectSamePlace(wxGrid& fast, wxGrid& plain)
+{
+    EXPECT_EQ(fast.GetGridCursorRow(), plain.GetGridCursorRow());
+    EXPECT_EQ(fast.GetGridCursorCol(), plain.GetGridCursorCol());
+    int fx = -1, fy = -1, px = -2, py = -2;
+    fast.GetViewStart(&fx, &fy);
+    plain.GetViewStart(&px, &py);
+    EXPECT_EQ(fx, px);
+    EXPECT_EQ(fy, py);
+}
+
 class DataGridTableTest : public FrameTest
 {
 protected:
@@ -218,13 +230,7 @@ TEST_F(DataGridTableTest, OnePointInsertedOrDeletedEndsAsARefill)
         fast.SelectRow(c.selectRow);
         plain->SelectRow(c.selectRow);
         ExpectSameGrid(fast, *plain, c.name);
-        EXPECT_EQ(fast.GetGridCursorRow(), plain->GetGridCursorRow());
-        EXPECT_EQ(fast.GetGridCursorCol(), plain->GetGridCursorCol());
-        int fx = -1, fy = -1, px = -2, py = -2;
-        fast.GetViewStart(&fx, &fy);
-        plain->GetViewStart(&px, &py);
-        EXPECT_EQ(fx, px);
-        EXPECT_EQ(fy, py);
+        ExpectSamePlace(fast, *plain);
         EXPECT_EQ(events[&fast], events[plain]);
         if (c.change == NegativeZero) {
             EXPECT_EQ(fast.GetCellValue(0, 0), "-0.00");
@@ -279,13 +285,7 @@ TEST_F(DataGridTableTest, RowsMovedByTheDocumentsNoticesEndAsARefill)
         if (!package.selectedRows.empty())
             plain->MakeCellVisible(*std::max_element(package.selectedRows.begin(), package.selectedRows.end()), 0);
         ExpectSameGrid(fast, *plain, step.name);
-        EXPECT_EQ(fast.GetGridCursorRow(), plain->GetGridCursorRow());
-        EXPECT_EQ(fast.GetGridCursorCol(), plain->GetGridCursorCol());
-        int fx = -1, fy = -1, px = -2, py = -2;
-        fast.GetViewStart(&fx, &fy);
-        plain->GetViewStart(&px, &py);
-        EXPECT_EQ(fx, px);
-        EXPECT_EQ(fy, py);
+        ExpectSamePlace(fast, *plain);
     }
 }
 
