@@ -18,7 +18,7 @@ bool TolvekDigitizerApp::OnInit()
     return true;
 }
 
-bool TolvekDigitizerApp::OnExceptionInMainLoop()
+bool ReportOutOfMemory()
 {
     try {
         throw;
@@ -27,6 +27,11 @@ bool TolvekDigitizerApp::OnExceptionInMainLoop()
                      wxOK | wxICON_ERROR);
         return true;
     } catch (...) {
-        return wxApp::OnExceptionInMainLoop();
+        return false;
     }
+}
+
+bool TolvekDigitizerApp::OnExceptionInMainLoop()
+{
+    return ReportOutOfMemory() || wxApp::OnExceptionInMainLoop();
 }

@@ -12,3 +12,7 @@ public:
     // project is kept as it was.
     bool OnExceptionInMainLoop() override;
 };
+
+// Called while an exception is being handled: when memory ran out, tells the user and returns
+// true (the command ends, the program goes on); false for any other exception.
+bool ReportOutOfMemory();

@@ -7,6 +7,12 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <new>
+#include <stdexcept>
+
+#include <wx/msgdlg.h>
+
+#include "app/tolvekdigitizerapp.h"
 #include "guitest.h"
 
 namespace {
@@ -129,3 +135,23 @@ INSTANTIATE_TEST_SUITE_P(Table, CalibrationCell,
                                          CellCase{"decimal0", 0, false, 2.5},
                                          CellCase{"log_decimal2", 2, true, 0.001}),
                          [](const testing::TestParamInfo<CellCase>& info) { return info.param.name; });
+
+// Memory that runs out in a command is reported, and the program goes on with its project.
+TEST_F(Undo, MemoryRunningOutEndsTheCommandWithAMessage)
+{
+    canvas->AddPackage("kept");
+    bool handled = false;
+    try {
+        throw std::bad_alloc();
+    } catch (...) {
+        wxTEST_DIALOG(handled = ReportOutOfMemory(),
+                      wxExpectModal<wxMessageDialog>(wxOK).Describe("There is not enough memory for this."));
+    }
+    EXPECT_TRUE(handled);
+    try {
+        throw std::runtime_error("other");
+    } catch (...) {
+        EXPECT_FALSE(ReportOutOfMemory());
+    }
+    EXPECT_EQ(Doc().Packages().size(), 1u);
+}
