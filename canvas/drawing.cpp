@@ -78,11 +78,6 @@ constexpr int kShapeChunk = 256;
 // The coverage kept between paints is dropped when it holds more than this.
 constexpr size_t kCoverageBytes = 64u << 20;
 
-bool ValidPackage(int index, const std::vector<DataPackage>& packages)
-{
-    return index >= 0 && index < static_cast<int>(packages.size());
-}
-
 // The part of the canvas in view, in image pixels, grown by a margin that covers a shape's pen
 // and its anti-aliased edge: a shape whose box lies outside changes no pixel in view.
 class View
@@ -152,7 +147,7 @@ void DrawPackage(wxGraphicsContext& gc, const DataPackage& package, const View& 
 std::vector<const DataPackage*> ShownPackages(const std::vector<DataPackage>& packages, int shown, int selected)
 {
     std::vector<const DataPackage*> result;
-    if (shown == 0 && ValidPackage(selected, packages))
+    if (shown == 0 && IsPackageIndex(selected, packages))
         result.push_back(&packages[selected]);
     else if (shown == 1)
         for (const DataPackage& package : packages) result.push_back(&package);
@@ -917,8 +912,7 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         for (const DataPackage* package : shown) buffers.sceneKey.packages.emplace_back(*package);
     }
     // The selection squares of the selected package, whatever packages are shown.
-    const DataPackage* selection =
-        ValidPackage(m_doc->SelectedPackage(), m_doc->Packages()) ? &m_doc->Packages()[m_doc->SelectedPackage()] : nullptr;
+    const DataPackage* selection = m_doc->Package(m_doc->SelectedPackage());
     const bool anySelected = selection && !selection->selectedRows.empty();
 
     // The packages' shapes when the scene must be drawn anew: those of a package whose points,
@@ -1059,7 +1053,7 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
 
     // Packages: 0 the selected one (nothing more when none is), 1 all in list order, so later
     // ones lie over earlier ones, other values none.
-    const bool haveSelected = ValidPackage(m_doc->SelectedPackage(), m_doc->Packages());
+    const bool haveSelected = m_doc->Package(m_doc->SelectedPackage()) != nullptr;
     if (m_doc->Settings().packageShown == 0) {
         if (!haveSelected)
             return;
