@@ -83,10 +83,9 @@ void TolvekDigitizerFrame::OnSaveProjectAs(wxCommandEvent&)
 TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
 {
     if (m_projectPath.empty()) {
-        // Save As writes the archive itself; a first save then writes it once more below.
-        const SaveOutcome chosen = SaveProjectAs();
-        if (chosen != SaveOutcome::Saved)
-            return chosen;
+        // Save As writes the archive itself. Nothing can change between that write and this
+        // one, so the archive it wrote is the one this save would write again.
+        return SaveProjectAs();
     }
 
     // The archive is written completely to a temporary file first, and only a complete one

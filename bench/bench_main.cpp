@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -290,41 +292,38 @@ void BM_SaveProject(benchmark::State& state)
         SaveProjectFile(*g_frame, target);
 }
 
-// The zip method the program used for its picture entry, so that the floor packs the same way.
-wxZipMethod PictureMethod(const wxString& archive)
-{
-    wxFFileInputStream file(archive);
-    wxZipInputStream zip(file);
-    std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry) {
-        if (entry->GetName() == "image.png")
-            return static_cast<wxZipMethod>(entry->GetMethod());
-    }
-    return wxZIP_METHOD_DEFLATE;
-}
-
-// Encoding the picture as PNG with the library's default settings (the program's), then writing
-// it into a zip archive with the same method as the program's archive.
+// The codec alone: libpng encoding the picture's pixels into memory at the settings the program
+// chooses for its picture entry (8-bit RGB, no row filter, zlib's run-length strategy).
 void BM_SaveFloor(benchmark::State& state)
 {
-    const wxZipMethod method = PictureMethod(g_in.project);
-    wxImage image = g_in.bigImage.Copy();
-    image.SetMask(false);
-    const wxString target = g_in.dir + "/floor.zip";
+    const wxImage& image = g_in.bigImage;
+    const int width = image.GetWidth(), height = image.GetHeight();
+    size_t bytes = 0;
     for (auto _ : state) {
-        wxMemoryOutputStream png;
-        image.SaveFile(png, wxBITMAP_TYPE_PNG);
-        wxFFileOutputStream file(target, "wb");
-        wxZipOutputStream zip(file);
-        wxZipEntry* entry = new wxZipEntry("image.png");
-        entry->SetMethod(method);
-        zip.PutNextEntry(entry);
-        const wxStreamBuffer* buffer = png.GetOutputStreamBuffer();
-        zip.Write(buffer->GetBufferStart(), buffer->GetIntPosition());
-        zip.Close();
-        file.Close();
+        std::vector<unsigned char> out;
+        out.reserve(static_cast<size_t>(width) * height);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_set_write_fn(
+            png, &out,
+            [](png_structp p, png_bytep data, png_size_t length) {
+                auto* o = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+                o->insert(o->end(), data, data + length);
+            },
+            [](png_structp) {});
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_strategy(png, Z_RLE);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, const_cast<png_bytep>(image.GetData() + static_cast<size_t>(y) * width * 3));
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        bytes = out.size();
     }
-    state.counters["method"] = method;
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 // --- picking and deleting --------------------------------------------------------------------
@@ -689,8 +688,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "ms", "ratio <= 0.10, equal output", 0, 0.10);
     row("open project (floor: unzip + PNG decode)", get("open/project"), get("open/floor"), "ms", "ratio <= 1.5", 0,
         1.5);
-    row("save project (floor: PNG encode + zip)", get("save/project"), get("save/floor"), "ms", "ratio <= 1.5", 0,
-        1.5);
+    row("save project 24 MP (floor: libpng encode alone)", get("save/project"), get("save/floor"), "ms",
+        "<= 1000 ms, ratio <= 1.5", 1000, 1.5);
     row("data pick, 100000 points (floor: 100)", get("pick/points:100000"), get("pick/points:100"), "ms",
         "<= 16 ms, ratio <= 2", 16, 2);
     row("delete one point, 100000 (floor: 100)", get("delete/points:100000"), get("delete/points:100"), "ms",

@@ -22,8 +22,8 @@ struct ProjectFiles {
 // it cannot be had; picture is then left as it was.
 bool LoadPictureFile(const wxString& path, wxImage& picture);
 
-// The picture as PNG without its mask, so that white stays opaque white in the file. The mask
-// is taken off for the encoding and put back afterwards (the image itself is not copied).
+// The picture as PNG without its mask, so that white stays opaque white in the file; its alpha,
+// where it has one, is kept. A standard 8-bit RGB (or RGBA) PNG, encoded for speed.
 bool SavePicturePng(wxImage& picture, const wxString& path);
 
 // Unpacks the archive at path into a fresh staging folder below tempDir and reads its entries:

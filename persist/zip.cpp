@@ -47,7 +47,13 @@ bool ZipFolderInto(wxOutputStream& file, const wxString& folder)
             name.erase(0, 1);
 
         wxFFileInputStream in(files[i], "rb");
-        ok = in.IsOk() && zip.PutNextEntry(name, wxDateTime::Now(), wxInvalidOffset);
+        // A PNG is compressed already: deflating it again takes time and saves nothing, so it is
+        // stored as it is; everything else is deflated.
+        wxZipEntry* entry = new wxZipEntry(name, wxDateTime::Now(), wxInvalidOffset);
+        entry->SetMethod(name.Lower().EndsWith(".png") ? wxZIP_METHOD_STORE : wxZIP_METHOD_DEFLATE);
+        ok = in.IsOk() && zip.PutNextEntry(entry);
+        if (!in.IsOk())
+            delete entry;
         if (ok) {
             zip.Write(in);
             ok = in.GetLastError() == wxSTREAM_EOF && zip.IsOk();

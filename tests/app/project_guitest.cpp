@@ -355,8 +355,8 @@ TEST_F(Project, ArchiveHoldsTheTwoTextFilesAndThePictureWhenThereIsOne)
     EXPECT_EQ(status, 0);
 }
 
-// A first save writes the archive twice (Save As writes it, then the save that called it);
-// neither leaves its temporary archive or a staging folder behind.
+// A first save writes the archive once, through Save As; neither it nor a later save leaves its
+// temporary archive or a staging folder behind.
 TEST_F(Project, SaveLeavesNoTemporaryArchiveAndNoStagingFolder)
 {
     const wxString path = work->File("twice.tdp");

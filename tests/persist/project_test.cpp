@@ -1,6 +1,9 @@
 // A project written and read without a window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -81,4 +84,68 @@ TEST(ProjectArchive, AnArchiveThatDoesNotUnpackIsDamaged)
     wxLogNull quiet;
     EXPECT_EQ(ReadProjectArchive(path, dir.Path(), files), ProjectRead::Damaged);
     EXPECT_EQ(ReadProjectArchive(path, dir / "no such folder", files), ProjectRead::NoStagingFolder);
+}
+
+namespace {
+
+// The pixels of a PNG file as Python's PIL reads them (Debian's python3-pil), RGB or RGBA rows.
+std::string PilPixels(const std::string& path, std::string& mode)
+{
+    const std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                "sys.stdout.write(im.mode + chr(10)); sys.stdout.flush(); "
+                                "sys.stdout.buffer.write(im.tobytes())\" '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::string();
+    std::string out;
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+    const size_t line = out.find('\n');
+    mode = line == std::string::npos ? std::string() : out.substr(0, line);
+    return line == std::string::npos ? std::string() : out.substr(line + 1);
+}
+
+} // namespace
+
+TEST(PictureEntry, AStandardPngThatLibpngAndPilReadPixelForPixel)
+{
+    wxInitAllImageHandlers();
+    scratch::Folder dir;
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
+        wxImage picture(301, 203);
+        unsigned seed = 7;
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                picture.SetRGB(x, y, seed >> 24, (seed >> 16) & 0xff, x < 150 ? 255 : (seed >> 8) & 0xff);
+            }
+        if (alpha) {
+            picture.InitAlpha();
+            for (int x = 0; x < picture.GetWidth(); ++x) picture.SetAlpha(x, 5, static_cast<unsigned char>(x));
+        }
+        picture.SetMaskColour(255, 255, 255);
+        const std::string path = dir / (alpha ? "alpha.png" : "rgb.png");
+        ASSERT_TRUE(SavePicturePng(picture, path));
+
+        std::string expected;
+        const unsigned char* rgb = picture.GetData();
+        for (int i = 0; i < picture.GetWidth() * picture.GetHeight(); ++i) {
+            expected.append(reinterpret_cast<const char*>(rgb + 3 * i), 3);
+            if (alpha)
+                expected.push_back(static_cast<char>(picture.GetAlpha()[i]));
+        }
+        std::string mode;
+        const std::string pil = PilPixels(path, mode);
+        EXPECT_EQ(mode, alpha ? "RGBA" : "RGB");
+        EXPECT_TRUE(pil == expected) << "PIL read other pixels";
+
+        wxImage read;
+        ASSERT_TRUE(read.LoadFile(path, wxBITMAP_TYPE_PNG));
+        ASSERT_EQ(read.GetSize(), picture.GetSize());
+        EXPECT_EQ(std::memcmp(read.GetData(), picture.GetData(), expected.size() / (alpha ? 4 : 3) * 3), 0);
+        EXPECT_EQ(read.HasAlpha(), alpha);
+    }
 }
