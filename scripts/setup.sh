@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev
+  cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev libpng-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 python3-pil imagemagick
   # the user guide's screenshots (doc/screenshots.sh drives the program under Xvfb)
   xdotool
   # a decimal-comma locale (de_DE) for the tests that read numbers whatever the locale
