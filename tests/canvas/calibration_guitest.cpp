@@ -130,19 +130,17 @@ TEST_F(Calibration, AcceptedGuideWaitsForTwoPicksWithACrossCursor)
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 0), "");
 }
 
-TEST_F(Calibration, SecondPickSharingAnAxisIsPickedAgain)
+// A second pick that the document refuses shows the re-pick message each time; the calibration
+// goes on waiting for its second point, with the cross cursor and the grid's second row empty.
+// First the same y as the first pick, then the very position of the first pick.
+TEST_F(Calibration, RefusedSecondPickShowsTheRepickMessageAndWaitsAgain)
 {
-    struct Case
-    {
-        double x, y;
-    };
-    // Same x, same y, and the very same position as the first pick at (30, 40).
-    for (const Case& c : {Case{30, 90}, Case{70, 40}, Case{30, 40}}) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        StartCalibration();
-        Pick(30, 40);
+    StartCalibration();
+    Pick(30, 40);
+    for (const wxPoint& second : {wxPoint(70, 40), wxPoint(30, 40)}) {
+        SCOPED_TRACE(testing::Message() << second.x << "," << second.y);
         SeenMessage seen;
-        MoveTo(c.x, c.y);
+        MoveTo(second.x, second.y);
         wxTEST_DIALOG(Release(), ExpectMessage(seen));
 
         EXPECT_EQ(seen.message, kRepickText);
@@ -153,6 +151,7 @@ TEST_F(Calibration, SecondPickSharingAnAxisIsPickedAgain)
         ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 1u);
         ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
         EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(30, 40));
+        EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 0), "30.00");
         EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 0), "");
         EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
     }
@@ -234,7 +233,9 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
     }
 }
 
-TEST_F(Calibration, RealPointIndexMustNameAPoint)
+// A real value for a row that names no calibration point is ignored, also the second row while a
+// calibration has only its first point; a row that names one takes the value, and the grid shows it.
+TEST_F(Calibration, RealPointIsTakenOnlyForARowThatNamesACalibrationPoint)
 {
     canvas->SetCalibrationRealPoint(2, 7, 7);
     canvas->SetCalibrationRealPoint(-1, 7, 7);
@@ -247,6 +248,9 @@ TEST_F(Calibration, RealPointIndexMustNameAPoint)
     ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
     canvas->SetCalibrationRealPoint(0, 7, 8);
     EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(7, 8));
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "7.00");
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 3), "8.00");
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "");
 }
 
 TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
@@ -259,8 +263,13 @@ TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "505.00");
 }
 
+// Each axis switch of the canvas reaches the document: the axis becomes logarithmic, its exact
+// zero is replaced (the other axis's zero stays), and the axis choice and the calibration grid show
+// it. Switching back to linear keeps the replaced value, and a calibration waiting for its second
+// point has its one zero replaced too.
 TEST_F(Calibration, LogarithmicAxisReplacesAnExactZero)
 {
+    canvas->SetDecimals(4);
     struct Case
     {
         bool xAxis;
@@ -271,13 +280,19 @@ TEST_F(Calibration, LogarithmicAxisReplacesAnExactZero)
         auto setLog = [&](bool on) { c.xAxis ? canvas->SetXAxisLog(on) : canvas->SetYAxisLog(on); };
         auto axis = [&](int i) { return c.xAxis ? TestState(*canvas).settings.calibReal[i].x : TestState(*canvas).settings.calibReal[i].y; };
         auto other = [&](int i) { return c.xAxis ? TestState(*canvas).settings.calibReal[i].y : TestState(*canvas).settings.calibReal[i].x; };
+        wxChoice* choice = c.xAxis ? frame->m_xAxesScaleChoice : frame->m_yAxesScaleChoice;
+        const int column = c.xAxis ? 2 : 3;
 
         setLog(true);
         EXPECT_EQ(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog(), true);
         EXPECT_EQ(axis(0), 0.0001);
-        EXPECT_EQ(axis(1), 50);
-        EXPECT_EQ(other(0), 0); // the other axis is left alone
+        EXPECT_EQ(other(0), 0);
+        EXPECT_EQ(choice->GetSelection(), 1);
+        EXPECT_EQ(CalibrationGrid()->GetCellValue(0, column), "0.0001");
+        EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 5 - column), "0.0000");
         setLog(false);
+        EXPECT_EQ(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog(), false);
+        EXPECT_EQ(choice->GetSelection(), 0);
         EXPECT_EQ(axis(0), 0.0001);
         canvas->SetXAxisLog(false);
         canvas->SetYAxisLog(false);

@@ -1,5 +1,7 @@
 #include "guitest.h"
 
+#include <algorithm>
+
 #include <wx/uiaction.h>
 
 namespace {
@@ -85,52 +87,55 @@ TEST_F(Mouse, PickModeSetsTheCursor)
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxSTANDARD_CURSOR));
 }
 
-TEST_F(Mouse, PickInsertsAfterTheLastSelectedPoint)
+// A release in Pick Mode reaches the document, and the grid shows the new point in its place
+// among the others, selected. Where a pick goes is the document's rule (after the largest
+// selected row); this is one case of it, with two rows selected in the middle of the package.
+TEST_F(Mouse, ReleaseInsertsThePickAndTheGridShowsItSelectedInItsRow)
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<int> selected;
-        int inserted; // index of the new point, and the row selected afterwards
-    };
-    const Case cases[] = {
-        {"after row 2", {2}, 3},
-        {"after the largest of several", {3, 1}, 4},
-        {"after the last", {4}, 5},
-        {"front with no selection", {}, 0},
-        {"front after reading a package without points", {-1}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        canvas->Reset();
-        frame->m_packageList->Clear();
-        DataPackage& package = AddPackage("p", 5);
-        package.selectedRows = c.selected;
-        const std::vector<wxRealPoint> before = package.screenPoints;
-        canvas->SetPickMode(true);
+    AddPackage("p", 5);
+    canvas->SetSelectedPoints(0, {3, 1});
+    canvas->SetPickMode(true);
 
-        MoveTo(333, 222);
-        Release();
+    MoveTo(333, 222);
+    Release();
 
-        const DataPackage& after = TestState(*canvas).packages[0];
-        ASSERT_EQ(after.screenPoints.size(), 6u);
-        ASSERT_EQ(after.realPoints.size(), 6u);
-        EXPECT_EQ(after.screenPoints[c.inserted], wxRealPoint(333, 222));
-        // The default calibration maps the position to itself.
-        EXPECT_EQ(after.realPoints[c.inserted], wxRealPoint(333, 222));
-        for (int i = 0; i < 6; ++i) {
-            if (i == c.inserted)
-                continue;
-            const wxRealPoint& old = before[i < c.inserted ? i : i - 1];
-            EXPECT_EQ(after.screenPoints[i], old) << i;
-            EXPECT_EQ(after.realPoints[i], wxRealPoint(1000 + old.x, 2000 + old.y)) << i;
-        }
-        // The selected row came back from the grid and became the package's selection.
-        EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 6);
-        EXPECT_EQ(GridRows(), std::vector<int>{c.inserted});
-        EXPECT_EQ(after.selectedRows, std::vector<int>{c.inserted});
-        EXPECT_EQ(frame->m_dataGrid->GetCellValue(c.inserted, 0), "333.00");
-    }
+    const DataPackage& after = TestState(*canvas).packages[0];
+    ASSERT_EQ(after.screenPoints.size(), 6u);
+    EXPECT_EQ(after.screenPoints[4], wxRealPoint(333, 222));
+    // The rows before the new one are unchanged, the new row shows the position and its real
+    // value (the default calibration maps it to itself), the last point moved down a row.
+    ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 6);
+    const char* const rows[][4] = {
+        {"40.00", "140.00", "1040.00", "2140.00"},
+        {"333.00", "222.00", "333.00", "222.00"},
+        {"50.00", "150.00", "1050.00", "2150.00"},
+    };
+    for (int row = 3; row < 6; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(frame->m_dataGrid->GetCellValue(row, col), rows[row - 3][col]) << row << "," << col;
+    // The new row is the selection of the grid and of the package.
+    EXPECT_EQ(GridRows(), std::vector<int>{4});
+    EXPECT_EQ(after.selectedRows, std::vector<int>{4});
+}
+
+// The entry -1 that a package read without points holds names no row: the pick goes to the front.
+TEST_F(Mouse, PickWithTheSelectionOfAPackageReadWithoutPointsGoesToTheFront)
+{
+    DataPackage& package = AddPackage("p", 3);
+    package.selectedRows = {-1};
+    canvas->SetPickMode(true);
+
+    MoveTo(333, 222);
+    Release();
+
+    const DataPackage& after = TestState(*canvas).packages[0];
+    ASSERT_EQ(after.screenPoints.size(), 4u);
+    EXPECT_EQ(after.screenPoints[0], wxRealPoint(333, 222));
+    EXPECT_EQ(after.screenPoints[1], wxRealPoint(10, 110));
+    ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 4);
+    EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 0), "333.00");
+    EXPECT_EQ(GridRows(), std::vector<int>{0});
+    EXPECT_EQ(after.selectedRows, std::vector<int>{0});
 }
 
 // Picking along a long curve, and deleting near its end, keeps the row in question in view:
@@ -155,24 +160,23 @@ TEST_F(Mouse, PickAndDeleteKeepTheSelectedRowInView)
     EXPECT_TRUE(frame->m_dataGrid->IsVisible(150, 0, false));
 }
 
-TEST_F(Mouse, ReleaseAtTheLastPickPositionAddsNothingEvenInAnotherPackage)
+// A second release without a move (a double click) reaches the document's repeat check with the
+// position of the last move: nothing is added and the grid keeps its row. After a move the next
+// release picks again.
+TEST_F(Mouse, SecondReleaseWithoutAMoveAddsNothing)
 {
     AddPackage("first", 0);
     canvas->SetPickMode(true);
     MoveTo(40, 50);
     Release();
-    Release(); // without moving
-    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 1u);
-
-    DataPackage& second = AddPackage("second", 2);
-    MoveTo(41, 50);
-    MoveTo(40, 50); // away and back to the very same position
     Release();
-    EXPECT_EQ(second.screenPoints.size(), 2u);
+    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 1u);
+    EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 1);
 
     MoveTo(40, 51);
     Release();
-    EXPECT_EQ(TestState(*canvas).packages[1].screenPoints.size(), 3u);
+    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 2u);
+    EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
 }
 
 TEST_F(Mouse, ReleaseWithoutPickModeOrPackageAddsNothing)
@@ -191,13 +195,19 @@ TEST_F(Mouse, ReleaseWithoutPickModeOrPackageAddsNothing)
     EXPECT_EQ(TestState(*canvas).packages[0].realPoints.size(), 2u);
 }
 
-TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePoints)
+// The canvas passes the grid's rows on to the document, which keeps only the rows that name
+// points of a package that exists; the grid shows the selection kept.
+TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePointsAndTheGridShowsThem)
 {
     DataPackage& package = AddPackage("p", 4);
     canvas->SetSelectedPoints(0, {5, -1, 2});
     EXPECT_EQ(package.selectedRows, std::vector<int>{2});
+    EXPECT_EQ(GridRows(), std::vector<int>{2});
     canvas->SetSelectedPoints(0, {3, 0});
     EXPECT_EQ(package.selectedRows, (std::vector<int>{3, 0}));
+    std::vector<int> shown = GridRows();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{0, 3}));
     EXPECT_EQ(canvas->GetLastSelectedPoint(), 3);
 
     canvas->SetSelectedPoints(1, {1});
@@ -205,59 +215,60 @@ TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePoints)
     EXPECT_EQ(package.selectedRows, (std::vector<int>{3, 0}));
     TestState(*canvas).selectedPackage = -1;
     EXPECT_EQ(canvas->GetLastSelectedPoint(), -1);
-
-    // Deleting after the filter erases only the point that exists.
-    TestState(*canvas).selectedPackage = 0;
-    const wxRealPoint kept = package.screenPoints[3];
-    canvas->SetSelectedPoints(0, {5, -1, 2});
-    canvas->DeleteSelectedPoints();
-    ASSERT_EQ(package.screenPoints.size(), 3u);
-    EXPECT_EQ(package.screenPoints[2], kept);
-    EXPECT_EQ(package.selectedRows, std::vector<int>{2});
 }
 
-TEST_F(Mouse, DeleteRemovesTheSelectedPointsAndSelectsTheNextRow)
+// The canvas's Delete reaches the document, and the grid shows the points left, with the real
+// value of each beside it, and the next selection. Which row is selected afterwards is the
+// document's rule; this is one case of it, two rows in the order the grid reports them.
+TEST_F(Mouse, DeleteShowsThePointsLeftAndTheNextSelectionInTheGrid)
 {
-    struct Case
-    {
-        const char* name;
-        int count;
-        std::vector<int> selected;
-        std::vector<int> kept;     // original indices of the points left, in order
-        std::vector<int> selectAfter;
-    };
-    const Case cases[] = {
-        {"rows 1 and 3 of five", 5, {1, 3}, {0, 2, 4}, {2}},
-        {"rows 3 and 1 of five", 5, {3, 1}, {0, 2, 4}, {2}},
-        {"one row: its successor", 5, {2}, {0, 1, 3, 4}, {2}},
-        {"only the last row", 5, {4}, {0, 1, 2, 3}, {3}},
-        {"nothing selected", 5, {}, {0, 1, 2, 3, 4}, {}},
-        {"the only point", 1, {0}, {}, {}},
-        {"all of them", 3, {0, 1, 2}, {}, {}},
-        {"an entry from a package read without points", 3, {-1}, {0, 1, 2}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        canvas->Reset();
-        frame->m_packageList->Clear();
-        DataPackage& package = AddPackage("p", c.count);
-        const std::vector<wxRealPoint> before = package.screenPoints;
-        package.selectedRows = c.selected;
+    AddPackage("p", 5);
+    canvas->SetSelectedPoints(0, {1, 3});
 
-        canvas->DeleteSelectedPoints();
+    canvas->DeleteSelectedPoints();
 
-        const DataPackage& after = TestState(*canvas).packages[0];
-        ASSERT_EQ(after.screenPoints.size(), c.kept.size());
-        ASSERT_EQ(after.realPoints.size(), c.kept.size());
-        for (size_t i = 0; i < c.kept.size(); ++i) {
-            const wxRealPoint& old = before[c.kept[i]];
-            EXPECT_EQ(after.screenPoints[i], old) << i;
-            EXPECT_EQ(after.realPoints[i], wxRealPoint(1000 + old.x, 2000 + old.y)) << i;
-        }
-        EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), static_cast<int>(c.kept.size()));
-        EXPECT_EQ(GridRows(), c.selectAfter);
-        EXPECT_EQ(after.selectedRows, c.selectAfter);
-    }
+    const DataPackage& after = TestState(*canvas).packages[0];
+    ASSERT_EQ(after.screenPoints.size(), 3u);
+    ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
+    const char* const rows[][4] = {
+        {"10.00", "110.00", "1010.00", "2110.00"},
+        {"30.00", "130.00", "1030.00", "2130.00"},
+        {"50.00", "150.00", "1050.00", "2150.00"},
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(frame->m_dataGrid->GetCellValue(row, col), rows[row][col]) << row << "," << col;
+    EXPECT_EQ(GridRows(), std::vector<int>{2});
+    EXPECT_EQ(after.selectedRows, std::vector<int>{2});
+}
+
+// One selected point that is the package's only one: nothing is left to select.
+TEST_F(Mouse, DeletingTheOnlyPointEmptiesTheGridAndTheSelection)
+{
+    AddPackage("p", 1);
+    canvas->SetSelectedPoints(0, {0});
+    canvas->DeleteSelectedPoints();
+    const DataPackage& after = TestState(*canvas).packages[0];
+    EXPECT_TRUE(after.screenPoints.empty());
+    EXPECT_TRUE(after.realPoints.empty());
+    EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
+    EXPECT_TRUE(GridRows().empty());
+    EXPECT_TRUE(after.selectedRows.empty());
+}
+
+// The entry -1 that a package read without points holds names no point: Delete removes nothing
+// and drops the entry.
+TEST_F(Mouse, DeleteWithTheSelectionOfAPackageReadWithoutPointsKeepsEveryPoint)
+{
+    DataPackage& package = AddPackage("p", 3);
+    const std::vector<wxRealPoint> before = package.screenPoints;
+    package.selectedRows = {-1};
+    canvas->DeleteSelectedPoints();
+    const DataPackage& after = TestState(*canvas).packages[0];
+    EXPECT_EQ(after.screenPoints, before);
+    EXPECT_EQ(after.realPoints.size(), 3u);
+    EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
+    EXPECT_TRUE(after.selectedRows.empty());
 }
 
 TEST_F(Mouse, DeleteWithoutASelectedPackageChangesNothing)
