@@ -17,6 +17,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <png.h>
+#include <zlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -89,6 +90,8 @@ public:
             return false;
         }
         root_ = DefaultRootWindow(dpy_);
+        // Windows of other processes come and go between a query and the next request.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         int a, b, c, d;
         if (!XTestQueryExtension(dpy_, &a, &b, &c, &d) || !XDamageQueryExtension(dpy_, &damageEvent_, &a) ||
             !XShmQueryExtension(dpy_)) {
@@ -427,9 +430,82 @@ double DecodeMs(const std::string& path)
     return Now() - t0;
 }
 
-// Encodes RGB pixels as the program's encoder is set up: 8-bit RGB, libpng's default zlib level
-// and its default adaptive filters (every filter tried per row), into memory.
-double EncodeMs(const std::string& path)
+// The encoder settings a PNG was written with, as far as the file shows them: the zlib level's
+// class (from the stream header) and the row filters used.
+struct PngSettings {
+    int level = -1;     // -1: libpng's default
+    int filterMask = 0; // 0: libpng's default (adaptive over every filter)
+    std::string text = "libpng defaults";
+};
+
+// Reads the settings from the image.png inside a project the program saved. The level is the
+// lowest of the class the zlib header names (1; 2-5; 6; 7-9), the filters those the rows carry,
+// so that an encoder set up this way does no more work than the program's.
+bool DetectPngSettings(const std::string& archive, const std::string& scratch, PngSettings& out)
+{
+    const std::string png = scratch + "/saved-image.png";
+    if (std::system(("unzip -p '" + archive + "' image.png > '" + png + "' 2>/dev/null").c_str()) != 0)
+        return false;
+    std::ifstream in(png, std::ios::binary);
+    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 33 || std::memcmp(file.data(), "\x89PNG", 4) != 0)
+        return false;
+    auto be32 = [&](size_t o) {
+        return (uint32_t(file[o]) << 24) | (uint32_t(file[o + 1]) << 16) | (uint32_t(file[o + 2]) << 8) | file[o + 3];
+    };
+    uint32_t width = 0, height = 0;
+    int channels = 3, depth = 8;
+    std::vector<unsigned char> idat;
+    for (size_t o = 8; o + 12 <= file.size();) {
+        const uint32_t len = be32(o);
+        const std::string type(reinterpret_cast<const char*>(&file[o + 4]), 4);
+        if (o + 12 + len > file.size())
+            break;
+        const unsigned char* data = &file[o + 8];
+        if (type == "IHDR") {
+            width = be32(o + 8);
+            height = be32(o + 12);
+            depth = data[8];
+            const int colour = data[9];
+            channels = colour == 2 ? 3 : colour == 6 ? 4 : colour == 0 ? 1 : colour == 4 ? 2 : 1;
+        } else if (type == "IDAT") {
+            idat.insert(idat.end(), data, data + len);
+        }
+        o += 12 + len;
+    }
+    if (idat.size() < 2 || !width || !height || depth != 8)
+        return false;
+    const int flevel = (idat[1] >> 6) & 3;
+    const int levels[] = {1, 2, 6, 7};
+    out.level = levels[flevel];
+    const size_t rowBytes = 1 + static_cast<size_t>(width) * channels;
+    std::vector<unsigned char> raw(rowBytes * height);
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, idat.data(), idat.size()) != Z_OK || rawSize != raw.size())
+        return false;
+    bool used[5] = {false, false, false, false, false};
+    for (uint32_t y = 0; y < height; ++y) {
+        const unsigned char f = raw[y * rowBytes];
+        if (f < 5)
+            used[f] = true;
+    }
+    const int masks[5] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH};
+    const char* names[5] = {"None", "Sub", "Up", "Average", "Paeth"};
+    out.filterMask = 0;
+    std::string filters;
+    for (int i = 0; i < 5; ++i)
+        if (used[i]) {
+            out.filterMask |= masks[i];
+            filters += std::string(filters.empty() ? "" : "+") + names[i];
+        }
+    out.text = "zlib level " + std::to_string(out.level) + (flevel == 1 ? "-5" : flevel == 3 ? "-9" : "") +
+               ", filters " + filters + (channels == 4 ? ", RGBA" : ", RGB");
+    return true;
+}
+
+// Encodes the picture's pixels into memory with libpng set up as given: 8-bit RGB (the
+// generated pictures have no alpha), the zlib level and the row filters.
+double EncodeMs(const std::string& path, const PngSettings& settings)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -460,6 +536,10 @@ double EncodeMs(const std::string& path)
         [](png_structp) {});
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (settings.level >= 0)
+        png_set_compression_level(png, settings.level);
+    if (settings.filterMask)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filterMask);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y)
         png_write_row(png, pixels.data() + static_cast<size_t>(y) * w * 3);
@@ -748,6 +828,11 @@ void Spins(const Rect& region, int reps, std::vector<double>& out)
 {
     std::vector<unsigned char> px;
     g_screen.Move(region.x + region.w / 2, region.y + region.h / 2);
+    for (int k = 0; k < 30; ++k) {
+        g_screen.Button(4);
+        Sleep(10);
+    }
+    Settle(region, g_opt.quiet, g_opt.stepTimeout);
     for (int i = 0; i < reps; ++i) {
         double last = 0;
         StepResult r = Step(
@@ -829,6 +914,17 @@ void OurSession(int mp, long points, bool withSave)
         for (int i = 0; i < 2; ++i)
             saves.push_back(SaveProject(s, project));
         Put("save/" + tag, Median(saves));
+        PngSettings settings;
+        if (DetectPngSettings(project, g_opt.work, settings)) {
+            g_notes["encoder settings read from the saved project (" + std::to_string(mp) + " MP)"] = settings.text;
+        } else {
+            g_notes["encoder settings (" + std::to_string(mp) + " MP)"] = "not readable from the saved project; libpng defaults";
+        }
+        const std::string picture = g_opt.inputs + "/" + PictureName(mp);
+        std::vector<double> enc;
+        for (int i = 0; i < (mp >= 24 ? 3 : 2); ++i)
+            enc.push_back(EncodeMs(picture, settings));
+        Put("floor-encode/" + std::to_string(mp), Median(enc));
     }
     g_results["canvas-w"] = c.w;
     g_results["canvas-h"] = c.h;
@@ -874,11 +970,22 @@ void PeerSession(const std::string& peer, const std::vector<std::string>& argv, 
     pid_t pid = Launch(argv, g_opt.work + "/" + peer + ".log");
     Window main = g_screen.WaitWindow(pid, "", 20000);
     if (!main) {
-        g_notes[peer] = "its window did not appear";
+        g_notes[peer] = "n/a, its window did not appear";
         Stop(pid);
         return;
     }
     Sleep(1500); // a peer may still be building its window
+    // Engauge greets a new picture with its checklist wizard; Escape closes it.
+    if (Window wizard = g_screen.WaitWindow(pid, "Checklist Guide Wizard", peer == "engauge" ? 40000 : 0)) {
+        Focus(wizard);
+        g_screen.Key("Escape");
+        Sleep(500);
+        if (g_screen.Mapped(wizard)) {
+            g_notes[peer] = "n/a, its checklist wizard did not close";
+            Stop(pid);
+            return;
+        }
+    }
     main = g_screen.WaitWindow(pid, "", 5000);
     XMoveResizeWindow(g_screen.dpy(), main, 0, 0, g_opt.windowW, g_opt.windowH);
     XSync(g_screen.dpy(), False);
@@ -888,7 +995,7 @@ void PeerSession(const std::string& peer, const std::vector<std::string>& argv, 
     const int py = window.y + static_cast<int>(window.h * pointerFy);
     Rect view = ProbeView(window, px, py);
     if (view.w < 100 || view.h < 100) {
-        g_notes[peer] = "a wheel step over its picture changed nothing on the screen";
+        g_notes[peer] = "n/a, a wheel step over its picture changed nothing on the screen";
         Stop(pid);
         return;
     }
@@ -923,19 +1030,23 @@ void PrintTable()
             std::snprintf(b, sizeof b, v >= 100 ? "%.0f %s" : "%.1f %s", v, unit);
         return std::string(b);
     };
+    double floorOfRow = -1;
     auto peer = [&](double ours, double theirs, const char* unit) {
         if (theirs < 0)
             return std::string("n/a");
         std::string s = fmt(theirs, unit);
-        if (ours >= 0 && theirs > 0) {
+        if (ours >= 0 && theirs > 0 && theirs >= floorOfRow) {
             char b[24];
             std::snprintf(b, sizeof b, " (%.1fx)", ours / theirs);
             s += b;
+        } else if (ours >= 0) {
+            s += " (< floor)"; // a ratio to a time below the floor says nothing
         }
         return s;
     };
     auto row = [&](const std::string& figure, double ours, double floor, const char* unit, double engauge,
                    double g3data) {
+        floorOfRow = floor;
         char ratio[16] = "-";
         if (ours >= 0 && floor > 0)
             std::snprintf(ratio, sizeof ratio, "%.1f", ours / floor);
@@ -998,7 +1109,7 @@ void PrintTable()
             peerRow ? Get("memory/g3data/" + pt) : -1);
     }
     for (const auto& n : g_notes)
-        std::printf("\n%s: n/a, %s", n.first.c_str(), n.second.c_str());
+        std::printf("\n%s: %s", n.first.c_str(), n.second.c_str());
     std::printf("\n");
 }
 
@@ -1052,18 +1163,14 @@ int main(int argc, char** argv)
     // Codec floors first, while nothing else runs.
     for (int mp : g_opt.sizes) {
         const std::string picture = g_opt.inputs + "/" + PictureName(mp);
-        std::vector<double> dec, enc;
-        for (int i = 0; i < 3; ++i) {
+        std::vector<double> dec;
+        for (int i = 0; i < 3; ++i)
             dec.push_back(DecodeMs(picture));
-            if (mp == g_opt.sizes.back() || i == 0)
-                enc.push_back(EncodeMs(picture));
-        }
         Put("floor-decode/" + std::to_string(mp), Median(dec));
-        Put("floor-encode/" + std::to_string(mp), Median(enc));
     }
 
     for (int mp : g_opt.sizes)
-        OurSession(mp, g_opt.points.front(), mp == g_opt.sizes.back());
+        OurSession(mp, g_opt.points.front(), true);
     for (size_t i = 1; i < g_opt.points.size(); ++i)
         OurSession(g_opt.sizes.back(), g_opt.points[i], true);
 
@@ -1073,11 +1180,11 @@ int main(int argc, char** argv)
             if (Installed("engauge"))
                 PeerSession("engauge", {"engauge", picture}, mp, 0.5, 0.5);
             else
-                g_notes["engauge"] = "not installed (Debian package engauge-digitizer)";
+                g_notes["engauge"] = "n/a, not installed (Debian package engauge-digitizer)";
             if (Installed("g3data"))
-                PeerSession("g3data", {"g3data", picture}, mp, 0.3, 0.5);
+                PeerSession("g3data", {"g3data", picture}, mp, 0.6, 0.6);
             else
-                g_notes["g3data"] = "not installed (Debian package g3data)";
+                g_notes["g3data"] = "n/a, not installed (Debian package g3data)";
         }
     }
     PrintTable();

@@ -53,6 +53,6 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 # The program keeps its settings in a home of its own, so that no earlier run changes this one.
 mkdir -p "$work/home"
 cd "$work"
-HOME="$work/home" DISPLAY=":$display" NO_AT_BRIDGE=1 GTK_THEME=Adwaita \
+HOME="$work/home" DISPLAY=":$display" NO_AT_BRIDGE=1 \
   timeout --kill-after=10 "${TOLVEK_FELT_TIMEOUT:-540}" \
   "$felt/tolvek-felt-bench" --program "$build/tolvek-digitizer" --inputs "$inputs" --work "$work" "$@"
