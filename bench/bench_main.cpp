@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -259,27 +260,49 @@ void BM_OpenProject(benchmark::State& state)
     }
 }
 
-// Unpacking every entry of the archive into files, then decoding its PNG.
+// The codec alone: libpng decoding the project's picture, already in memory, into RGB rows.
 void BM_OpenFloor(benchmark::State& state)
 {
     if (!wxFileName::FileExists(g_in.project)) {
         state.SkipWithError("the program wrote no project archive");
         return;
     }
-    static int serial = 0;
-    for (auto _ : state) {
-        const wxString folder = g_in.dir + wxString::Format("/floor%d", ++serial);
-        wxFileName::Mkdir(folder, 0777);
+    std::vector<unsigned char> bytes;
+    {
         wxFFileInputStream file(g_in.project);
         wxZipInputStream zip(file);
         std::unique_ptr<wxZipEntry> entry;
         while (entry.reset(zip.GetNextEntry()), entry) {
-            wxFFileOutputStream out(folder + "/" + entry->GetName());
+            if (entry->GetName() != "image.png")
+                continue;
+            wxMemoryOutputStream out;
             zip.Read(out);
+            bytes.resize(out.GetSize());
+            out.CopyTo(bytes.data(), bytes.size());
         }
-        wxImage image;
-        image.LoadFile(folder + "/image.png", wxBITMAP_TYPE_PNG);
-        benchmark::DoNotOptimize(image.GetData());
+    }
+    struct Source {
+        const std::vector<unsigned char>* bytes;
+        size_t at;
+    };
+    for (auto _ : state) {
+        Source source{&bytes, 0};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_set_read_fn(png, &source, [](png_structp p, png_bytep data, png_size_t length) {
+            Source* s = static_cast<Source*>(png_get_io_ptr(p));
+            std::memcpy(data, s->bytes->data() + s->at, length);
+            s->at += length;
+        });
+        png_read_info(png, info);
+        const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+        const size_t stride = png_get_rowbytes(png, info);
+        std::vector<unsigned char> pixels(stride * height);
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels.data() + y * stride, nullptr);
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
+        (void)width;
     }
 }
 
@@ -686,8 +709,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("Bitmap Angle step (floor: wxImage::Rotate)", get("rotate/SetBitmapAngle"), get("rotate/wxImage::Rotate"),
         "ms", "ratio <= 0.10, equal output", 0, 0.10);
-    row("open project (floor: unzip + PNG decode)", get("open/project"), get("open/floor"), "ms", "ratio <= 1.5", 0,
-        1.5);
+    row("open project 24 MP (floor: libpng decode alone)", get("open/project"), get("open/floor"), "ms",
+        "ratio <= 1.3", 0, 1.3);
     row("save project 24 MP (floor: libpng encode alone)", get("save/project"), get("save/floor"), "ms",
         "<= 1000 ms, ratio <= 1.5", 1000, 1.5);
     row("data pick, 100000 points (floor: 100)", get("pick/points:100000"), get("pick/points:100"), "ms",

@@ -15,6 +15,68 @@
 #include "persist/textformats.h"
 #include "persist/zip.h"
 
+namespace {
+
+void PngReadError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PngReadWarning(png_structp, png_const_charp) {}
+
+// An 8-bit RGB PNG without transparency, the kind a scan or a saved project holds, decoded by
+// libpng straight into the picture's pixels. Any other kind, and a file libpng finds damaged,
+// gives false and is left to the image library, which reads every kind.
+bool LoadPlainPng(const wxString& path, wxImage& picture)
+{
+    FILE* file = std::fopen(path.fn_str(), "rb");
+    if (!file)
+        return false;
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(file);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngReadError, PngReadWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    wxImage image;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    const bool plain = depth == 8 && colour == PNG_COLOR_TYPE_RGB && interlace == PNG_INTERLACE_NONE &&
+                       !png_get_valid(png, info, PNG_INFO_tRNS) && width > 0 && height > 0;
+    if (plain)
+        image.Create(static_cast<int>(width), static_cast<int>(height), false);
+    if (!plain || !image.IsOk()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    unsigned char* data = image.GetData();
+    for (png_uint_32 y = 0; y < height; ++y)
+        png_read_row(png, data + static_cast<size_t>(y) * width * 3, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    picture = image;
+    return true;
+}
+
+} // namespace
+
 bool LoadPictureFile(const wxString& path, wxImage& picture)
 {
     // A picture too large to hold at every angle, or a damaged one, is refused from its header
@@ -27,7 +89,7 @@ bool LoadPictureFile(const wxString& path, wxImage& picture)
     // A failed load may leave the image it loads into emptied, so load into a picture of our own.
     // The library logs the failure in its own words.
     wxImage loaded;
-    if (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
+    if (!LoadPlainPng(path, loaded) && (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk()))
         return false;
     // A picture's own transparent pixels (a GIF keeps them as a mask colour) stay transparent,
     // as a PNG's alpha does: the mask becomes alpha before white takes its place.

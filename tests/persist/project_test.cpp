@@ -142,10 +142,16 @@ TEST(PictureEntry, AStandardPngThatLibpngAndPilReadPixelForPixel)
         EXPECT_EQ(mode, alpha ? "RGBA" : "RGB");
         EXPECT_TRUE(pil == expected) << "PIL read other pixels";
 
-        wxImage read;
-        ASSERT_TRUE(read.LoadFile(path, wxBITMAP_TYPE_PNG));
-        ASSERT_EQ(read.GetSize(), picture.GetSize());
-        EXPECT_EQ(std::memcmp(read.GetData(), picture.GetData(), expected.size() / (alpha ? 4 : 3) * 3), 0);
-        EXPECT_EQ(read.HasAlpha(), alpha);
+        // Read back as a picture file is (libpng itself for plain RGB, the library otherwise),
+        // and by the library's own PNG reader: the same pixels every way.
+        wxImage read, library;
+        ASSERT_TRUE(LoadPictureFile(path, read));
+        ASSERT_TRUE(library.LoadFile(path, wxBITMAP_TYPE_PNG));
+        for (const wxImage* image : {&read, &library}) {
+            ASSERT_EQ(image->GetSize(), picture.GetSize());
+            EXPECT_EQ(std::memcmp(image->GetData(), picture.GetData(), expected.size() / (alpha ? 4 : 3) * 3), 0);
+            EXPECT_EQ(image->HasAlpha(), alpha);
+        }
+        EXPECT_TRUE(read.HasMask());
     }
 }
