@@ -8,8 +8,9 @@ packages=(
   cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev libpng-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 python3-pil imagemagick
-  # the felt benchmark (bench/felt): X input and damage, the codec floors, the peers it runs beside
-  libx11-dev libxtst-dev libxdamage-dev libxext-dev zlib1g-dev engauge-digitizer g3data
+  # the felt benchmark (bench/felt): X input and damage, the codec floors (the peers it runs
+  # beside, Engauge and g3data, are installed by bench/felt/run.sh itself)
+  libx11-dev libxtst-dev libxdamage-dev libxext-dev zlib1g-dev
   # the user guide's screenshots (doc/screenshots.sh drives the program under Xvfb)
   xdotool
   # a decimal-comma locale (de_DE) for the tests that read numbers whatever the locale

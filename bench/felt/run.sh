@@ -16,6 +16,23 @@ for f in "$build/tolvek-digitizer" "$felt/tolvek-felt-bench" "$felt/tolvek-felt-
 done
 command -v Xvfb >/dev/null || { echo "felt: Xvfb is missing (package xvfb)"; exit 1; }
 
+# The peers it runs beside, from Debian, unless --no-peers is given; a failed install only
+# leaves their columns empty.
+case " $* " in
+  *" --no-peers "*) ;;
+  *)
+    peers=()
+    dpkg-query -W -f='${Status}' engauge-digitizer 2>/dev/null | grep -q "install ok installed" || peers+=(engauge-digitizer)
+    dpkg-query -W -f='${Status}' g3data 2>/dev/null | grep -q "install ok installed" || peers+=(g3data)
+    if [ ${#peers[@]} -gt 0 ]; then
+      SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+      echo "felt: installing the peers: ${peers[*]}"
+      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${peers[@]}" >/dev/null 2>&1 ||
+        echo "felt: the peers could not be installed; their columns stay empty"
+    fi
+    ;;
+esac
+
 # Pictures of about 1, 6, 24 and 50 megapixels; 1 MP is square so that its view can scroll.
 inputs="$felt/inputs"
 mkdir -p "$inputs"
