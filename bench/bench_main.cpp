@@ -349,16 +349,44 @@ void BM_SaveFloor(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// A scroll step and a zoom step as the window takes them: the view moves (or the zoom changes)
+// and the canvas is painted at once, the picture scaled again for the new view. Scroll steps go
+// down and up by one scroll unit in turn; zoom steps in and out in turn.
+void BM_ViewStep(benchmark::State& state, const wxString* picture, int zoomSteps, bool zoom)
+{
+    PaintSetUp(*picture, zoomSteps);
+    GUIPanel& canvas = Canvas();
+    int x = 0, y = 0;
+    canvas.GetViewStart(&x, &y);
+    int step = 0;
+    const int before = g_paints;
+    for (auto _ : state) {
+        if (zoom) {
+            if (step++ % 2 == 0)
+                canvas.ZoomIn();
+            else
+                canvas.ZoomOut();
+        } else {
+            canvas.Scroll(x, y + (step++ % 2 == 0 ? 1 : 0));
+        }
+        canvas.Refresh();
+        canvas.Update();
+    }
+    if (g_paints - before < static_cast<int>(state.iterations()))
+        state.SkipWithError("a step was not painted");
+}
+
 // --- picking and deleting --------------------------------------------------------------------
 
-void PickSetUp(int points)
+void PickSetUp(int points, bool shown = false)
 {
     Fresh();
     InstallPackages(*g_frame, MakePackages(1, points, 900, 600, 17));
     GUIPanel& canvas = Canvas();
-    // The canvas repaints with the grid (GTK paints the whole window on Update); its cost is the
-    // paint figure's, so here it shows no package and the figure is the pick and the grid.
-    canvas.SetPackageShown(2);
+    // The canvas repaints with the grid (GTK paints the whole window on Update). Unless shown,
+    // it shows no package and the figure is the pick and the grid; shown, the figure is what a
+    // user waits for, the package drawn again with its new point.
+    canvas.SetPackageShown(shown ? 0 : 2);
     canvas.SetPickMode(true);
     g_frame->m_dataGrid->SelectRow(points / 2);
     PumpEvents();
@@ -397,9 +425,9 @@ void Delete()
     g_frame->m_dataGrid->Update();
 }
 
-void BM_Pick(benchmark::State& state)
+void BM_Pick(benchmark::State& state, bool shown)
 {
-    PickSetUp(static_cast<int>(state.range(0)));
+    PickSetUp(static_cast<int>(state.range(0)), shown);
     const size_t before = Canvas().GetDocument().Packages()[0].screenPoints.size();
     int serial = 0;
     for (auto _ : state) {
@@ -717,6 +745,12 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "<= 16 ms, ratio <= 2", 16, 2);
     row("delete one point, 100000 (floor: 100)", get("delete/points:100000"), get("delete/points:100"), "ms",
         "<= 16 ms, ratio <= 2", 16, 2);
+    info("pick, its package shown, 100000 points (1000)", get("pick-shown/points:100000"), get("pick-shown/points:1000"),
+         "ms");
+    info("scroll step 24 MP, zoom 1, painted", get("scroll-step/24MP/zoom1"), -1, "ms");
+    info("scroll step 24 MP, zoom 1.4^-2, painted", get("scroll-step/24MP/zoom1.4^-2"), -1, "ms");
+    info("scroll step 24 MP, zoom 1.4^-5, painted", get("scroll-step/24MP/zoom1.4^-5"), -1, "ms");
+    info("zoom step 24 MP, zoom 1 and 1.4, painted", get("zoom-step/24MP/zoom1"), -1, "ms");
     const double deleteHalf = get("delete-half");
     for (const char* name : {"undo-delete-half", "redo-delete-half"}) {
         const std::string figure = std::string(name[0] == 'u' ? "undo" : "redo") +
@@ -802,7 +836,14 @@ void RegisterFigures()
     RegisterBenchmark("open/floor", BM_OpenFloor)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("save/project", BM_SaveProject)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("save/floor", BM_SaveFloor)->Unit(ms)->UseRealTime()->Iterations(3);
-    RegisterBenchmark("pick", BM_Pick)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("pick", BM_Pick, false)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("pick-shown", BM_Pick, true)->ArgName("points")->Arg(1000)->Arg(100000)->Unit(ms)->UseRealTime();
+    for (const int zoomSteps : {0, -2, -5}) {
+        const std::string z = zoomSteps == 0 ? "zoom1" : "zoom1.4^" + std::to_string(zoomSteps);
+        RegisterBenchmark(("scroll-step/24MP/" + z).c_str(), BM_ViewStep, &g_in.bigPicture, zoomSteps, false)
+            ->Unit(ms)->UseRealTime()->MinTime(1);
+    }
+    RegisterBenchmark("zoom-step/24MP/zoom1", BM_ViewStep, &g_in.bigPicture, 0, true)->Unit(ms)->UseRealTime()->MinTime(1);
     RegisterBenchmark("delete", BM_DeletePoint)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
     RegisterBenchmark("delete-half", BM_DeleteHalf, 0)->Unit(ms)->UseRealTime()->Iterations(10);
     RegisterBenchmark("undo-delete-half", BM_DeleteHalf, 1)->Unit(ms)->UseRealTime()->Iterations(10);
