@@ -405,13 +405,7 @@ void Document::Load(std::vector<DataPackage> packages, const CalibrationSettings
     m_state.pictureName = pictureName;
     m_state.packages = std::move(packages);
     ConvertAllPoints();
-    if (!m_state.packages.empty()) {
-        m_state.selectedPackage = 0;
-        DataPackage& first = m_state.packages[0];
-        first.selectedRows.clear();
-        if (!first.screenPoints.empty())
-            first.selectedRows.push_back(static_cast<int>(first.screenPoints.size()) - 1);
-    }
+    SelectAtLastPoint(m_state.packages.empty() ? -1 : 0);
     ClearHistory();
     Notify(DocumentChange::Everything);
 }
@@ -742,14 +736,7 @@ void Document::ReplacePackages(std::vector<DataPackage> packages)
     std::unique_ptr<Step> step(new DocumentSteps::Packages(std::move(packages)));
     step->before = CurrentSelection();
     DocumentChange change = step->Redo(*this);
-    m_state.selectedPackage = -1;
-    if (!m_state.packages.empty()) {
-        m_state.selectedPackage = 0;
-        DataPackage& first = m_state.packages[0];
-        first.selectedRows.clear();
-        if (!first.screenPoints.empty())
-            first.selectedRows.push_back(static_cast<int>(first.screenPoints.size()) - 1);
-    }
+    SelectAtLastPoint(m_state.packages.empty() ? -1 : 0);
     change.what |= DocumentChange::Selection;
     Finish(std::move(step), change);
 }
@@ -818,7 +805,7 @@ Document::CalibrationPickResult Document::CalibrationPick(double x, double y)
 
 // --- Selection ---
 
-void Document::SelectPackage(int index)
+void Document::SelectAtLastPoint(int index)
 {
     m_state.selectedPackage = index;
     if (DataPackage* package = IsPackageIndex(index, m_state.packages) ? &m_state.packages[index] : nullptr) {
@@ -826,6 +813,11 @@ void Document::SelectPackage(int index)
         if (!package->screenPoints.empty())
             package->selectedRows.push_back(static_cast<int>(package->screenPoints.size()) - 1);
     }
+}
+
+void Document::SelectPackage(int index)
+{
+    SelectAtLastPoint(index);
     m_mergeOpen = false;
     Notify(DocumentChange::Selection, index);
 }

@@ -185,6 +185,8 @@ private:
     void Notify(const DocumentChange& change);
     void Notify(unsigned what, int package = -1);
     PointSelection CurrentSelection() const;
+    // Package index becomes the selected one, its last point the selection (none without points).
+    void SelectAtLastPoint(int index);
     void RestoreSelection(const PointSelection& selection);
     // Adds a done step to the history; it may merge into the one before.
     void Push(std::unique_ptr<Step> step);
