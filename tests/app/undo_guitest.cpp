@@ -1,6 +1,9 @@
 // The Edit menu and its keys on the real window, and the calibration grid's cells.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
@@ -154,4 +157,81 @@ TEST_F(Undo, MemoryRunningOutEndsTheCommandWithAMessage)
         EXPECT_FALSE(ReportOutOfMemory());
     }
     EXPECT_EQ(Doc().Packages().size(), 1u);
+}
+
+// Each setting edited through its control, undone and redone from the Edit menu: the control,
+// the grids and the document show the value before and after.
+TEST_F(Undo, EverySettingsControlShowsTheUndoneAndTheRedoneValue)
+{
+    canvas->AddPackage("p");
+    canvas->SetPickMode(true);
+    MoveTo(40, 50);
+    Release();
+    canvas->SetPickMode(false);
+    wxGrid* calibration = FrameTestAccess::calibrationGrid(*frame);
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::function<int()> shown;  // what the control shows
+        int before, after;
+    };
+    auto choose = [](wxChoice* choice, int item) {
+        choice->SetSelection(item);
+        SendCommand(choice, wxEVT_COMMAND_CHOICE_SELECTED, item);
+    };
+    auto spin = [](wxSpinCtrl* control, int value) {
+        control->SetValue(value);
+        wxSpinEvent event(wxEVT_COMMAND_SPINCTRL_UPDATED, control->GetId());
+        event.SetEventObject(control);
+        event.SetPosition(value);
+        control->GetEventHandler()->ProcessEvent(event);
+    };
+    const Case cases[] = {
+        {"Show Grid", [&] { choose(frame->m_showGridChoice, 0); }, [&] { return frame->m_showGridChoice->GetSelection(); }, 3, 0},
+        {"Package Shown", [&] { choose(frame->m_packageShownChoice, 1); }, [&] { return frame->m_packageShownChoice->GetSelection(); }, 0, 1},
+        {"X-Axes Scale", [&] { choose(frame->m_xAxesScaleChoice, 1); }, [&] { return frame->m_xAxesScaleChoice->GetSelection(); }, 0, 1},
+        {"Y-Axes Scale", [&] { choose(frame->m_yAxesScaleChoice, 1); }, [&] { return frame->m_yAxesScaleChoice->GetSelection(); }, 0, 1},
+        {"Data Type", [&] { choose(frame->m_dataTypeChoice, 1); }, [&] { return frame->m_dataTypeChoice->GetSelection(); }, 0, 1},
+        {"Polygon Type", [&] { choose(frame->m_polygonTypeChoice, 1); }, [&] { return frame->m_polygonTypeChoice->GetSelection(); }, 0, 1},
+        {"Decimal", [&] { spin(frame->m_decimalSpin, 4); }, [&] { return frame->m_decimalSpin->GetValue(); }, 2, 4},
+        {"Bitmap Angle", [&] { spin(frame->m_bitmapAngleSpin, 7); }, [&] { return frame->m_bitmapAngleSpin->GetValue(); }, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.shown(), c.before);
+        c.edit();
+        EXPECT_EQ(c.shown(), c.after);
+        EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabelText(), wxString("Undo ") + c.name);
+        SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
+        EXPECT_EQ(c.shown(), c.before);
+        SendMenu(frame, FrameTestAccess::menuRedo(*frame)->GetId());
+        EXPECT_EQ(c.shown(), c.after);
+        SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
+        EXPECT_EQ(c.shown(), c.before);
+    }
+    // The grids follow Decimal there and back.
+    spin(frame->m_decimalSpin, 5);
+    EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 0), "40.00000");
+    EXPECT_EQ(calibration->GetCellValue(1, 2), "100.00000");
+    SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
+    EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 0), "40.00");
+    EXPECT_EQ(calibration->GetCellValue(1, 2), "100.00");
+}
+
+// Import Image undone brings the picture before back onto the canvas, and Redo the new one.
+TEST_F(Undo, ImportImageUndoneShowsThePictureBefore)
+{
+    TempDir dir;
+    wxImage picture(64, 48);
+    picture.SetRGB(wxRect(0, 0, 64, 48), 10, 120, 200);
+    ASSERT_TRUE(picture.SaveFile(dir.File("chart.png"), wxBITMAP_TYPE_PNG));
+    canvas->LoadImage(dir.File("chart.png"));
+    ASSERT_TRUE(canvas->GetBitmap().IsOk());
+    EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabelText(), "Undo Import Image");
+    SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
+    EXPECT_FALSE(canvas->GetImage().IsOk());
+    EXPECT_FALSE(canvas->GetBitmap().IsOk());
+    SendMenu(frame, FrameTestAccess::menuRedo(*frame)->GetId());
+    ASSERT_TRUE(canvas->GetBitmap().IsOk());
+    EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(64, 48));
 }
