@@ -33,8 +33,9 @@ public:
     // position end as after a refill; the caller selects rows afterwards as it does after one.
     // False, with nothing changed, for any other change.
     bool MoveRows(const DocumentChange& change, int decimals);
-    // How often ShowPoints filled the table.
+    // How often ShowPoints filled the table, and the decimals of the last fill.
     int Fills() const { return m_fills; }
+    int Decimals() const { return m_decimals; }
 
     int GetNumberRows() override { return m_rows; }
     int GetNumberCols() override { return static_cast<int>(m_labels.size()); }

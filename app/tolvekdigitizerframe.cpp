@@ -237,7 +237,8 @@ void TolvekDigitizerFrame::ShowSelectedPackage(const DocumentChange& change)
         FillPackageControls(*package);
 
     const bool rowsChanged = (change.what & DocumentChange::Points) && (change.package == index || change.package < 0);
-    const bool decimalsChanged = (change.what & DocumentChange::ViewSettings) != 0;
+    const DataGridTable* table = static_cast<const DataGridTable*>(m_dataGrid->GetTable());
+    const bool decimalsChanged = table->Decimals() != m_gridDecimals;
     if (m_gridPackage != index || rowsChanged || decimalsChanged) {
         // A range of rows of the package shown moves; anything else refills the grid.
         if (decimalsChanged || m_gridPackage != index || change.package != index || !MoveDataGridRows(change))

@@ -383,13 +383,7 @@ void Document::Notify(unsigned what, int package)
 
 void Document::Reset()
 {
-    m_state = ProjectState();
-    m_calibrating = false;
-    m_calibCount = 0;
-    m_lastPickX = -1.0;
-    m_lastPickY = -1.0;
-    ClearHistory();
-    Notify(DocumentChange::Everything);
+    Load({}, CalibrationSettings(), wxImage(), wxString());
 }
 
 void Document::Load(std::vector<DataPackage> packages, const CalibrationSettings& settings, wxImage picture,
@@ -788,11 +782,9 @@ Document::CalibrationPickResult Document::CalibrationPick(double x, double y)
     }
 
     m_calibrating = false;
-    const CalibrationSettings now = m_state.settings;
-    m_state.settings = m_beforeCalibration;
-    std::unique_ptr<Step> step(new DocumentSteps::Settings("Calibration", m_beforeCalibration, now, kNoMerge));
+    std::unique_ptr<Step> step(
+        new DocumentSteps::Settings("Calibration", m_beforeCalibration, m_state.settings, kNoMerge));
     step->before = CurrentSelection();
-    m_state.settings = now;
     unsigned what = DocumentChange::Calibration;
     if (!m_state.packages.empty()) {
         ConvertAllPoints();
