@@ -1,5 +1,5 @@
 // A project as a .tdp archive and its picture file, in and out, without a window: the entries
-// "data.txt", "calib.txt" and "image.png" (Parts of the archive are described in the user guide).
+// "data.txt", "calib.txt" and "image.png" (the README and the user guide describe the archive).
 #pragma once
 
 #include <vector>

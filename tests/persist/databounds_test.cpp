@@ -40,7 +40,7 @@ std::string Package(const std::string& name, size_t points)
     return text + "\n";
 }
 
-// The issue as found: a hundred million point lines, which compress to a small project, once
+// The fault as found: a hundred million point lines, which compress to a small project, once
 // grew to 13 GB. Read in a child process whose address space is held to a gigabyte more than it
 // has: the file (200 MB) fits, the points it claims (3.2 GB) would not. The child exits 0 when
 // the file was refused with its message and nothing was read.
