@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/ffile.h>
+#include <wx/mstream.h>
+#include <wx/quantize.h>
 
 #include <cstdlib>
 
@@ -64,4 +66,29 @@ ScopedTmpdir::~ScopedTmpdir()
         setenv("TMPDIR", m_previous.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+wxImage PatternPicture(int width, int height)
+{
+    wxImage image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetRGB(x, y, (x * 40) & 0xff, (y * 60) & 0xff, x < y ? 255 : 0);
+    return image;
+}
+
+std::vector<unsigned char> EncodePicture(const wxImage& picture, wxBitmapType type)
+{
+    wxImage image = picture;
+    if (type == wxBITMAP_TYPE_GIF) {
+        wxImage reduced;
+        wxQuantize::Quantize(picture, reduced, 16);
+        image = reduced;
+    }
+    wxMemoryOutputStream out;
+    wxLogNull quiet;
+    EXPECT_TRUE(image.SaveFile(out, type));
+    std::vector<unsigned char> bytes(out.GetSize());
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
 }

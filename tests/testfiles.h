@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/string.h>
 
@@ -11,6 +12,13 @@
 std::string ReadBytes(const wxString& path);
 // Writes bytes as the whole file at path; a failure fails the current test.
 void PutBytes(const wxString& path, const std::string& bytes);
+
+// A picture of width x height in a pattern of colours that changes along x, along y and across
+// the diagonal, so that every kind of picture file has something to encode.
+wxImage PatternPicture(int width, int height);
+// The bytes of picture saved as type, in memory (a GIF is reduced to 16 colours first, as GIF
+// needs); a failure fails the current test.
+std::vector<unsigned char> EncodePicture(const wxImage& picture, wxBitmapType type);
 
 // Collects what is logged while it lives (wxLogError and friends), instead of showing it.
 class LogCapture : public wxLog

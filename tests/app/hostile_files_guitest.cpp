@@ -15,17 +15,7 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes Encode(const wxImage& picture, wxBitmapType type)
 {
-    wxImage image = picture;
-    if (type == wxBITMAP_TYPE_GIF) {
-        wxImage reduced;
-        wxQuantize::Quantize(picture, reduced, 16);
-        image = reduced;
-    }
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, type));
-    Bytes bytes(out.GetSize());
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return EncodePicture(picture, type);
 }
 
 wxImage Stripes(int width, int height)

@@ -12,6 +12,7 @@
 #include <wx/mstream.h>
 
 #include "persist/pictureguard.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -21,16 +22,7 @@ Bytes Encode(wxBitmapType type, int width = 21, int height = 13)
 {
     static const bool handlers = (wxInitAllImageHandlers(), true);
     (void)handlers;
-    wxImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.SetRGB(x, y, (x * 40) & 0xff, (y * 60) & 0xff, x < y ? 255 : 0);
-    wxMemoryOutputStream out;
-    wxLogNull quiet;
-    EXPECT_TRUE(image.SaveFile(out, type));
-    Bytes bytes(out.GetSize());
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return EncodePicture(PatternPicture(width, height), type);
 }
 
 wxString Check(const Bytes& bytes)

@@ -10,6 +10,7 @@
 #include <wx/quantize.h>
 
 #include "persist/pictureguard.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -38,20 +39,7 @@ void AddHandlers()
 Bytes Encode(wxBitmapType type, int width = 37, int height = 23)
 {
     AddHandlers();
-    wxImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.SetRGB(x, y, (x * 40) & 0xff, (y * 60) & 0xff, x < y ? 255 : 0);
-    if (type == wxBITMAP_TYPE_GIF) {
-        wxImage reduced;
-        wxQuantize::Quantize(image, reduced, 16);
-        image = reduced;
-    }
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, type));
-    Bytes bytes(out.GetSize());
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return EncodePicture(PatternPicture(width, height), type);
 }
 
 PictureHeader Read(const Bytes& bytes)
