@@ -107,3 +107,19 @@ void SendMenu(wxFrame* frame, int id)
     event.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(event);
 }
+
+void TempFolderFrameTest::SetUp()
+{
+    temp.reset(new TempDir);
+    work.reset(new TempDir);
+    m_tmpdir.reset(new ScopedTmpdir(temp->Path()));
+    FrameTest::SetUp();
+}
+
+void TempFolderFrameTest::TearDown()
+{
+    FrameTest::TearDown();
+    m_tmpdir.reset();
+    work.reset();
+    temp.reset();
+}

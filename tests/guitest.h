@@ -112,6 +112,21 @@ inline ProjectState& TestState(GUIPanel& canvas)
     return DocumentTestAccess::State(canvas.GetDocument());
 }
 
+// A main window whose temporary folder (TMPDIR) is a fresh folder of its own, temp, beside a
+// fresh folder for the test's files, work; both are removed afterwards.
+class TempFolderFrameTest : public FrameTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TempDir> temp;
+    std::unique_ptr<TempDir> work;
+
+private:
+    std::unique_ptr<ScopedTmpdir> m_tmpdir;
+};
+
 // Reaches the canvas's private state and its document's, for tests that set up a situation
 // directly.
 struct GUIPanelTestAccess

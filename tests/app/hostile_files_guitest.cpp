@@ -171,24 +171,14 @@ namespace {
 
 // The main window with the temporary folder (TMPDIR, which the standard paths read) in a folder
 // of the test's own.
-class HostileProject : public FrameTest
+class HostileProject : public TempFolderFrameTest
 {
 protected:
     void SetUp() override
     {
         if (!scratch::HavePython())
             GTEST_SKIP() << "python3 with zipfile is needed to make archives as a standard tool does";
-        temp.reset(new TempDir);
-        work.reset(new TempDir);
-        m_tmpdir.reset(new ScopedTmpdir(temp->Path()));
-        FrameTest::SetUp();
-    }
-    void TearDown() override
-    {
-        FrameTest::TearDown();
-        m_tmpdir.reset();
-        work.reset();
-        temp.reset();
+        TempFolderFrameTest::SetUp();
     }
 
     void Open(const wxString& path)
@@ -212,11 +202,6 @@ protected:
         return literal + "'";
     }
 
-    std::unique_ptr<TempDir> temp;
-    std::unique_ptr<TempDir> work;
-
-private:
-    std::unique_ptr<ScopedTmpdir> m_tmpdir;
 };
 
 struct DamagedProject

@@ -105,23 +105,9 @@ private:
 // The main window with the system's temporary folder pointed at a fresh folder of its own
 // (TMPDIR, which the standard paths read), so that the staging folders and temporary archives
 // that a command leaves can be counted.
-class Project : public FrameTest
+class Project : public TempFolderFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        temp.reset(new TempDir);
-        work.reset(new TempDir);
-        m_tmpdir.reset(new ScopedTmpdir(temp->Path()));
-        FrameTest::SetUp();
-    }
-    void TearDown() override
-    {
-        FrameTest::TearDown();
-        m_tmpdir.reset();
-        work.reset();
-        temp.reset();
-    }
 
     static void SetTmpdir(const wxString& path) { setenv("TMPDIR", path.fn_str(), 1); }
 
@@ -193,11 +179,6 @@ protected:
         ASSERT_TRUE(canvas->GetDocument().IsModified());
     }
 
-    std::unique_ptr<TempDir> temp;
-    std::unique_ptr<TempDir> work;
-
-private:
-    std::unique_ptr<ScopedTmpdir> m_tmpdir;
 };
 
 // --- The dialogs ---
