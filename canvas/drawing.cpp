@@ -87,7 +87,8 @@ public:
         // Half the widest pen, plus half a device pixel for cairo's rounding of positions to
         // 1/256 pixel: a shape touches the pixels its outline reaches into and no others (its
         // flattened outline lies within the true one).
-        : m_margin(kPackagePenWidth / 2.0 + 0.5 / zoom),
+        : m_zoom(zoom),
+          m_margin(kPackagePenWidth / 2.0 + 0.5 / zoom),
           m_left(view.m_x - m_margin),
           m_top(view.m_y - m_margin),
           m_right(view.m_x + view.m_width + m_margin),
@@ -104,8 +105,16 @@ public:
         return std::max(a.x, b.x) >= m_left && std::min(a.x, b.x) <= m_right && std::max(a.y, b.y) >= m_top &&
                std::min(a.y, b.y) <= m_bottom;
     }
+    // Where a package's point is drawn: on the nearest quarter of a device pixel. Markers and
+    // segments at the same quarters share their coverage whatever the points' own fractions,
+    // and no point is drawn more than an eighth of a device pixel from where it is.
+    wxRealPoint Drawn(const wxRealPoint& p) const
+    {
+        return wxRealPoint(std::round(p.x * m_zoom * 4) / 4 / m_zoom, std::round(p.y * m_zoom * 4) / 4 / m_zoom);
+    }
 
 private:
+    double m_zoom;
     double m_margin;
     double m_left, m_top, m_right, m_bottom;
 };
@@ -131,15 +140,20 @@ void DrawPackage(wxGraphicsContext& gc, const DataPackage& package, const View& 
     const bool line = package.dataType == 0;
     const std::vector<wxRealPoint>& points = package.screenPoints;
     // Each segment goes over the markers at its ends and under the next marker.
+    wxRealPoint previous;
     for (size_t j = 0; j < points.size(); ++j) {
-        const wxRealPoint& p = points[j];
+        const wxRealPoint p = view.Drawn(points[j]);
         if (view.Near(p, kMarkerSize / 2))
             gc.DrawEllipse(p.x - kMarkerSize / 2, p.y - kMarkerSize / 2, kMarkerSize, kMarkerSize);
-        if (j > 0 && line && view.Segment(points[j - 1], p))
-            gc.StrokeLine(points[j - 1].x, points[j - 1].y, p.x, p.y);
+        if (j > 0 && line && view.Segment(previous, p))
+            gc.StrokeLine(previous.x, previous.y, p.x, p.y);
+        previous = p;
     }
-    if (package.polygonType == 1 && points.size() >= 2 && line && view.Segment(points.front(), points.back()))
-        gc.StrokeLine(points.front().x, points.front().y, points.back().x, points.back().y);
+    if (package.polygonType == 1 && points.size() >= 2 && line) {
+        const wxRealPoint first = view.Drawn(points.front()), last = view.Drawn(points.back());
+        if (view.Segment(first, last))
+            gc.StrokeLine(first.x, first.y, last.x, last.y);
+    }
 }
 
 // The packages that the paint shows, in drawing order: the selected one (when valid) for
@@ -275,8 +289,8 @@ struct PackageShapes {
     }
 };
 
-// The shapes of a package in drawing order, as DrawPackage draws them, leaving out what lies
-// outside view.
+// The shapes of a package in drawing order, as DrawPackage draws them (at the points' drawn
+// places), leaving out what lies outside view.
 std::vector<Shape> CollectShapes(const DataPackage& package, const View& view)
 {
     std::vector<Shape> result;
@@ -289,15 +303,20 @@ std::vector<Shape> CollectShapes(const DataPackage& package, const View& view)
     };
     const bool line = package.dataType == 0;
     const std::vector<wxRealPoint>& points = package.screenPoints;
+    wxRealPoint previous;
     for (size_t j = 0; j < points.size(); ++j) {
-        const wxRealPoint& p = points[j];
+        const wxRealPoint p = view.Drawn(points[j]);
         if (view.Near(p, kMarkerSize / 2))
             add(shapes::Kind::Marker, p, p);
-        if (j > 0 && line && view.Segment(points[j - 1], p))
-            add(shapes::Kind::Segment, points[j - 1], p);
+        if (j > 0 && line && view.Segment(previous, p))
+            add(shapes::Kind::Segment, previous, p);
+        previous = p;
     }
-    if (package.polygonType == 1 && points.size() >= 2 && line && view.Segment(points.front(), points.back()))
-        add(shapes::Kind::Segment, points.front(), points.back());
+    if (package.polygonType == 1 && points.size() >= 2 && line) {
+        const wxRealPoint first = view.Drawn(points.front()), last = view.Drawn(points.back());
+        if (view.Segment(first, last))
+            add(shapes::Kind::Segment, first, last);
+    }
     return result;
 }
 
