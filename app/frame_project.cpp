@@ -126,5 +126,5 @@ bool TolvekDigitizerFrame::WriteProjectArchive(const wxString& path, wxString* r
 {
     Document& doc = GetDocument();
     return ::WriteProjectArchive(path, wxStandardPaths::Get().GetTempDir(), doc.Packages(), doc.Settings(),
-                                 doc.PictureForSaving(), reason);
+                                 doc.Picture(), reason);
 }

@@ -49,10 +49,9 @@ void TolvekDigitizerFrame::OnCalibrationGridCellChanged(wxGridEvent& event)
     const int col = event.GetCol();
     if (col != 2 && col != 3)
         return;
+    // The grid then shows the values as the document holds them, from its notice (setting a cell
+    // from code raises no further change event).
     GetDocument().SetCalibrationReal(row, col - 2, ReadCDouble(m_calibrationGrid->GetCellValue(row, col)));
-    // The grid shows the values as the document holds them (setting a cell from code raises no
-    // further change event).
-    RefreshCalibrationGrid();
 }
 
 void TolvekDigitizerFrame::OnPackageSelected(wxCommandEvent& event)

@@ -175,10 +175,10 @@ void TolvekDigitizerFrame::ResetProject()
 
 void TolvekDigitizerFrame::OnDocumentChanged(const DocumentChange& change)
 {
-    if (change.what & (DocumentChange::ViewSettings | DocumentChange::Calibration))
+    if (change.what & (DocumentChange::ViewSettings | DocumentChange::Calibration)) {
         ShowViewSettings();
-    if (change.what & (DocumentChange::Calibration | DocumentChange::ViewSettings))
         RefreshCalibrationGrid();
+    }
     if (change.what & DocumentChange::PackageList)
         ShowPackageList();
     if (change.what & (DocumentChange::PackageList | DocumentChange::Selection | DocumentChange::Points |
@@ -242,7 +242,7 @@ void TolvekDigitizerFrame::ShowSelectedPackage(const DocumentChange& change)
     if (m_gridPackage != index || rowsChanged || decimalsChanged) {
         // A range of rows of the package shown moves; anything else refills the grid.
         if (decimalsChanged || m_gridPackage != index || change.package != index || !MoveDataGridRows(change))
-            FillDataGrid(*package);
+            FillDataGrid(index);
         m_gridPackage = index;
         if (rowsChanged && change.first >= 0) {
             // Bring the row just picked (or the one after a deleted point) into view, so that
@@ -280,12 +280,10 @@ void TolvekDigitizerFrame::AddGridRows(const DataPackage& package)
             ++last;
             ++i;
         }
-        if (first >= 0 && last < rows)
-            m_dataGrid->SelectBlock(first, 0, last, lastCol, true);
-        else
-            for (int row = first; row <= last; ++row)
-                if (row >= 0 && row < rows)
-                    m_dataGrid->SelectRow(row, true);
+        // Rows that name no row of the grid are left out.
+        const int top = std::max(first, 0), bottom = std::min(last, rows - 1);
+        if (top <= bottom)
+            m_dataGrid->SelectBlock(top, 0, bottom, lastCol, true);
     }
 }
 
@@ -341,8 +339,8 @@ void TolvekDigitizerFrame::ShowPackageSettings(int index)
 
 void TolvekDigitizerFrame::ShowPackageData(int index)
 {
-    if (const DataPackage* package = GetDocument().Package(index)) {
-        FillDataGrid(*package);
+    if (GetDocument().Package(index)) {
+        FillDataGrid(index);
         m_gridPackage = index;
     }
 }
@@ -366,7 +364,7 @@ void TolvekDigitizerFrame::FillPackageControls(const DataPackage& package)
     m_polygonTypeChoice->SetSelection(package.polygonType == 1 ? 1 : 0);
 }
 
-void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
+void TolvekDigitizerFrame::FillDataGrid(int index)
 {
     // Rewriting the rows is not the user's choice of points. The grid puts its cursor on the first
     // cell of rows appended to an empty grid and reports that as a cell selection, which would
@@ -378,14 +376,14 @@ void TolvekDigitizerFrame::FillDataGrid(const DataPackage& package)
     DataGridTable* table = static_cast<DataGridTable*>(m_dataGrid->GetTable());
     if (m_dataGrid->GetNumberRows() > 0)
         m_dataGrid->DeleteRows(0, m_dataGrid->GetNumberRows());
+    const Document& doc = GetDocument();
+    const DataPackage& package = *doc.Package(index);
     const int rows = static_cast<int>(package.screenPoints.size());
     if (rows == 0)
         return;
     // Row i shows point i: FormatNumber of its screen and real x and y with m_gridDecimals,
     // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
     m_dataGrid->AppendRows(rows);
-    const Document& doc = GetDocument();
-    const int index = static_cast<int>(&package - doc.Packages().data());
     table->ShowPoints(doc, index, m_gridDecimals);
     AddGridRows(package);
 }

@@ -124,8 +124,8 @@ private:
     // Neutral package controls and an empty data grid: no package is selected.
     void ClearPackageControls();
     void FillPackageControls(const DataPackage& package);
-    // package must be one of the document's packages.
-    void FillDataGrid(const DataPackage& package);
+    // Refills the data grid with package index of the document, which must name one.
+    void FillDataGrid(int index);
     // Moves the grid's rows for a notice of the points shown; false when it takes a refill.
     bool MoveDataGridRows(const DocumentChange& change);
 

@@ -23,7 +23,7 @@ bool GUIPanel::WriteCalibrationFile(const wxString& path)
 
 bool GUIPanel::SaveImage(const wxString& path)
 {
-    wxImage& picture = m_doc->PictureForSaving();
+    const wxImage& picture = m_doc->Picture();
     return !picture.IsOk() || SavePicturePng(picture, path);
 }
 

@@ -696,8 +696,11 @@ void Document::SetYAxisLog(bool logarithmic)
 
 void Document::SetCalibrationReal(int row, int column, double value)
 {
-    if (row < 0 || row >= static_cast<int>(m_state.settings.calibReal.size()) || column < 0 || column > 1)
+    if (row < 0 || row >= static_cast<int>(m_state.settings.calibReal.size()) || column < 0 || column > 1) {
+        // Nothing is held there: the grid shows again what is.
+        Notify(DocumentChange::Calibration);
         return;
+    }
     wxRealPoint point = m_state.settings.calibReal[row];
     (column == 0 ? point.x : point.y) = value;
     SetCalibrationRealPoint(row, point.x, point.y);

@@ -79,8 +79,6 @@ public:
     wxRealPoint ScreenToReal(double x, double y) const;
     // Converts every package's points again with the current calibration; the views hear of it.
     void RecalculateRealPoints();
-    // The picture for encoding: its mask may be taken off and put back, nothing else changed.
-    wxImage& PictureForSaving() { return m_state.picture; }
     // The name the Add Package dialog proposes.
     wxString ProposedPackageName() const;
 
@@ -123,7 +121,8 @@ public:
     void SetXAxisLog(bool logarithmic);
     void SetYAxisLog(bool logarithmic);
     // One Real cell of the calibration grid: column 0 is Real X, 1 Real Y. The other value of the
-    // row keeps the number it holds.
+    // row keeps the number it holds. The views hear of the calibration even when nothing changed
+    // (a cell that names no point, or the same number), so that they show what is held again.
     void SetCalibrationReal(int row, int column, double value);
     void SetCalibrationRealPoint(int row, double realX, double realY);
     // The picture of Import Image.

@@ -174,7 +174,7 @@ bool EncodePng(const wxImage& picture, std::vector<unsigned char>& out)
 
 } // namespace
 
-bool SavePicturePng(wxImage& picture, const wxString& path)
+bool SavePicturePng(const wxImage& picture, const wxString& path)
 {
     // Without the mask, so that white stays opaque white in the file: the pixels are written as
     // they are. The PNG is made in memory and then replaces the file whole, as the text files do.
@@ -228,7 +228,7 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
 }
 
 bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const std::vector<DataPackage>& packages,
-                         const CalibrationSettings& settings, wxImage& picture, wxString* error)
+                         const CalibrationSettings& settings, const wxImage& picture, wxString* error)
 {
     StagingFolder folder{CreateWriteStagingFolder(tempDir)};
     if (folder.path.empty())

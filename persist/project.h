@@ -24,7 +24,7 @@ bool LoadPictureFile(const wxString& path, wxImage& picture);
 
 // The picture as PNG without its mask, so that white stays opaque white in the file; its alpha,
 // where it has one, is kept. A standard 8-bit RGB (or RGBA) PNG, encoded for speed.
-bool SavePicturePng(wxImage& picture, const wxString& path);
+bool SavePicturePng(const wxImage& picture, const wxString& path);
 
 // Unpacks the archive at path into a fresh staging folder below tempDir and reads its entries:
 // the calibration file first (its settings over the defaults), then the picture, then the data
@@ -41,4 +41,4 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
 // file refused), so a save that fails leaves the old file as it was. False when any step
 // failed, with *error (when given) holding the packing's reason where it gave one.
 bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const std::vector<DataPackage>& packages,
-                         const CalibrationSettings& settings, wxImage& picture, wxString* error = nullptr);
+                         const CalibrationSettings& settings, const wxImage& picture, wxString* error = nullptr);

@@ -415,17 +415,28 @@ bool FileIdentity(const std::string& path, ino_t& inode)
 
 // --- Codec floors: libpng alone ---
 
-double DecodeMs(const std::string& path)
+// The PNG file at path decoded by libpng's simplified reader into 8-bit RGB rows; false when it
+// cannot be read.
+bool ReadRgb(const std::string& path, std::vector<unsigned char>& pixels, int& width, int& height)
 {
-    const double t0 = Now();
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return -1;
+        return false;
     image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+double DecodeMs(const std::string& path)
+{
+    const double t0 = Now();
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (!ReadRgb(path, pixels, w, h))
         return -1;
     return Now() - t0;
 }
@@ -507,16 +518,10 @@ bool DetectPngSettings(const std::string& archive, const std::string& scratch, P
 // generated pictures have no alpha), the zlib level and the row filters.
 double EncodeMs(const std::string& path, const PngSettings& settings)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (!ReadRgb(path, pixels, w, h))
         return -1;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return -1;
-    const int w = image.width, h = image.height;
 
     const double t0 = Now();
     std::vector<unsigned char> out;
