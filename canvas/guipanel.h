@@ -65,6 +65,8 @@ public:
     // --- Drawing ---
 
     void OnDraw(wxDC& dc) override;
+    // Every repaint asked for also tells the paint that what it drew before is out of date.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
     // Draws the whole canvas into gc in image pixels, scaled by the zoom. windowSize is the
     // canvas window's size (GetSize). The paint handler and the tests both come through here.
     void Draw(wxGraphicsContext& gc, const wxSize& windowSize) const;
@@ -136,9 +138,13 @@ private:
     wxBitmap m_bitmap;
     // Counts up whenever m_bitmap is replaced, so that the paint knows when to convert it again.
     unsigned m_bitmapGeneration = 0;
+    // Counts up at every repaint asked for (Refresh): what the last frame shows is then out of
+    // date, unless only the scroll position changed since.
+    unsigned m_paintVersion = 0;
     // The window paint renders the client area into an image and copies that to the window. True
-    // renders it the fast way (caches, tiles on several threads, only what lies in view); false
-    // draws everything through the graphics context, the plain way (the tests compare the two).
+    // renders it the fast way (own rasteriser on every core, kept between paints, only what
+    // needs it drawn); false draws everything through the graphics context, the plain way (the
+    // tests compare the two).
     bool m_fastPaint = true;
     // The paint's images, caches and worker threads; made at the first paint (drawing.cpp).
     struct PaintBuffers;
@@ -154,25 +160,17 @@ private:
     // Draw, leaving out what lies wholly outside view (image pixels, already divided by the zoom):
     // shapes there change no pixel, and of the picture only the part in view is handed over.
     void DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view) const;
-    // The steps under the packages (background, picture, grid, calibration marks), on a context
-    // already scaled by the zoom, leaving out what lies outside view as DrawInView does.
-    // converted, when given and not null, is drawn at (0, 0) with the bitmap's size instead of
-    // the bitmap: the bitmap as the library converts it for drawing, or a picture of its size
-    // holding that conversion of PicturePart(view), which draws to the very bytes that drawing
-    // the whole picture gives (on a cairo context on an image). Without it the part is handed
-    // over as a bitmap of its own.
-    void DrawBase(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view,
-                  const wxGraphicsBitmap* converted) const;
-    // DrawBase in two steps: the background and the picture, then the grid and the calibration
-    // marks over them.
-    void DrawUnder(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view,
-                   const wxGraphicsBitmap* converted) const;
-    void DrawOver(wxGraphicsContext& gc, const wxSize& windowSize) const;
+    // The background and the picture, on a context already scaled by the zoom, handing over
+    // only the part of the picture in view.
+    void DrawUnder(wxGraphicsContext& gc, const wxSize& windowSize, const wxRect2DDouble& view) const;
     // The part of the bitmap that a paint of view (image pixels) draws: what is in view and the
     // pixels around it that the scaling filter reads; empty when nothing of it is in view.
     wxRect PicturePart(const wxRect2DDouble& view) const;
     // Renders the client area of the given size at the given scroll position (device pixels)
     // into the paint buffers' frame, the fast way or the plain way; FrameImage reads it back.
+    // The fast way reads the shown bitmap in place; false when it cannot (another kind of
+    // bitmap), and the plain way is taken.
+    bool PreparePicture();
     void RenderFrame(const wxSize& client, const wxPoint& scroll, bool fast);
     wxImage FrameImage() const;
     // The text beside a calibration mark: its real coordinates, as "(x,y)".

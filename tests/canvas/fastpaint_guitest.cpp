@@ -1,21 +1,299 @@
-// The window paint draws only what lies in view, and only the part of the picture in view; the
-// plain paint draws everything. Both must put the same pixels on the screen.
+// The window paint (own rasteriser, frame kept between paints, only uncovered strips drawn after
+// a scroll) and the plain paint (everything through the graphics context) must show the same
+// drawing: the same shapes at the same places, in the same colours and order, anti-aliased
+// alike. Their pixels may differ a little at anti-aliased edges and where the zoomed-out picture
+// is filtered, so they are compared with a tolerance that still fails for a missing marker, a
+// shifted line, a wrong colour or a stale part of the frame (the last test shows it does).
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "guitest.h"
 
 namespace
 {
 
+// Where two renderings disagree. A pixel of one agrees when each of its channels lies within the
+// range that channel takes in the other over the pixel and its eight neighbours, widened by
+// kTolerance: an edge that lies a fraction of a pixel elsewhere, anti-aliased a little
+// differently, or a picture filtered a little differently passes; a shape that is missing, moved
+// by a pixel or more, or in another colour does not. "" when every pixel of both agrees.
+constexpr int kTolerance = 40;
+
+bool Near(const wxImage& a, int x, int y, const wxImage& b)
+{
+    const unsigned char* pa = a.GetData() + (y * a.GetWidth() + x) * 3;
+    for (int c = 0; c < 3; ++c) {
+        int low = 255, high = 0;
+        for (int v = std::max(0, y - 1); v <= std::min(b.GetHeight() - 1, y + 1); ++v)
+            for (int u = std::max(0, x - 1); u <= std::min(b.GetWidth() - 1, x + 1); ++u) {
+                const int value = b.GetData()[(v * b.GetWidth() + u) * 3 + c];
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        if (pa[c] < low - kTolerance || pa[c] > high + kTolerance)
+            return false;
+    }
+    return true;
+}
+
+std::string Disagreement(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return "sizes differ";
+    size_t count = 0;
+    int left = a.GetWidth(), top = a.GetHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (!Near(a, x, y, b) || !Near(b, x, y, a)) {
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (count == 0)
+        return "";
+    std::ostringstream text;
+    text << count << " pixels disagree, within (" << left << "," << top << ")-(" << right << "," << bottom << ")";
+    return text.str();
+}
+
 class FastPaint : public FrameTest
 {
 protected:
-    // Paints the canvas the chosen way and reads the window back, waiting (two seconds at most)
-    // until a paint has come through.
-    wxImage PaintAndCapture(bool fast)
+    // A picture of blocks with soft insides and sharp edges, white (the mask colour) in places.
+    void LoadPicture(const TempDir& dir, int width, int height, int seed = 0)
     {
-        GUIPanelTestAccess::fastPaint(*canvas) = fast;
+        wxImage picture(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool dark = ((x / 40 + y / 30 + seed) % 2) != 0;
+                picture.SetRGB(x, y, static_cast<unsigned char>(dark ? 60 + x % 40 : 200 - y % 30),
+                               static_cast<unsigned char>(dark ? 90 : 170 + seed * 20),
+                               static_cast<unsigned char>((x + y) / 8 % 256));
+            }
+        picture.SetRGB(wxRect(width / 3, height / 3, 30, 20), 255, 255, 255);
+        const wxString path = dir.File(wxString::Format("blocks%d.png", seed));
+        ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+        canvas->LoadImage(path);
+    }
+
+    // Packages of every kind, with points inside the picture, beyond it and on top of each other,
+    // and a selection in the last one.
+    void AddPackages(int count, int points)
+    {
+        std::vector<DataPackage> packages;
+        for (int n = 0; n < count; ++n) {
+            DataPackage package;
+            package.groupColour = wxColour(40 * n, 200 - 30 * n, 90);
+            package.markerColour = wxColour(250, 60 * n, 10 + 20 * n);
+            package.dataType = static_cast<DataType>(n % 3 == 1 ? 1 : 0);
+            package.polygonType = static_cast<PolygonType>(n % 3 == 2 ? 1 : 0);
+            for (int i = 0; i < points; ++i) {
+                const double x = -30 + (i * 37 + n * 101) % 520 + 0.37 * n + i * 0.013;
+                const double y = -20 + (i * 53 + n * 67) % 410 + 0.61 - i * 0.007;
+                package.screenPoints.emplace_back(x, y);
+            }
+            package.realPoints = package.screenPoints;
+            packages.push_back(package);
+        }
+        Document& doc = canvas->GetDocument();
+        doc.ReplacePackages(packages);
+        doc.SelectPackage(count - 1);
+        doc.SetSelectedPoints(count - 1, {0, 5, 17, points - 1});
+    }
+
+    void SetZoom(int steps)
+    {
+        while (canvas->GetZoom() > 1.0001) canvas->ZoomOut();
+        while (canvas->GetZoom() < 0.9999) canvas->ZoomIn();
+        for (int i = 0; i < steps; ++i) canvas->ZoomIn();
+        for (int i = 0; i < -steps; ++i) canvas->ZoomOut();
+    }
+
+    void AddCalibration()
+    {
+        TestState(*canvas).settings.calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
+        TestState(*canvas).settings.calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
+        Announce(DocumentChange::Calibration);
+    }
+
+    wxImage Fast(const wxSize& client, const wxPoint& scroll)
+    {
+        return GUIPanelTestAccess::RenderFrame(*canvas, client, scroll, true);
+    }
+    wxImage Plain(const wxSize& client, const wxPoint& scroll)
+    {
+        return GUIPanelTestAccess::RenderFrame(*canvas, client, scroll, false);
+    }
+    // The fast rendering as it stands after the renderings before it, against the plain one.
+    std::string FastAgainstPlain(const wxSize& client, const wxPoint& scroll)
+    {
+        const wxImage fast = Fast(client, scroll);
+        return Disagreement(fast, Plain(client, scroll));
+    }
+};
+
+struct Case {
+    int zoomSteps;  // positive in, negative out
+    wxSize client;
+    wxPoint scroll;  // device pixels
+};
+
+const Case kCases[] = {
+    {0, wxSize(400, 300), wxPoint(0, 0)},     {0, wxSize(333, 251), wxPoint(37, 11)},
+    {1, wxSize(400, 300), wxPoint(50, 100)},  {3, wxSize(300, 260), wxPoint(200, 150)},
+    {5, wxSize(257, 199), wxPoint(650, 400)}, {7, wxSize(300, 200), wxPoint(1500, 1200)},
+    {-1, wxSize(400, 300), wxPoint(0, 0)},    {-3, wxSize(300, 200), wxPoint(0, 0)},
+    {-5, wxSize(300, 200), wxPoint(3, 2)},
+};
+
+TEST_F(FastPaint, ShowsTheDrawingOfThePlainPaintAtEveryZoom)
+{
+    TempDir dir;
+    LoadPicture(dir, 470, 360);
+    AddPackages(4, 150);
+    canvas->SetPackageShown(1);
+    canvas->SetGridMode(0);
+    AddCalibration();
+    for (const Case& c : kCases) {
+        SetZoom(c.zoomSteps);
+        EXPECT_EQ(FastAgainstPlain(c.client, c.scroll), "")
+            << "zoom steps " << c.zoomSteps << ", scroll " << c.scroll.x << "," << c.scroll.y;
+    }
+}
+
+// The frame is kept: after every kind of change, one after the other, and after scrolls that
+// move what it shows, it must still show what the plain paint shows.
+TEST_F(FastPaint, AfterEveryKindOfChangeAndScrollTheFrameShowsTheDrawing)
+{
+    TempDir dir;
+    LoadPicture(dir, 470, 360);
+    AddPackages(3, 120);
+    canvas->SetPackageShown(1);
+    canvas->SetGridMode(0);
+    AddCalibration();
+    SetZoom(2);
+    Document& doc = canvas->GetDocument();
+    wxSize client(320, 240);
+    wxPoint scroll(60, 40);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"a scroll right", [&] { scroll.x += 17; }},
+        {"a scroll up and left", [&] { scroll += wxPoint(-40, -25); }},
+        {"a scroll by more than the view", [&] { scroll += wxPoint(400, 0); }},
+        {"the selection", [&] { doc.SetSelectedPoints(2, {1, 2, 50}); }},
+        {"a point picked", [&] { doc.PickPoint(100.25, 80.5); }},
+        {"a scroll down", [&] { scroll.y += 33; }},
+        {"the points deleted", [&] { doc.DeleteSelectedPoints(); }},
+        {"undo", [&] { doc.Undo(); }},
+        {"a group colour", [&] { canvas->SetGroupColour(0, wxColour(9, 99, 199)); }},
+        {"a marker colour", [&] { canvas->SetMarkerColour(2, wxColour(200, 180, 0)); }},
+        {"a data type", [&] { canvas->SetDataType(1, 1); }},
+        {"a polygon type", [&] { canvas->SetPolygonType(0, 1); }},
+        {"Selected shown", [&] { canvas->SetPackageShown(0); }},
+        {"another package selected", [&] { doc.SelectPackage(0); }},
+        {"None shown", [&] { canvas->SetPackageShown(2); }},
+        {"All Package shown", [&] { canvas->SetPackageShown(1); }},
+        {"the decimals", [&] { canvas->SetDecimals(4); }},
+        {"the grid", [&] { canvas->SetGridMode(1); }},
+        {"the zoom", [&] { canvas->ZoomIn(); }},
+        {"a scroll left", [&] { scroll.x -= 9; }},
+        {"the client size", [&] { client = wxSize(280, 250); }},
+        {"another picture of the same size", [&] { LoadPicture(dir, 470, 360, 1); }},
+        {"the angle", [&] { canvas->SetBitmapAngle(30); }},
+        {"zoomed out", [&] { SetZoom(-4); }},
+        {"a scroll zoomed out", [&] { scroll = wxPoint(5, 3); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(FastAgainstPlain(client, scroll), "") << "after " << step.what;
+    }
+}
+
+// The tolerance lets the small differences of anti-aliasing and filtering through, and nothing
+// a user would see as wrong.
+TEST_F(FastPaint, TheComparisonFailsForWhatAUserWouldSeeAsWrong)
+{
+    TempDir dir;
+    LoadPicture(dir, 470, 360);
+    AddPackages(2, 40);
+    canvas->SetPackageShown(1);
+    Document& doc = canvas->GetDocument();
+    const wxSize client(400, 300);
+    const wxPoint scroll(0, 0);
+    std::vector<DataPackage>& packages = TestState(*canvas).packages;
+    ASSERT_EQ(FastAgainstPlain(client, scroll), "");
+    struct Fault {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    wxRealPoint kept;
+    wxColour colour;
+    const Fault faults[] = {
+        {"a marker left out", [&] { kept = packages[1].screenPoints[3]; packages[1].screenPoints[3] = {-500, -500}; },
+         [&] { packages[1].screenPoints[3] = kept; }},
+        {"a line two pixels off",
+         [&] {
+             kept = packages[0].screenPoints[4];
+             packages[0].screenPoints[4].y += 2;
+         },
+         [&] { packages[0].screenPoints[4] = kept; }},
+        {"a wrong colour",
+         [&] {
+             colour = packages[1].markerColour;
+             packages[1].markerColour = wxColour(colour.Red(), 255 - colour.Green(), colour.Blue());
+         },
+         [&] { packages[1].markerColour = colour; }},
+    };
+    for (const Fault& fault : faults) {
+        // The plain paint of the faulty drawing against the fast one of the right drawing.
+        const wxImage right = Fast(client, scroll);
+        fault.make();
+        const wxImage wrong = Plain(client, scroll);
+        fault.undo();
+        EXPECT_NE(Disagreement(right, wrong), "") << fault.what;
+    }
+    // A frame that kept what it showed before a change (as a paint that missed the change
+    // would) and drew only a strip after a scroll.
+    Fast(client, scroll);
+    packages[0].groupColour = wxColour(0, 0, 255);  // the canvas is not told
+    const wxPoint moved(0, 20);
+    const wxImage stale = Fast(client, moved);
+    EXPECT_NE(Disagreement(stale, Plain(client, moved)), "") << "a stale frame";
+    doc.SelectPackage(0);
+}
+
+// The window itself gets the fast rendering, and it shows the same drawing as the plain one.
+TEST_F(FastPaint, TheWindowShowsTheDrawingOfThePlainPaint)
+{
+    TempDir dir;
+    frame->SetClientSize(900, 600);
+    frame->Show();
+    frame->SendSizeEvent();
+    Pump();
+    const wxSize client = canvas->GetClientSize();
+    ASSERT_GT(client.x, 100);
+    ASSERT_GT(client.y, 100);
+    LoadPicture(dir, 700, 520);
+    AddPackages(3, 120);
+    canvas->SetPackageShown(1);
+    canvas->SetGridMode(0);
+    for (const int steps : {0, 3, -2}) {
+        SetZoom(steps);
+        canvas->Scroll(1, 1);
+        Pump();
         int paints = 0;
         auto count = [&paints](wxPaintEvent& event) {
             ++paints;
@@ -30,91 +308,55 @@ protected:
             wxMilliSleep(10);
         }
         canvas->Unbind(wxEVT_PAINT, count);
-        EXPECT_GT(paints, 0);
-        const wxSize client = canvas->GetClientSize();
+        ASSERT_GT(paints, 0);
         wxBitmap bitmap(client.x, client.y);
         {
             wxClientDC window(canvas);
             wxMemoryDC memory(bitmap);
             memory.Blit(0, 0, client.x, client.y, &window, 0, 0);
         }
-        return bitmap.ConvertToImage();
+        int sx = 0, sy = 0;
+        canvas->CalcUnscrolledPosition(0, 0, &sx, &sy);
+        EXPECT_EQ(Disagreement(bitmap.ConvertToImage(), Plain(client, wxPoint(sx, sy))), "") << "zoom steps " << steps;
     }
-};
-
-// A picture with detail everywhere, so that a wrongly placed or filtered part shows.
-wxString MakePicture(const TempDir& dir)
-{
-    wxImage picture(700, 520);
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        for (int x = 0; x < picture.GetWidth(); ++x)
-            picture.SetRGB(x, y, static_cast<unsigned char>(x * 7 + y), static_cast<unsigned char>(y * 3),
-                           (x / 9 + y / 7) % 2 ? 255 : static_cast<unsigned char>(x ^ y));
-    picture.SetRGB(wxRect(200, 200, 40, 30), 255, 255, 255);
-    const wxString path = dir.File("detail.png");
-    EXPECT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
-    return path;
 }
 
-TEST_F(FastPaint, PutsTheSamePixelsOnTheWindowAsThePlainPaint)
+// A marker is drawn where its point is, at any fraction of a device pixel, both ways.
+TEST_F(FastPaint, AMarkerLiesWhereItsPointIsAtAnyFraction)
 {
-    TempDir dir;
-    frame->SetClientSize(900, 600);
-    frame->Show();
-    frame->SendSizeEvent();
-    Pump();
-    ASSERT_GT(canvas->GetClientSize().x, 100);
-    ASSERT_GT(canvas->GetClientSize().y, 100);
-    canvas->LoadImage(MakePicture(dir));
-    std::vector<DataPackage> packages;
-    for (int n = 0; n < 3; ++n) {
-        DataPackage package;
-        package.groupColour = wxColour(40 * n, 200, 90);
-        package.markerColour = wxColour(250, 30 * n, 10);
-        package.dataType = static_cast<DataType>(n == 1 ? 1 : 0);
-        package.polygonType = static_cast<PolygonType>(n == 2 ? 1 : 0);
-        for (int i = 0; i < 120; ++i) {
-            // Points across the picture and beyond it, so some lie in view and some do not.
-            const double x = -30 + (i * 37 + n * 101) % 800 + 0.37 * n;
-            const double y = -20 + (i * 53 + n * 67) % 600 + 0.61;
-            package.screenPoints.emplace_back(x, y);
-        }
-        package.realPoints = package.screenPoints;
-        packages.push_back(package);
-    }
-    Document& doc = canvas->GetDocument();
-    doc.ReplacePackages(packages);
-    for (int n = 0; n < 3; ++n) doc.SetSelectedPoints(n, {0, 5, 17, 60, 119});
-    doc.SelectPackage(2);
-    doc.SetSelectedPoints(2, {0, 5, 17, 60, 119});
-    canvas->SetPackageShown(1);
-    canvas->SetGridMode(0);
-
-    struct Case
-    {
-        int zoomSteps; // positive in, negative out
-        int scrollX, scrollY;
+    const auto inkX = [](const wxImage& image) {
+        double sum = 0, weight = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const double ink = 255 - image.GetRed(x, y);
+                sum += ink * (x + 0.5);
+                weight += ink;
+            }
+        return weight > 0 ? sum / weight : -1;
     };
-    const Case cases[] = {{0, 0, 0}, {0, 3, 2}, {3, 4, 5}, {5, 20, 13}, {-2, 0, 0}, {1, 1, 0}};
-    for (const Case& c : cases) {
-        while (canvas->GetZoom() > 1.0001)
-            canvas->ZoomOut();
-        while (canvas->GetZoom() < 0.9999)
-            canvas->ZoomIn();
-        for (int i = 0; i < c.zoomSteps; ++i)
-            canvas->ZoomIn();
-        for (int i = 0; i < -c.zoomSteps; ++i)
-            canvas->ZoomOut();
-        canvas->Scroll(c.scrollX, c.scrollY);
-        Pump();
-        const wxImage plain = PaintAndCapture(false);
-        const wxImage fast = PaintAndCapture(true);
-        ASSERT_EQ(fast.GetSize(), plain.GetSize());
-        const size_t bytes = static_cast<size_t>(plain.GetWidth()) * plain.GetHeight() * 3;
-        size_t differing = 0;
-        for (size_t i = 0; i < bytes; ++i)
-            differing += fast.GetData()[i] != plain.GetData()[i];
-        EXPECT_EQ(differing, 0u) << "zoom steps " << c.zoomSteps << ", scroll " << c.scrollX << "," << c.scrollY;
+    for (const int zoomSteps : {0, 2, -1}) {
+        SetZoom(zoomSteps);
+        const double zoom = canvas->GetZoom();
+        for (const double fraction : {0.0, 0.125, 0.25, 0.5, 0.8}) {
+            DataPackage package;
+            package.dataType = PointsData;
+            package.groupColour = wxColour(0, 0, 0);
+            package.markerColour = wxColour(0, 0, 0);
+            const double deviceX = 60 + fraction;
+            package.screenPoints = {wxRealPoint(deviceX / zoom, 40 / zoom)};
+            // No calibration marks to draw.
+            CalibrationSettings settings;
+            settings.calibScreen.clear();
+            settings.calibReal.clear();
+            canvas->GetDocument().Load({package}, settings, wxImage(), wxString());
+            TestState(*canvas).packages[0].selectedRows.clear();
+            Announce(DocumentChange::Selection);
+            for (const bool fast : {true, false}) {
+                const wxImage image = GUIPanelTestAccess::RenderFrame(*canvas, wxSize(120, 80), wxPoint(0, 0), fast);
+                EXPECT_NEAR(inkX(image), deviceX, 0.125)
+                    << (fast ? "fast" : "plain") << ", zoom " << zoom << ", fraction " << fraction;
+            }
+        }
     }
 }
 
