@@ -203,6 +203,12 @@ void GUIPanel::Refresh(bool eraseBackground, const wxRect* rect)
     wxScrolled<wxWindow>::Refresh(eraseBackground, rect);
 }
 
+void GUIPanel::ScrollWindow(int dx, int dy, const wxRect* rect)
+{
+    wxScrolled<wxWindow>::ScrollWindow(dx, dy, rect);
+    Update();
+}
+
 wxString GUIPanel::CalibrationLabel(const wxRealPoint& real, int decimals)
 {
     return scene::CalibrationLabel(real, decimals);

@@ -67,6 +67,8 @@ public:
     void OnDraw(wxDC& dc) override;
     // Every repaint asked for also tells the paint that what it drew before is out of date.
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // A scroll paints what it uncovered at once, rather than at the toolkit's next frame.
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
     // Draws the whole canvas into gc in image pixels, scaled by the zoom. windowSize is the
     // canvas window's size (GetSize). The paint handler and the tests both come through here.
     void Draw(wxGraphicsContext& gc, const wxSize& windowSize) const;

@@ -289,7 +289,10 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
 
     // Each item listed in the bands of rows it reaches into.
     m_bandTop = rect.y;
-    const int bands = std::max(1, std::min(rect.height, workers.Count() * 4));
+    // Bands of at least 64 K pixels (a small strip is drawn on this thread alone, without waking
+    // the others), a few per core for larger ones, and more when there are many shapes.
+    const long area = static_cast<long>(rect.width) * rect.height + 64L * static_cast<long>(m_items.size());
+    const int bands = static_cast<int>(std::clamp<long>(area / 65536, 1, std::min(rect.height, workers.Count() * 4)));
     m_bandRows = std::max(1, (rect.height + bands - 1) / bands);
     m_bands.assign(static_cast<size_t>(std::max(1, (rect.height + m_bandRows - 1) / m_bandRows)), {});
     const int last = static_cast<int>(m_bands.size()) - 1;
