@@ -20,6 +20,8 @@ int ExpectFileDialog::OnInvoked(wxFileDialog* dlg) const
         wxYield();
         wxMilliSleep(5);
     }
+    if (!dlg->GetWildcard().empty())
+        dlg->SetFilterIndex(m_type);
     return m_id;
 }
 

@@ -46,11 +46,16 @@ private:
 };
 
 // Answers a file dialog with path. On GTK the chooser takes a path asynchronously, so the
-// answer waits (a couple of seconds at most) until the dialog reports it back.
+// answer waits (a couple of seconds at most) until the dialog reports it back. The file type
+// chosen is entry `type` of the type list; wxGTK picks the first entry that matches the
+// extension of a path given by program, so the type is set after the path, as a user's choice.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog>
 {
 public:
-    explicit ExpectFileDialog(const wxString& path, int id = wxID_OK) : m_path(path), m_id(id) {}
+    explicit ExpectFileDialog(const wxString& path, int id = wxID_OK, int type = 0)
+        : m_path(path), m_id(id), m_type(type)
+    {
+    }
 
     // What the program passed to the dialog, for the test to check afterwards.
     mutable wxString caption, wildcard, name;
@@ -62,6 +67,7 @@ protected:
 private:
     wxString m_path;
     int m_id;
+    int m_type;
 };
 
 // A fresh temporary folder, removed with its contents at the end of the test.

@@ -282,7 +282,8 @@ TEST_F(Digitizer, ExportAsksForAFileAndWritesTheRealPoints)
     ExpectFileDialog answer(path);
     wxTEST_DIALOG(Command("Export Data"), answer);
     EXPECT_EQ(answer.caption, "Save data file");
-    EXPECT_EQ(answer.wildcard, "text files (*.txt)|*.txt");
+    EXPECT_EQ(answer.wildcard,
+              "text files (*.txt)|*.txt|CSV (*.csv)|*.csv|Wide CSV, one column per package (*.csv)|*.csv");
     EXPECT_EQ(answer.style & (wxFD_SAVE | wxFD_OVERWRITE_PROMPT), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     EXPECT_EQ(ReadBytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
 
