@@ -86,10 +86,22 @@ std::string CsvField(const wxString& name)
 
 std::string FormatCsvExport(const std::vector<DataPackage>& packages)
 {
-    std::string out = "package,x,y";
-    out += kCrLf;
+    // One allocation for the whole text: a row is the name and two numbers of at most 24
+    // characters each, with their separators.
+    size_t size = 16;
+    std::vector<std::string> names;
+    names.reserve(packages.size());
     for (const DataPackage& package : packages) {
-        const std::string name = CsvField(package.name);
+        names.push_back(CsvField(package.name));
+        size += package.realPoints.size() * (names.back().size() + 52);
+    }
+    std::string out;
+    out.reserve(size);
+    out += "package,x,y";
+    out += kCrLf;
+    for (size_t k = 0; k < packages.size(); ++k) {
+        const DataPackage& package = packages[k];
+        const std::string& name = names[k];
         for (const wxRealPoint& point : package.realPoints) {
             out += name;
             out += ',';
