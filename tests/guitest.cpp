@@ -20,7 +20,7 @@ int ExpectFileDialog::OnInvoked(wxFileDialog* dlg) const
         wxYield();
         wxMilliSleep(5);
     }
-    if (!dlg->GetWildcard().empty())
+    if (m_type >= 0)
         dlg->SetFilterIndex(m_type);
     return m_id;
 }

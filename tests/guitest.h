@@ -46,13 +46,14 @@ private:
 };
 
 // Answers a file dialog with path. On GTK the chooser takes a path asynchronously, so the
-// answer waits (a couple of seconds at most) until the dialog reports it back. The file type
-// chosen is entry `type` of the type list; wxGTK picks the first entry that matches the
-// extension of a path given by program, so the type is set after the path, as a user's choice.
+// answer waits (a couple of seconds at most) until the dialog reports it back. A type of 0 or
+// more chooses that entry of the type list after the path is given (wxGTK picks the first entry
+// that matches the extension of a path a program gives, which a user typing it does not get);
+// -1 leaves the list as the dialog has it.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog>
 {
 public:
-    explicit ExpectFileDialog(const wxString& path, int id = wxID_OK, int type = 0)
+    explicit ExpectFileDialog(const wxString& path, int id = wxID_OK, int type = -1)
         : m_path(path), m_id(id), m_type(type)
     {
     }
