@@ -218,10 +218,13 @@ std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::
     size_t done = 0;
 
     auto work = [&] {
+        // Strings of its own: a shared wxString caches its conversions, which is not for
+        // several threads at once.
+        const ApplyOptions own = options;
         CollectingLog log;
         wxLog* const previous = wxLog::SetThreadActiveTarget(&log);
         for (size_t i = next++; i < pictures.size(); i = next++) {
-            outcomes[i] = ApplyOne(tmpl, pictures[i], names[i], options, log);
+            outcomes[i] = ApplyOne(tmpl, wxString(pictures[i]), wxString(names[i]), own, log);
             std::lock_guard<std::mutex> lock(mutex);
             ++done;
             finished.notify_one();
