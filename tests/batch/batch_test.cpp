@@ -250,3 +250,22 @@ TEST_F(BatchTest, WrongCommandLinesAndUnreadableProjectsExitWithTheirStatus)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("tolvek-batch apply TEMPLATE.tdp PICTURE..."), std::string::npos);
 }
+
+TEST_F(BatchTest, ApplyCountsThePicturesOnATerminal)
+{
+    const std::string tmplPath = m_dir / "template.tdp";
+    WriteChartProject({"t", false, false, 2}, tmplPath, ChartPicture(400, 300));
+    std::string pictures;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        ASSERT_TRUE(SavePicturePng(ChartPicture(400, 300), m_dir / name));
+        pictures += " '" + (m_dir / name) + "'";
+    }
+    // script(1) gives the program a terminal and copies what it writes there into a file.
+    const std::string command = "env -u DISPLAY '" TOLVEK_BATCH "' apply '" + tmplPath + "'" + pictures + " -o '" +
+                                (m_dir / "out") + "' -j 2";
+    const std::string typescript = m_dir / "typescript";
+    ASSERT_EQ(std::system(("script -qec \"" + command + "\" '" + typescript + "' >/dev/null").c_str()), 0);
+    const std::string shown = scratch::ReadBytes(typescript);
+    EXPECT_NE(shown.find("\rtolvek-batch: 3 of 3 pictures"), std::string::npos) << shown;
+    EXPECT_TRUE(wxFileExists(m_dir / "out/c.csv"));
+}
