@@ -221,6 +221,8 @@ int main(int argc, char** argv)
     Row("export 1,000,000 points, wide (writer alone)", wideWriter, "tab writer alone", tabWriter, 2.0);
     std::printf("\none chart alone: %.3f s; per chart in a run of %d at -j 1: %.3f s\n", one, ten, perPicture);
 
-    std::system(("rm -rf '" + dir + "'").c_str());
+    // TOLVEK_BENCH_KEEP=1 keeps the pictures and projects for a closer look.
+    if (!std::getenv("TOLVEK_BENCH_KEEP"))
+        std::system(("rm -rf '" + dir + "'").c_str());
     return 0;
 }
