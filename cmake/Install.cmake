@@ -73,7 +73,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Tolvek Digitizer reads the data back out of a chart that exists only as a picture.
 Import the picture, calibrate two reference points (each axis linear or
 logarithmic), click along the curves into named data packages and export their
-chart coordinates as text. The whole work is saved as one project file.")
+chart coordinates as text or CSV. The whole work is saved as one project file.
+The command tolvek-batch exports projects and applies one calibration to many
+charts of the same layout from a shell, without a display.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
