@@ -25,7 +25,7 @@ bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packag
 std::string FormatExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
                          ExportFormat format, int decimals, const WideColumns& columns, wxString* error);
 
-// The template's part that goes over to every picture: its calibration and view settings, and
+// What of the template goes over to every picture: its calibration and view settings, and
 // its packages as empty packages with their names and looks. Plain values only (no shared
 // library objects), so that every worker thread builds its own project from it.
 struct BatchTemplate {

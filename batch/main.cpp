@@ -70,12 +70,12 @@ bool ReadInt(const std::string& text, int low, int high, int& value)
 bool ReadRange(const std::string& text, WideColumns& columns)
 {
     const wxString value = wxString::FromUTF8(text);
-    const wxArrayString parts = wxSplit(value, ':', '\0');
-    if (parts.size() != 3)
+    const wxArrayString fields = wxSplit(value, ':', '\0');
+    if (fields.size() != 3)
         return false;
     double numbers[3];
     for (int i = 0; i < 3; ++i)
-        if (!parts[i].ToCDouble(&numbers[i]))
+        if (!fields[i].ToCDouble(&numbers[i]))
             return false;
     columns.xPackage = -1;
     columns.from = numbers[0];

@@ -28,13 +28,13 @@ DataPackage Package(const wxString& name, std::vector<wxRealPoint> real)
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
-    std::vector<std::string> parts;
-    std::string part;
+    std::vector<std::string> pieces;
+    std::string piece;
     std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(part);
+    while (std::getline(in, piece, separator)) pieces.push_back(piece);
     if (!text.empty() && text.back() == separator)
-        parts.push_back(std::string());
-    return parts;
+        pieces.push_back(std::string());
+    return pieces;
 }
 
 std::string Hex(const std::string& text)
