@@ -1,4 +1,5 @@
-// Digitizing commands: Import Image, New Calibration, Add and Delete Package, Export Data.
+// Digitizing commands: Import Image, New Calibration, Add and Delete Package (Export Data is in
+// frame_export.cpp).
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -47,19 +48,4 @@ void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
         return;
     // No package is selected afterwards: the package controls show neutral values.
     m_canvas->DeletePackage(index);
-}
-
-void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
-{
-    if (GetDocument().Packages().empty())
-        return;
-    wxFileDialog dialog(this, "Save data file", wxEmptyString, wxEmptyString, "text files (*.txt)|*.txt",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    const wxString path = WithDefaultExtension(dialog.GetPath(), "txt");
-    if (!MayReplaceFile(path, dialog.GetPath()))
-        return;
-    // A failure is reported by the writer's log message; the old file stays as it was.
-    m_canvas->WriteDataFile(path, false);
 }

@@ -434,6 +434,15 @@ void TolvekDigitizerFrame::OnRedo(wxCommandEvent&)
     GetDocument().Redo();
 }
 
+// Whether the keyboard focus lies in the data grid (or a window of it) or the canvas.
+bool TolvekDigitizerFrame::FocusInDataOrCanvas() const
+{
+    for (const wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+        if (w == m_dataGrid || w == static_cast<const wxWindow*>(m_canvas))
+            return true;
+    return false;
+}
+
 void TolvekDigitizerFrame::OnCharHook(wxKeyEvent& event)
 {
     // The grids take the keys they see, so the history's keys are caught before they reach
@@ -447,6 +456,10 @@ void TolvekDigitizerFrame::OnCharHook(wxKeyEvent& event)
     if (!editing && ((event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && (key == 'Z' || key == 'z')) ||
                      (event.GetModifiers() == wxMOD_CONTROL && (key == 'Y' || key == 'y')))) {
         GetDocument().Redo();
+        return;
+    }
+    if (!editing && event.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == 'c') && FocusInDataOrCanvas()) {
+        CopyData();
         return;
     }
     event.Skip();

@@ -1,7 +1,7 @@
 // The main window: every command and control handler, and the operations that refill the side
 // panel from the canvas. The handlers are spread over files by concern: tolvekdigitizerframe.cpp
 // (lifecycle and side-panel refills), frame_project.cpp, frame_digitizer.cpp, frame_settings.cpp,
-// frame_help.cpp.
+// frame_export.cpp, frame_help.cpp.
 #pragma once
 
 #include "document/document.h"
@@ -31,6 +31,11 @@ public:
     // The project is replaced by the archive at path, which becomes the project path; false, with
     // the current project and its path kept, when it could not be read (the user has been told).
     bool OpenProjectFile(const wxString& path);
+
+    // Copy Data: the selected package's selected rows (all its points without a selection) as
+    // tab-separated text with a header line onto the clipboard; false without a package or a
+    // clipboard.
+    bool CopyData();
 
     // The project the window shows: the canvas's document.
     Document& GetDocument();
@@ -71,6 +76,7 @@ protected:
     // Edit commands; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y wherever the focus is.
     void OnUndo(wxCommandEvent& event) override;
     void OnRedo(wxCommandEvent& event) override;
+    void OnCopyData(wxCommandEvent& event) override;
     void OnCharHook(wxKeyEvent& event) override;
 
     // Digitizing commands
@@ -119,6 +125,7 @@ private:
     // Adds the package's selected rows to the grid's selection.
     void AddGridRows(const DataPackage& package);
     void UpdateEditMenu();
+    bool FocusInDataOrCanvas() const;
     void OnCanvasPosition(wxCommandEvent& event);
 
     // Neutral package controls and an empty data grid: no package is selected.

@@ -5,6 +5,8 @@
 #
 # Layout below the prefix (GNUInstallDirs):
 #   bin/tolvek-digitizer
+#   bin/tolvek-batch                                   the command line (no display needed)
+#   share/man/man1/tolvek-batch.1
 #   share/tolvek-digitizer/doc/tolvekdigitizer.chm     the help file that How To opens
 #   share/tolvek-digitizer/examples/                   sample charts, their true data, a project
 #   share/applications/org.tolvek.digitizer.desktop
@@ -28,6 +30,8 @@ if(TARGET tolvek-gui-tests)
 endif()
 
 install(TARGETS tolvek-digitizer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tolvek-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/batch/tolvek-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The compiled user guide (cmake/HelpFile.cmake builds it into the build folder's doc/, where the
 # working-directory rule of How To finds it when the program runs from the build folder).
@@ -69,7 +73,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Tolvek Digitizer reads the data back out of a chart that exists only as a picture.
 Import the picture, calibrate two reference points (each axis linear or
 logarithmic), click along the curves into named data packages and export their
-chart coordinates as text. The whole work is saved as one project file.")
+chart coordinates as text or CSV. The whole work is saved as one project file.
+The command tolvek-batch exports projects and applies one calibration to many
+charts of the same layout from a shell, without a display.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

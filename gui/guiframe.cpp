@@ -59,6 +59,10 @@ void GUIFrame::BuildMenus()
     m_menuRedo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Y'));
     m_menuUndo->Enable(false);
     m_menuRedo->Enable(false);
+    // Ctrl+C copies only in the data grid and the canvas (the frame's key hook), so the text
+    // fields keep their own copy.
+    m_editMenu->AppendSeparator();
+    m_menuCopyData = m_editMenu->Append(wxID_ANY, "Copy Data", "Copy the selected rows as text (Ctrl+C in the data grid or the canvas)");
 
     m_digitizerMenu = new wxMenu();
     m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, "Import Image");
@@ -293,6 +297,7 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnQuit), ID_MENU_QUIT);            \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnUndo), m_menuUndo->GetId());     \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());     \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnCopyData), m_menuCopyData->GetId()); \
     OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \

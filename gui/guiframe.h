@@ -29,6 +29,7 @@ protected:
     wxMenu* m_editMenu;
     wxMenuItem* m_menuUndo;
     wxMenuItem* m_menuRedo;
+    wxMenuItem* m_menuCopyData;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -92,6 +93,7 @@ protected:
     virtual void OnQuit(wxCommandEvent& event) { event.Skip(); }
     virtual void OnUndo(wxCommandEvent& event) { event.Skip(); }
     virtual void OnRedo(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCopyData(wxCommandEvent& event) { event.Skip(); }
     virtual void OnCharHook(wxKeyEvent& event) { event.Skip(); }
     virtual void OnImportImage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnNewCalibration(wxCommandEvent& event) { event.Skip(); }

@@ -51,6 +51,8 @@ echo "== packaging"
   # Every installed file the program or the desktop needs, relative to the prefix.
   expected=(
     bin/tolvek-digitizer
+    bin/tolvek-batch
+    share/man/man1/tolvek-batch.1
     "share/applications/$desktop_id.desktop"
     "share/metainfo/$desktop_id.metainfo.xml"
     share/icons/hicolor/48x48/apps/tolvek-digitizer.png
@@ -105,6 +107,9 @@ echo "== packaging"
   if ldd /usr/bin/tolvek-digitizer | grep -q "not found"; then
     echo "packaging: unresolved libraries"; ldd /usr/bin/tolvek-digitizer; exit 1
   fi
+  # The command line runs without a display.
+  env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/tolvek-batch --help >/dev/null ||
+    { echo "packaging: tolvek-batch does not run without a display"; exit 1; }
 
   # Start the program the way a desktop does, from the entry's Exec line, and see it stay up.
   exec_cmd=$(sed -n 's/^Exec=//p' "/usr/share/applications/$desktop_id.desktop" | sed 's/ *%[fFuU]//g')

@@ -20,6 +20,8 @@ int ExpectFileDialog::OnInvoked(wxFileDialog* dlg) const
         wxYield();
         wxMilliSleep(5);
     }
+    if (m_type >= 0)
+        dlg->SetFilterIndex(m_type);
     return m_id;
 }
 

@@ -46,11 +46,17 @@ private:
 };
 
 // Answers a file dialog with path. On GTK the chooser takes a path asynchronously, so the
-// answer waits (a couple of seconds at most) until the dialog reports it back.
+// answer waits (a couple of seconds at most) until the dialog reports it back. A type of 0 or
+// more chooses that entry of the type list after the path is given (wxGTK picks the first entry
+// that matches the extension of a path a program gives, which a user typing it does not get);
+// -1 leaves the list as the dialog has it.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog>
 {
 public:
-    explicit ExpectFileDialog(const wxString& path, int id = wxID_OK) : m_path(path), m_id(id) {}
+    explicit ExpectFileDialog(const wxString& path, int id = wxID_OK, int type = -1)
+        : m_path(path), m_id(id), m_type(type)
+    {
+    }
 
     // What the program passed to the dialog, for the test to check afterwards.
     mutable wxString caption, wildcard, name;
@@ -62,6 +68,7 @@ protected:
 private:
     wxString m_path;
     int m_id;
+    int m_type;
 };
 
 // A fresh temporary folder, removed with its contents at the end of the test.

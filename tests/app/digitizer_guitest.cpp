@@ -282,7 +282,8 @@ TEST_F(Digitizer, ExportAsksForAFileAndWritesTheRealPoints)
     ExpectFileDialog answer(path);
     wxTEST_DIALOG(Command("Export Data"), answer);
     EXPECT_EQ(answer.caption, "Save data file");
-    EXPECT_EQ(answer.wildcard, "text files (*.txt)|*.txt");
+    EXPECT_EQ(answer.wildcard,
+              "text files (*.txt)|*.txt|CSV (*.csv)|*.csv|Wide CSV, one column per package (*.csv)|*.csv");
     EXPECT_EQ(answer.style & (wxFD_SAVE | wxFD_OVERWRITE_PROMPT), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     EXPECT_EQ(ReadBytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
 
@@ -305,7 +306,8 @@ TEST_F(Digitizer, ExportAddsTheTextExtensionOnlyToANameWithout)
     } cases[] = {{"numbers", "numbers.txt"}, {"table.csv", "table.csv"}, {"data.txt", "data.txt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        wxTEST_DIALOG(Command("Export Data"), ExpectFileDialog(dir.File(c.typed)));
+        // The type list left at its first entry, text files, whatever the name's extension.
+        wxTEST_DIALOG(Command("Export Data"), ExpectFileDialog(dir.File(c.typed), wxID_OK, 0));
         EXPECT_EQ(ReadBytes(dir.File(c.written)), "Package-1\n1.00\t2.50\n\n");
     }
     EXPECT_FALSE(wxFileExists(dir.File("numbers")));

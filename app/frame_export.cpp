@@ -1,0 +1,66 @@
+// Numbers out: Export Data in its three forms, and Copy Data onto the clipboard.
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "app/savename.h"
+#include "app/tolvekdigitizerframe.h"
+#include "app/widecolumnsdialog.h"
+#include "canvas/guipanel.h"
+#include "persist/exportformats.h"
+
+void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
+{
+    if (GetDocument().Packages().empty())
+        return;
+    // The type list's order is the formats' order: the program's tab form, CSV, wide CSV.
+    wxFileDialog dialog(this, "Save data file", wxEmptyString, wxEmptyString,
+                        "text files (*.txt)|*.txt|CSV (*.csv)|*.csv|Wide CSV, one column per package (*.csv)|*.csv",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const int type = dialog.GetFilterIndex();
+    const ExportFormat format = type == 1 ? ExportFormat::Csv : type == 2 ? ExportFormat::Wide : ExportFormat::Tab;
+    WideColumns columns;
+    if (format == ExportFormat::Wide) {
+        WideColumnsDialog ask(this, GetDocument().Packages(), GetDocument().SelectedPackage());
+        if (ask.ShowModal() != wxID_OK)
+            return;
+        wxString error;
+        if (!ask.GetColumns(columns, &error) ||
+            (WideXValues(GetDocument().Packages(), columns, &error), !error.empty())) {
+            wxMessageBox(error, "Tolvek Digitizer", wxOK | wxICON_ERROR, this);
+            return;
+        }
+    }
+    const wxString path = WithDefaultExtension(dialog.GetPath(), format == ExportFormat::Tab ? "txt" : "csv");
+    if (!MayReplaceFile(path, dialog.GetPath()))
+        return;
+    // A failure is reported by the writer's log message; the old file stays as it was.
+    if (format == ExportFormat::Tab) {
+        m_canvas->WriteDataFile(path, false);
+        return;
+    }
+    wxBusyCursor busy;
+    WriteExport(path, GetDocument().Packages(), GetDocument().Settings(), format, GetDocument().Settings().decimals,
+                columns);
+}
+
+void TolvekDigitizerFrame::OnCopyData(wxCommandEvent&)
+{
+    CopyData();
+}
+
+bool TolvekDigitizerFrame::CopyData()
+{
+    const DataPackage* package = GetDocument().Package(GetDocument().SelectedPackage());
+    if (!package)
+        return false;
+    const std::string text = FormatCopyData(*package);
+    wxClipboardLocker locker;
+    if (!locker)
+        return false;
+    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
+}

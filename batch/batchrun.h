@@ -1,0 +1,77 @@
+// What tolvek-batch does, free of any window: a project's export, and a template project's
+// calibration applied to many pictures of the same layout. The command line (batch/main.cpp)
+// only reads its arguments and calls these.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include "persist/exportformats.h"
+#include "persist/project.h"
+
+// The packages of the project at path with their real points as the program computes them (the
+// calibration applied to the stored picture positions), and its settings. False, with the
+// reason in *error, when the archive cannot be read.
+bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packages, CalibrationSettings& settings,
+                          wxString* error);
+
+// The bytes Export Data writes for packages in format: the tab form at decimals (the platform's
+// line ends, as WriteExportFileText), or a CSV form. Empty with *error set when the wide
+// columns are refused.
+std::string FormatExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                         ExportFormat format, int decimals, const WideColumns& columns, wxString* error);
+
+// What of the template goes over to every picture: its calibration and view settings, and
+// its packages as empty packages with their names and looks. Plain values only (no shared
+// library objects), so that every worker thread builds its own project from it.
+struct BatchTemplate {
+    CalibrationSettings settings;
+    struct Look {
+        wxString name;
+        DataType dataType;
+        PolygonType polygonType;
+        unsigned long groupColour;   // wxColour::GetRGBA
+        unsigned long markerColour;
+    };
+    std::vector<Look> packages;
+    bool hasPicture = false;
+    wxSize pictureSize;   // the template's picture
+    wxSize rotatedSize;   // that picture turned by the template's angle (what its points measure)
+};
+BatchTemplate MakeBatchTemplate(const ProjectFiles& project);
+
+// The project for one picture: the template's settings and empty packages, picture as its
+// picture. A picture of another size than the template's is refused (false, *error says why)
+// unless scale is set; then the calibration's picture positions are scaled by the ratio of the
+// turned sizes, axis by axis. A template without a picture takes any size, and cannot scale.
+bool MakeProjectFromTemplate(const BatchTemplate& tmpl, const wxImage& picture, bool scale, ProjectFiles& project,
+                             wxString* error);
+
+struct ApplyOptions {
+    wxString outDir;
+    wxString tempDir;   // staging folders for the archives
+    int jobs = 1;       // pictures processed at once
+    bool scale = false;
+};
+
+struct PictureOutcome {
+    wxString picture;   // the path given
+    bool ok = false;
+    wxString message;   // why it failed
+};
+
+// The output names of pictures: each file name without its extension. A name that an earlier
+// picture already has (exactly) is empty, and that picture is refused.
+std::vector<wxString> OutputNames(const std::vector<wxString>& pictures);
+
+// For every picture: loads it as Import Image does, makes its project from the template, writes
+// outDir/NAME.tdp and outDir/NAME.csv (the CSV form of its packages). Pictures are independent
+// and run options.jobs at a time; progress(done, total) is called on the calling thread after
+// each one. The outcomes are in the order of pictures.
+std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::vector<wxString>& pictures,
+                                          const ApplyOptions& options,
+                                          const std::function<void(size_t, size_t)>& progress);

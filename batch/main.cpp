@@ -1,0 +1,248 @@
+// tolvek-batch: Tolvek Digitizer's work from a shell, without a display. See batch/tolvek-batch.1.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "batch/batchrun.h"
+#include "core/numbers.h"
+#include "persist/project.h"
+#include "persist/textformats.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage:\n"
+    "  tolvek-batch export PROJECT.tdp [--format tab|csv|wide] [--decimals N]\n"
+    "                      [--x-package N | --x-range FROM:TO:STEP] [-o FILE]\n"
+    "  tolvek-batch apply TEMPLATE.tdp PICTURE... -o DIR [-j N] [--scale]\n"
+    "  tolvek-batch --help\n"
+    "\n"
+    "export   writes the project's data as Export Data does: the tab form (at the project's\n"
+    "         Decimal setting, or --decimals N), CSV (package,x,y) or the wide CSV (one X\n"
+    "         column, one column per package). The wide form takes its X values from package\n"
+    "         N (counted from 1; the first by default) or from FROM to TO in steps of STEP.\n"
+    "         Without -o the data goes to standard output.\n"
+    "apply    gives every PICTURE the calibration, settings and (empty) packages of the\n"
+    "         template and writes DIR/NAME.tdp and DIR/NAME.csv for each. A picture of another\n"
+    "         size than the template's is refused unless --scale is given, which scales the\n"
+    "         calibration to it. -j N pictures at a time (default: the number of cores).\n"
+    "\n"
+    "Exit status: 0 when everything went through, 1 when a project or a picture failed (each\n"
+    "failure is listed on standard error), 2 for a wrong command line.\n";
+
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "tolvek-batch: %s\n\n%s", problem.c_str(), kUsage);
+    return 2;
+}
+
+// The library's messages come as "tolvek-batch: message" lines on standard error.
+class StderrLog : public wxLog
+{
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            std::fprintf(stderr, "tolvek-batch: %s\n", message.utf8_str().data());
+    }
+};
+
+bool ReadInt(const std::string& text, int low, int high, int& value)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < low || v > high)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool ReadRange(const std::string& text, WideColumns& columns)
+{
+    const wxString value = wxString::FromUTF8(text);
+    const wxArrayString fields = wxSplit(value, ':', '\0');
+    if (fields.size() != 3)
+        return false;
+    double numbers[3];
+    for (int i = 0; i < 3; ++i)
+        if (!fields[i].ToCDouble(&numbers[i]))
+            return false;
+    columns.xPackage = -1;
+    columns.from = numbers[0];
+    columns.to = numbers[1];
+    columns.step = numbers[2];
+    return true;
+}
+
+int Export(const std::vector<std::string>& args)
+{
+    wxString project, output;
+    ExportFormat format = ExportFormat::Tab;
+    int decimals = -1;
+    WideColumns columns;
+    int xPackage = 1;
+    bool range = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--format" && hasValue) {
+            const std::string f = args[++i];
+            if (f == "tab")
+                format = ExportFormat::Tab;
+            else if (f == "csv")
+                format = ExportFormat::Csv;
+            else if (f == "wide")
+                format = ExportFormat::Wide;
+            else
+                return Usage("unknown format \"" + f + "\" (tab, csv or wide)");
+        } else if (a == "--decimals" && hasValue) {
+            if (!ReadInt(args[++i], 0, 10, decimals))
+                return Usage("--decimals takes a number from 0 to 10");
+        } else if (a == "--x-package" && hasValue) {
+            if (!ReadInt(args[++i], 1, 1 << 30, xPackage))
+                return Usage("--x-package takes a package number counted from 1");
+        } else if (a == "--x-range" && hasValue) {
+            if (!ReadRange(args[++i], columns))
+                return Usage("--x-range takes FROM:TO:STEP");
+            range = true;
+        } else if (a == "-o" && hasValue) {
+            output = wxString::FromUTF8(args[++i]);
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage("unknown or incomplete option \"" + a + "\"");
+        } else if (project.empty()) {
+            project = wxString::FromUTF8(a);
+        } else {
+            return Usage("export takes one project");
+        }
+    }
+    if (project.empty())
+        return Usage("export needs a project");
+    if (!range)
+        columns.xPackage = xPackage - 1;
+
+    std::vector<DataPackage> packages;
+    CalibrationSettings settings;
+    wxString error;
+    if (!ReadProjectForExport(project, packages, settings, &error)) {
+        std::fprintf(stderr, "tolvek-batch: %s: %s\n", project.utf8_str().data(), error.utf8_str().data());
+        return 1;
+    }
+    const int places = decimals >= 0 ? decimals : settings.decimals;
+    if (!output.empty()) {
+        // The file dialog's way: the file is replaced whole, or left as it was.
+        return WriteExport(output, packages, settings, format, places, columns) ? 0 : 1;
+    }
+    const std::string text = FormatExport(packages, settings, format, places, columns, &error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "tolvek-batch: %s\n", error.utf8_str().data());
+        return 1;
+    }
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Apply(const std::vector<std::string>& args)
+{
+    wxString templatePath;
+    std::vector<wxString> pictures;
+    ApplyOptions options;
+    options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "-o" && hasValue) {
+            options.outDir = wxString::FromUTF8(args[++i]);
+        } else if (a == "-j" && hasValue) {
+            if (!ReadInt(args[++i], 1, 4096, options.jobs))
+                return Usage("-j takes a number of pictures at a time, 1 or more");
+        } else if (a == "--scale") {
+            options.scale = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage("unknown or incomplete option \"" + a + "\"");
+        } else if (templatePath.empty()) {
+            templatePath = wxString::FromUTF8(a);
+        } else {
+            pictures.push_back(wxString::FromUTF8(a));
+        }
+    }
+    if (templatePath.empty() || pictures.empty())
+        return Usage("apply needs a template project and at least one picture");
+    if (options.outDir.empty())
+        return Usage("apply needs an output folder (-o DIR)");
+    if (!wxDirExists(options.outDir) && !wxFileName::Mkdir(options.outDir, 0777, wxPATH_MKDIR_FULL)) {
+        std::fprintf(stderr, "tolvek-batch: cannot make the folder %s\n", options.outDir.utf8_str().data());
+        return 1;
+    }
+    options.tempDir = wxFileName::GetTempDir();
+
+    ProjectFiles templateFiles;
+    const ProjectRead read = ReadProjectArchive(templatePath, options.tempDir, templateFiles);
+    if (read != ProjectRead::Read) {
+        std::fprintf(stderr, "tolvek-batch: %s: cannot read the template project\n",
+                     templatePath.utf8_str().data());
+        return 1;
+    }
+    const BatchTemplate tmpl = MakeBatchTemplate(templateFiles);
+    templateFiles = ProjectFiles();
+
+    // A progress line only for a person watching: not in a log file or a pipe.
+    const bool terminal = isatty(STDERR_FILENO);
+    const std::vector<PictureOutcome> outcomes =
+        ApplyTemplate(tmpl, pictures, options, [terminal](size_t done, size_t total) {
+            if (terminal)
+                std::fprintf(stderr, "\rtolvek-batch: %zu of %zu pictures", done, total);
+        });
+    if (terminal)
+        std::fputc('\n', stderr);
+
+    size_t failed = 0;
+    for (const PictureOutcome& outcome : outcomes) {
+        if (outcome.ok)
+            continue;
+        ++failed;
+        std::fprintf(stderr, "tolvek-batch: %s: %s\n", outcome.picture.utf8_str().data(),
+                     outcome.message.utf8_str().data());
+    }
+    if (failed > 0)
+        std::fprintf(stderr, "tolvek-batch: %zu of %zu pictures failed\n", failed, outcomes.size());
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Usage("no command given");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // The library without a display: strings, files, the image handlers.
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk()) {
+        std::fputs("tolvek-batch: the wxWidgets library could not start\n", stderr);
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    delete wxLog::SetActiveTarget(new StderrLog);
+
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "export")
+        return Export(args);
+    if (command == "apply")
+        return Apply(args);
+    return Usage("unknown command \"" + command + "\"");
+}

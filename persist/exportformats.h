@@ -1,0 +1,70 @@
+// The forms Export Data writes besides the project's tab form, and the text Copy Data puts on the
+// clipboard, free of any window.
+//
+// The tab form stays what FormatExportFile / WriteExportFileText give, at the Decimal setting.
+// The CSV forms and Copy Data write every real value in its shortest round-trip form: the fewest
+// significant digits that read back as the same double, "." as the decimal point whatever the
+// locale (std::to_chars).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "core/datapackage.h"
+#include "core/settings.h"
+
+enum class ExportFormat { Tab, Csv, Wide };
+
+// Where the wide form takes its X values from: the real X values of one package (in its order),
+// or from, from + step, ... up to to (both ends included, to within a millionth of a step).
+struct WideColumns {
+    int xPackage = 0;  // a package index, or -1 for the stepped range
+    double from = 0.0;
+    double to = 0.0;
+    double step = 1.0;
+};
+
+// The most rows a stepped range may give; a range beyond it is refused.
+constexpr size_t kMaxWideRows = 10000000;
+
+// Appends the shortest round-trip form of value to out ("nan", "inf", "-inf" for those).
+void AppendShortest(std::string& out, double value);
+std::string ShortestNumber(double value);
+
+// name as a CSV field (RFC 4180): quoted, with its quotes doubled, when it holds a comma, a
+// quote, a line break or a blank at either end; as it is otherwise.
+std::string CsvField(const wxString& name);
+
+// The long CSV form: a header row "package,x,y", then one row per point of every package, in
+// package and point order; rows end with CR LF.
+std::string FormatCsvExport(const std::vector<DataPackage>& packages);
+
+// The Y of package at real X value x, linear between its two neighbouring points in X (the
+// points taken in X order), in log10 on a logarithmic axis; NaN when x lies outside the
+// package's X values (or it has none). At a point's own X, that point's Y.
+double InterpolateY(const DataPackage& package, double x, bool xLog, bool yLog);
+
+// The X values of the wide form's rows; empty with *error set when columns cannot give any (no
+// such package, a step that is not positive, a range too long, reversed or not finite).
+std::vector<double> WideXValues(const std::vector<DataPackage>& packages, const WideColumns& columns,
+                                wxString* error);
+
+// The wide CSV form: a header row "x" and each package's name, then one row per X value: the X
+// and each package's Y at it (InterpolateY with the settings' axis scales; the X package of
+// columns gives its own points' Y), an empty cell where a package has no Y. Rows end with CR LF.
+// Empty with *error set when WideXValues refuses columns.
+std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                                const WideColumns& columns, wxString* error);
+
+// Copy Data's text: a header line "x<TAB>y", then the package's selected rows (in row order,
+// each row once; rows it does not have are skipped), or all its points when none is selected;
+// lines end with LF.
+std::string FormatCopyData(const DataPackage& package);
+
+// Writes packages to path in the form asked: Tab through WriteExportFileText at decimals, the
+// CSV forms through WriteFileBytes. False, with the reason logged (wxLogError), when the file
+// could not be written or the wide columns were refused.
+bool WriteExport(const wxString& path, const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                 ExportFormat format, int decimals, const WideColumns& columns = WideColumns());

@@ -1,0 +1,295 @@
+#include "persist/exportformats.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/numbers.h"
+#include "persist/scratch.h"
+#include "persist/textformats.h"
+
+namespace {
+
+DataPackage Package(const wxString& name, std::vector<wxRealPoint> real)
+{
+    DataPackage package;
+    package.name = name;
+    package.realPoints = std::move(real);
+    package.screenPoints = package.realPoints;
+    return package;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, separator)) pieces.push_back(piece);
+    if (!text.empty() && text.back() == separator)
+        pieces.push_back(std::string());
+    return pieces;
+}
+
+std::string Hex(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char ch : text) {
+        out += digits[ch >> 4];
+        out += digits[ch & 15];
+    }
+    return out;
+}
+
+// The rows of a CSV file as Python's csv module reads them, each cell as hex of its UTF-8 (so
+// that any text comes back through a plain line), cells joined by blanks.
+std::vector<std::string> RowsByPython(const std::string& path)
+{
+    scratch::Folder folder;
+    const std::string script = folder / "read.py";
+    const std::string out = folder / "rows.txt";
+    scratch::WriteBytes(script,
+                        "import csv, sys\n"
+                        "with open(sys.argv[1], newline='', encoding='utf-8') as f, open(sys.argv[2], 'w') as o:\n"
+                        "    for row in csv.reader(f, strict=True):\n"
+                        "        o.write(' '.join(c.encode('utf-8').hex() for c in row) + '\\n')\n");
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + path + "' '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> rows = Split(scratch::ReadBytes(out), '\n');
+    if (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+std::string RowOf(std::initializer_list<std::string> cells)
+{
+    std::string row;
+    for (const std::string& cell : cells) row += (row.empty() ? "" : " ") + Hex(cell);
+    return row;
+}
+
+// Packages with names a CSV must quote, values of every size, and an empty package.
+std::vector<DataPackage> AwkwardPackages()
+{
+    std::vector<DataPackage> packages;
+    packages.push_back(Package("plain", {{0.1, 0.2}, {1.0 / 3, -2.0 / 3}, {1e-300, 1e300}}));
+    packages.push_back(Package("a, b", {{0.00127, 123456789.125}, {-0.0, 5e-324}}));
+    packages.push_back(Package("say \"hi\"", {{2.5, 7}}));
+    packages.push_back(Package(" padded ", {{1e21, 1e-7}}));
+    packages.push_back(Package(wxString::FromUTF8("Größe µm"), {{3, 4}}));
+    packages.push_back(Package("empty", {}));
+    return packages;
+}
+
+}  // namespace
+
+TEST(ShortestNumber, ReadsBackAsTheSameDoubleWithTheFewestDigits)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{0.1, "0.1"},       {0.00127, "0.00127"}, {1.0 / 3, "0.3333333333333333"},
+                          {-2.5, "-2.5"},     {100, "100"},         {1e-300, "1e-300"},
+                          {5e-324, "5e-324"}, {-0.0, "-0"},         {123456789.125, "123456789.125"}};
+    for (const Case& c : cases) {
+        const std::string text = ShortestNumber(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
+    }
+}
+
+TEST(CsvExport, PythonReadsTheSameNamesAndValuesAsTheTabExportHolds)
+{
+    const std::vector<DataPackage> packages = AwkwardPackages();
+    scratch::Folder folder;
+    const std::string path = folder / "out.csv";
+    ASSERT_TRUE(WriteExport(path, packages, CalibrationSettings(), ExportFormat::Csv, 2));
+    const std::vector<std::string> rows = RowsByPython(path);
+
+    // The tab export at every Decimal setting gives the same names and the CSV values rounded.
+    for (int decimals : {0, 2, 10}) {
+        const std::vector<wxString> tab = FormatExportFile(packages, decimals);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], RowOf({"package", "x", "y"}));
+        size_t row = 1, line = 0;
+        for (const DataPackage& package : packages) {
+            ASSERT_LT(line, tab.size());
+            const std::string name = tab[line++].utf8_string();
+            for (const wxRealPoint& point : package.realPoints) {
+                ASSERT_LT(row, rows.size());
+                const std::vector<std::string> cells = Split(rows[row++], ' ');
+                ASSERT_EQ(cells.size(), 3u);
+                std::string text[3];
+                for (int i = 0; i < 3; ++i)
+                    for (size_t k = 0; k + 1 < cells[i].size(); k += 2)
+                        text[i] += static_cast<char>(std::stoi(cells[i].substr(k, 2), nullptr, 16));
+                EXPECT_EQ(text[0], name);
+                const double x = std::strtod(text[1].c_str(), nullptr);
+                const double y = std::strtod(text[2].c_str(), nullptr);
+                EXPECT_EQ(x, point.x) << text[1];
+                EXPECT_EQ(y, point.y) << text[2];
+                const wxString tabLine = FormatNumber(x, decimals) + "\t" + FormatNumber(y, decimals);
+                EXPECT_EQ(tab[line++], tabLine);
+            }
+            EXPECT_EQ(tab[line++], wxString());
+        }
+        EXPECT_EQ(row, rows.size());
+    }
+}
+
+TEST(CsvExport, QuotesOnlyWhereNeeded)
+{
+    EXPECT_EQ(CsvField("plain"), "plain");
+    EXPECT_EQ(CsvField("a, b"), "\"a, b\"");
+    EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(CsvField(" padded"), "\" padded\"");
+    EXPECT_EQ(CsvField("two\nlines"), "two lines");  // a name is one line, as in every file
+}
+
+TEST(CsvExport, DecimalCommaLocaleChangesNothing)
+{
+    const std::vector<DataPackage> packages = AwkwardPackages();
+    const std::string inC = FormatCsvExport(packages);
+    const std::string copyInC = FormatCopyData(packages[0]);
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all provides de_DE";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const std::string inGerman = FormatCsvExport(packages);
+    const std::string copyInGerman = FormatCopyData(packages[0]);
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(inGerman, inC);
+    EXPECT_EQ(copyInGerman, copyInC);
+    EXPECT_NE(inC.find("0.00127,123456789.125\r\n"), std::string::npos) << inC;
+}
+
+TEST(WideExport, InterpolatesInEachAxisScale)
+{
+    // Each curve is a straight line in its axis scales, so linear interpolation there gives the
+    // curve's own value at any X between its points.
+    struct Case {
+        const char* what;
+        bool xLog, yLog;
+        double (*curve)(double);
+        std::vector<double> pointXs;
+    };
+    const Case cases[] = {
+        {"linear", false, false, [](double x) { return 2 * x + 1; }, {0, 1.5, 4, 10}},
+        {"log x", true, false, [](double x) { return 3 * std::log10(x) - 1; }, {1, 10, 100, 1000}},
+        {"log y", false, true, [](double x) { return std::pow(10.0, 0.5 * x); }, {0, 2, 3, 8}},
+        {"log log", true, true, [](double x) { return 5 * x * x; }, {0.01, 0.1, 7, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<wxRealPoint> points, reversed;
+        for (double x : c.pointXs) points.push_back({x, c.curve(x)});
+        reversed.assign(points.rbegin(), points.rend());  // the order of the picks does not matter
+        std::vector<DataPackage> packages = {Package("curve", points), Package("back", reversed)};
+        CalibrationSettings settings;
+        settings.xLog = c.xLog;
+        settings.yLog = c.yLog;
+        const double from = c.pointXs.front(), to = c.pointXs.back();
+        WideColumns columns;
+        columns.xPackage = -1;
+        columns.from = from - (to - from) / 4;  // starts outside the points
+        columns.to = to + (to - from) / 4;
+        columns.step = (to - from) / 8;
+        wxString error;
+        const std::string csv = FormatWideCsvExport(packages, settings, columns, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        std::vector<std::string> rows = Split(csv, '\n');
+        if (rows.back().empty())
+            rows.pop_back();
+        ASSERT_EQ(rows[0], "x,curve,back\r");
+        ASSERT_EQ(rows.size(), 1u + 13u);  // from -2 to 10 steps of an eighth of the span
+        int inside = 0;
+        for (size_t r = 1; r < rows.size(); ++r) {
+            const std::string row = rows[r].substr(0, rows[r].size() - 1);
+            const std::vector<std::string> cells = Split(row, ',');
+            ASSERT_EQ(cells.size(), 3u) << row;
+            const double x = std::strtod(cells[0].c_str(), nullptr);
+            EXPECT_EQ(x, columns.from + columns.step * (r - 1));
+            if (x < from - 1e-12 * std::abs(from) || x > to + 1e-12 * std::abs(to) ||
+                (c.xLog && x <= 0)) {
+                EXPECT_EQ(cells[1], "") << row;
+                EXPECT_EQ(cells[2], "") << row;
+                continue;
+            }
+            if (cells[1].empty())  // the last step can land a hair beyond the end
+                continue;
+            ++inside;
+            for (int k = 1; k <= 2; ++k) {
+                const double y = std::strtod(cells[k].c_str(), nullptr);
+                EXPECT_NEAR(y, c.curve(x), 1e-12 * std::abs(c.curve(x)) + 1e-12) << row;
+            }
+        }
+        EXPECT_GE(inside, 8);
+    }
+}
+
+TEST(WideExport, TakesOnePackagesXValuesAndLeavesOthersEmptyOutsideTheirs)
+{
+    std::vector<DataPackage> packages = {Package("short", {{2, 20}, {4, 40}}),
+                                         Package("pick", {{5, 1}, {1, 2}, {3, 3}, {3, 4}})};
+    WideColumns columns;
+    columns.xPackage = 1;
+    wxString error;
+    const std::string csv = FormatWideCsvExport(packages, CalibrationSettings(), columns, &error);
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(csv, "x,short,pick\r\n"
+                   "5,,1\r\n"
+                   "1,,2\r\n"
+                   "3,30,3\r\n"
+                   "3,30,4\r\n");
+}
+
+TEST(WideExport, RefusesColumnsThatGiveNoRows)
+{
+    const std::vector<DataPackage> packages = {Package("a", {{1, 1}, {2, 2}})};
+    struct Case {
+        const char* what;
+        WideColumns columns;
+    };
+    const Case cases[] = {
+        {"no such package", {3, 0, 0, 1}},
+        {"zero step", {-1, 0, 1, 0}},
+        {"negative step", {-1, 0, 1, -1}},
+        {"reversed range", {-1, 2, 1, 0.5}},
+        {"infinite end", {-1, 0, INFINITY, 1}},
+        {"too many rows", {-1, 0, 1, 1e-9}},
+    };
+    for (const Case& c : cases) {
+        wxString error;
+        EXPECT_EQ(FormatWideCsvExport(packages, CalibrationSettings(), c.columns, &error), "") << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    scratch::Folder folder;
+    wxLogNull quiet;
+    EXPECT_FALSE(WriteExport(folder / "w.csv", packages, CalibrationSettings(), ExportFormat::Wide, 2, cases[1].columns));
+    EXPECT_FALSE(wxFileExists(folder / "w.csv"));
+}
+
+TEST(CopyData, SelectedRowsInRowOrderOrTheWholePackage)
+{
+    DataPackage package = Package("p", {{0.1, 1}, {0.2, 2}, {0.3, 3}, {0.4, 4}});
+    EXPECT_EQ(FormatCopyData(package), "x\ty\n0.1\t1\n0.2\t2\n0.3\t3\n0.4\t4\n");
+    package.selectedRows = {3, 1, 3, 9, -1};
+    EXPECT_EQ(FormatCopyData(package), "x\ty\n0.2\t2\n0.4\t4\n");
+    EXPECT_EQ(FormatCopyData(Package("none", {})), "x\ty\n");
+}
+
+TEST(TabExport, WriteExportKeepsTheTabFormByteForByte)
+{
+    const std::vector<DataPackage> packages = AwkwardPackages();
+    scratch::Folder folder;
+    ASSERT_TRUE(WriteTextLines(folder / "lines.txt", FormatExportFile(packages, 3)));
+    ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, CalibrationSettings(), ExportFormat::Tab, 3));
+    EXPECT_EQ(scratch::ReadBytes(folder / "tab.txt"), scratch::ReadBytes(folder / "lines.txt"));
+}
