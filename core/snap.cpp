@@ -63,7 +63,12 @@ bool ReadContrast(const wxImage& part, const wxPoint& origin, const wxRect& wind
     if (!data || width <= 0 || height <= 0)
         return false;
     unsigned char maskR = 0, maskG = 0, maskB = 0;
-    const bool mask = part.GetOrFindMaskColour(&maskR, &maskG, &maskB) && part.HasMask();
+    const bool mask = part.HasMask();
+    if (mask) {
+        maskR = part.GetMaskRed();
+        maskG = part.GetMaskGreen();
+        maskB = part.GetMaskBlue();
+    }
 
     static thread_local unsigned char rgb[kSide * kSide][3];
     int histogram[3][256] = {};

@@ -11,8 +11,13 @@
 #include <random>
 #include <vector>
 
+#include <cstdio>
+
 #include <wx/image.h>
+#include <wx/imagjpeg.h>
 #include <wx/mstream.h>
+
+#include "core/snap.h"
 
 namespace snapcharts {
 
@@ -193,6 +198,87 @@ inline Chart DrawChart(unsigned seed, int width = 640, int height = 480)
         }
     chart.picture = picture.Image();
     return chart;
+}
+
+// Snapping against the truth on four charts: markers picked four times each and curves every 23
+// samples, each pick at the true place plus a random offset of up to 3 pixels; beside it the
+// error of whole-pixel clicks at the true places. A snap counts as on the wrong feature when it
+// lands farther from the truth than the marker's radius, or than half the curve's width and half
+// a pixel.
+struct Figures {
+    double markerRms = 0, markerWholePixelRms = 0;
+    double lineRms = 0, lineWholePixelRms = 0;
+    int markerPicks = 0, linePicks = 0;
+    int wrongFeature = 0, unsnapped = 0;
+};
+
+// A random offset of up to max pixels in a random direction.
+inline wxRealPoint Offset(std::mt19937& random, double max)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double r = max * std::sqrt(unit(random)), a = 2 * M_PI * unit(random);
+    return wxRealPoint(r * std::cos(a), r * std::sin(a));
+}
+
+inline Figures MeasureAccuracy(bool jpeg)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    Figures f;
+    double markerSum = 0, markerWhole = 0, lineSum = 0, lineWhole = 0;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const Chart chart = DrawChart(seed);
+        const wxImage picture = jpeg ? ThroughJpeg(chart.picture) : chart.picture;
+        std::mt19937 random(seed * 7919);
+        for (size_t m = 0; m < chart.markers.size(); ++m) {
+            const wxRealPoint truth = chart.markers[m];
+            for (int pick = 0; pick < 4; ++pick) {
+                const wxRealPoint mouse = truth + Offset(random, 3.0);
+                const snap::Result result = snap::ToFeature(picture, mouse.x, mouse.y);
+                const double error = std::hypot(result.position.x - truth.x, result.position.y - truth.y);
+                ++f.markerPicks;
+                if (!result.snapped)
+                    ++f.unsnapped;
+                else if (error > chart.markerSizes[m] / 2)
+                    ++f.wrongFeature;
+                markerSum += error * error;
+                const double wx = std::round(truth.x) - truth.x, wy = std::round(truth.y) - truth.y;
+                markerWhole += wx * wx + wy * wy;
+            }
+        }
+        for (size_t c = 0; c < chart.curves.size(); ++c) {
+            const std::vector<wxRealPoint>& curve = chart.curves[c];
+            // Picks along the curve, away from its ends.
+            for (size_t k = 40; k + 40 < curve.size(); k += 23) {
+                const wxRealPoint truth = curve[k];
+                const wxRealPoint mouse = truth + Offset(random, 3.0);
+                const snap::Result result = snap::ToFeature(picture, mouse.x, mouse.y);
+                const double error = DistanceToPolyline(result.position, curve);
+                ++f.linePicks;
+                if (!result.snapped)
+                    ++f.unsnapped;
+                else if (error > chart.curveWidths[c] / 2 + 0.5)
+                    ++f.wrongFeature;
+                lineSum += error * error;
+                const double whole =
+                    DistanceToPolyline(wxRealPoint(std::round(truth.x), std::round(truth.y)), curve);
+                lineWhole += whole * whole;
+            }
+        }
+    }
+    f.markerRms = std::sqrt(markerSum / f.markerPicks);
+    f.markerWholePixelRms = std::sqrt(markerWhole / f.markerPicks);
+    f.lineRms = std::sqrt(lineSum / f.linePicks);
+    f.lineWholePixelRms = std::sqrt(lineWhole / f.linePicks);
+    return f;
+}
+
+inline void PrintAccuracy(const char* name, const Figures& f)
+{
+    std::printf("%s: %d marker picks RMS %.3f px (whole-pixel clicks %.3f), %d line picks RMS %.3f px "
+                "(whole-pixel clicks %.3f), wrong feature %d, not snapped %d\n",
+                name, f.markerPicks, f.markerRms, f.markerWholePixelRms, f.linePicks, f.lineRms, f.lineWholePixelRms,
+                f.wrongFeature, f.unsnapped);
 }
 
 } // namespace snapcharts
