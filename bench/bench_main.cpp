@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/config.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -866,6 +867,8 @@ void PrintAssert(const wxString& file, int line, const wxString& func, const wxS
 
 bool StartApp(int& argc, char** argv)
 {
+    // The benchmark keeps no choices in the user's configuration.
+    wxConfigBase::DontCreateOnDemand();
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start the GUI (no X display? run under xvfb-run -a)\n");

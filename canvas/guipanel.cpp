@@ -3,12 +3,12 @@
 wxDEFINE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
 
 GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id)
-    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel"),
+    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS, "panel"),
       m_doc(new Document)
 {
     SetWindowStyle(wxFULL_REPAINT_ON_RESIZE);
     SetBackgroundColour(*wxWHITE);
-    SetWindowStyle(wxBORDER_THEME);
+    SetWindowStyle(wxBORDER_THEME | wxWANTS_CHARS);
     m_doc->AddListener(this);
     Reset();
 }

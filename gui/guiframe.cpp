@@ -46,12 +46,13 @@ void GUIFrame::BuildMenus()
     m_menubar = new wxMenuBar(0);
 
     m_fileMenu = new wxMenu();
-    m_menuNewProject = m_fileMenu->Append(wxID_ANY, "New Project");
-    m_menuOpenProject = m_fileMenu->Append(wxID_ANY, "Open Project");
-    m_menuSaveProject = m_fileMenu->Append(wxID_ANY, "Save Project");
-    m_menuSaveProjectAs = m_fileMenu->Append(wxID_ANY, "Save Project As");
+    m_menuNewProject = m_fileMenu->Append(wxID_ANY, wxString("New Project") + '\t' + "Ctrl+N");
+    m_menuOpenProject = m_fileMenu->Append(wxID_ANY, wxString("Open Project") + '\t' + "Ctrl+O");
+    m_menuSaveProject = m_fileMenu->Append(wxID_ANY, wxString("Save Project") + '\t' + "Ctrl+S");
+    m_menuSaveProjectAs = m_fileMenu->Append(wxID_ANY, wxString("Save Project As") + '\t' + "Ctrl+Shift+S");
     m_fileMenu->AppendSeparator();
-    m_fileMenu->Append(ID_MENU_QUIT, wxString("&Quit") + '\t' + "Alt+F4", "Quit the application");
+    wxMenuItem* quit = m_fileMenu->Append(ID_MENU_QUIT, wxString("&Quit") + '\t' + "Alt+F4", "Quit the application");
+    quit->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Q'));
 
     m_editMenu = new wxMenu();
     m_menuUndo = m_editMenu->Append(wxID_UNDO, wxString("Undo") + '\t' + "Ctrl+Z");
@@ -60,13 +61,23 @@ void GUIFrame::BuildMenus()
     m_menuUndo->Enable(false);
     m_menuRedo->Enable(false);
 
+    m_menuView = new wxMenu();
+    m_menuSnapToFeature = m_menuView->AppendCheckItem(wxID_ANY, "Snap to Feature",
+                                                      "Picks move to the centre of the marker or line under the mouse");
+    m_menuSnapToFeature->Check(true);
+    m_menuView->AppendSeparator();
+    m_menuZoomIn = m_menuView->Append(wxID_ZOOM_IN, wxString("Zoom In") + '\t' + "Ctrl++");
+    m_menuZoomIn->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, '='));
+    m_menuZoomOut = m_menuView->Append(wxID_ZOOM_OUT, wxString("Zoom Out") + '\t' + "Ctrl+-");
+    m_menuFitPicture = m_menuView->Append(wxID_ZOOM_FIT, wxString("Fit Picture") + '\t' + "Ctrl+0");
+
     m_digitizerMenu = new wxMenu();
-    m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, "Import Image");
+    m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, wxString("Import Image") + '\t' + "Ctrl+I");
     m_menuNewCalibration = m_digitizerMenu->Append(wxID_ANY, "New Calibration");
     m_digitizerMenu->AppendSeparator();
     m_menuAddPackage = m_digitizerMenu->Append(wxID_ANY, "Add Package");
     m_menuDeletePackage = m_digitizerMenu->Append(wxID_ANY, "Delete Package");
-    m_menuExportData = m_digitizerMenu->Append(wxID_ANY, "Export Data");
+    m_menuExportData = m_digitizerMenu->Append(wxID_ANY, wxString("Export Data") + '\t' + "Ctrl+E");
 
     m_helpMenu = new wxMenu();
     m_menuHowTo = m_helpMenu->Append(wxID_ANY, "How To");
@@ -74,6 +85,7 @@ void GUIFrame::BuildMenus()
 
     m_menubar->Append(m_fileMenu, "&File");
     m_menubar->Append(m_editMenu, "&Edit");
+    m_menubar->Append(m_menuView, "&View");
     m_menubar->Append(m_digitizerMenu, "&Digitizer");
     m_menubar->Append(m_helpMenu, "&Help");
     SetMenuBar(m_menubar);
@@ -293,6 +305,10 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnQuit), ID_MENU_QUIT);            \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnUndo), m_menuUndo->GetId());     \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());     \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSnapToFeature), m_menuSnapToFeature->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomIn), m_menuZoomIn->GetId());   \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomOut), m_menuZoomOut->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnFitPicture), m_menuFitPicture->GetId()); \
     OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \

@@ -29,6 +29,11 @@ protected:
     wxMenu* m_editMenu;
     wxMenuItem* m_menuUndo;
     wxMenuItem* m_menuRedo;
+    wxMenu* m_menuView;
+    wxMenuItem* m_menuSnapToFeature;
+    wxMenuItem* m_menuZoomIn;
+    wxMenuItem* m_menuZoomOut;
+    wxMenuItem* m_menuFitPicture;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -118,6 +123,8 @@ protected:
     virtual void OnZoomIn(wxCommandEvent& event) { event.Skip(); }
     virtual void OnZoomOut(wxCommandEvent& event) { event.Skip(); }
     virtual void OnPickMode(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnSnapToFeature(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnFitPicture(wxCommandEvent& event) { event.Skip(); }
 
 private:
     // Menu items, kept to bind and unbind by identifier.

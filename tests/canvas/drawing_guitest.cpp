@@ -508,7 +508,7 @@ TEST_F(Drawing, APaintedScrolledCanvasShowsImagePositionsAtZoomTimesPositionLess
     Pump();
     canvas->LoadImage(path);
     canvas->ZoomIn();
-    canvas->Scroll(2, 1);
+    canvas->Scroll(100, 50);
     int sx = 0, sy = 0;
     canvas->CalcUnscrolledPosition(0, 0, &sx, &sy);
     ASSERT_EQ(sx, 100);
