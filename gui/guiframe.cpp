@@ -1,11 +1,42 @@
 #include "gui/guiframe.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
 #include "canvas/guipanel.h"
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
+#ifdef __WXGTK3__
+namespace {
+
+GtkToolbar* FindToolbar(GtkWidget* widget)
+{
+    if (GTK_IS_TOOLBAR(widget))
+        return GTK_TOOLBAR(widget);
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkToolbar* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child && !found; child = child->next)
+        found = FindToolbar(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
+}
+
+} // namespace
+
+GtkToolbar* NativeToolbar(wxToolBar* tools)
+{
+    return tools && tools->GetHandle() ? FindToolbar(tools->GetHandle()) : nullptr;
+}
+#endif
 
 GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                    const wxSize& size, long style)
@@ -27,7 +58,7 @@ GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     BuildSidePanel();
     BuildCanvasPanel();
 
-    m_splitter->SplitVertically(m_sidePanel, m_canvasPanel, 400);
+    m_splitter->SplitVertically(m_sidePanel, m_canvasPanel, SidePanelWidth());
     splitterRow->Add(m_splitter, 1, wxEXPAND, 5);
     mainSizer->Add(splitterRow, 1, wxEXPAND, 5);
     SetSizer(mainSizer);
@@ -116,6 +147,27 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
     m_toolHowTo = addTool("How To", wxART_FIND_AND_REPLACE);
     m_toolAbout = addTool("About Me", wxART_TIP);
     m_toolBar->Realize();
+#ifdef __WXGTK3__
+    // GTK gives every tool the width of the widest label ("Save Project As"), and at the default
+    // window size the last tools then go behind the overflow arrow; each tool as wide as its own
+    // label fits them all.
+    // The buttons' padding and labels are made a little smaller on this bar only.
+    if (GtkToolbar* toolbar = NativeToolbar(m_toolBar)) {
+        for (int i = 0; i < gtk_toolbar_get_n_items(toolbar); ++i)
+            gtk_tool_item_set_homogeneous(gtk_toolbar_get_nth_item(toolbar, i), FALSE);
+        gtk_widget_set_name(GTK_WIDGET(toolbar), "tolvek-tools");
+        static GtkCssProvider* css = nullptr;
+        if (!css) {
+            css = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(
+                css, "#tolvek-tools button { padding: 1px 2px; margin: 0; min-width: 0; } "
+                "#tolvek-tools label { font-size: 90%; margin: 0; padding: 0; }",
+                -1, nullptr);
+            gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        }
+    }
+#endif
 
     mainSizer->Add(m_toolBar, 0, wxEXPAND | wxBOTTOM, 3);
 }
@@ -170,7 +222,8 @@ void GUIFrame::BuildSidePanel()
         wxArrayString choices;
         for (const char* item : items)
             choices.Add(item);
-        wxChoice* choice = new wxChoice(m_sidePanel, wxID_ANY, wxDefaultPosition, wxSize(100, -1), choices, 0);
+        // As wide as the longest item needs in the theme (a fixed width cuts it off in some).
+        wxChoice* choice = new wxChoice(m_sidePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices, 0);
         choice->SetSelection(selection);
         return choice;
     };
@@ -186,7 +239,8 @@ void GUIFrame::BuildSidePanel()
 
     m_bitmapAngleLabel = makeLabel("Bitmap Angle");
     settingGrid->Add(m_bitmapAngleLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_bitmapAngleSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, "0", wxDefaultPosition, wxSize(100, -1),
+    // Spin controls at their own width: GTK draws the number and both buttons only when it has it.
+    m_bitmapAngleSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize,
                                        wxSP_ARROW_KEYS, -360, 360, 0);
     settingGrid->Add(m_bitmapAngleSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     m_showGridLabel = makeLabel("Show Grid");
@@ -205,7 +259,7 @@ void GUIFrame::BuildSidePanel()
 
     m_decimalLabel = makeLabel("Decimal");
     settingGrid->Add(m_decimalLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_decimalSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1),
+    m_decimalSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS, 0, 10, 2);
     settingGrid->Add(m_decimalSpin, 0, wxRIGHT, 5);
     m_packageShownLabel = makeLabel("Package Shown");
@@ -289,9 +343,15 @@ void GUIFrame::BuildCanvasPanel()
     canvasSizer->Fit(m_canvasPanel);
 }
 
+int GUIFrame::SidePanelWidth() const
+{
+    // 400 pixels, or what the panel's controls need at their whole width where that is more.
+    return std::max(400, m_sidePanel->GetBestSize().x);
+}
+
 void GUIFrame::OnSplitterIdle(wxIdleEvent&)
 {
-    m_splitter->SetSashPosition(400);
+    m_splitter->SetSashPosition(SidePanelWidth());
     m_splitter->Disconnect(wxEVT_IDLE, wxIdleEventHandler(GUIFrame::OnSplitterIdle), nullptr, this);
 }
 

@@ -18,6 +18,12 @@
 
 class GUIPanel;
 
+#ifdef __WXGTK3__
+typedef struct _GtkToolbar GtkToolbar;
+// The toolkit's tool bar inside tools (its handle may be a box around it), or null.
+GtkToolbar* NativeToolbar(wxToolBar* tools);
+#endif
+
 #define ID_MENU_QUIT 1000
 #define ID_MENU_ABOUT 1001
 
@@ -146,5 +152,6 @@ private:
     void BindEvents();
     void UnbindEvents();
     void OnSplitterIdle(wxIdleEvent& event);
+    int SidePanelWidth() const;
     wxGrid* MakeGrid(const wxSize& size, int rows);
 };
