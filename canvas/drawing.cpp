@@ -105,12 +105,15 @@ public:
         return std::max(a.x, b.x) >= m_left && std::min(a.x, b.x) <= m_right && std::max(a.y, b.y) >= m_top &&
                std::min(a.y, b.y) <= m_bottom;
     }
-    // Where a package's point is drawn: on the nearest quarter of a device pixel. Markers and
+    // Where a package's point is drawn: on the middle of the image pixel it names (position i is
+    // the middle of pixel i, which covers [i, i + 1) before the zoom), at the nearest quarter of a
+    // device pixel. Markers and
     // segments at the same quarters share their coverage whatever the points' own fractions,
     // and no point is drawn more than an eighth of a device pixel from where it is.
     wxRealPoint Drawn(const wxRealPoint& p) const
     {
-        return wxRealPoint(std::round(p.x * m_zoom * 4) / 4 / m_zoom, std::round(p.y * m_zoom * 4) / 4 / m_zoom);
+        return wxRealPoint(std::round((p.x + 0.5) * m_zoom * 4) / 4 / m_zoom,
+                           std::round((p.y + 0.5) * m_zoom * 4) / 4 / m_zoom);
     }
 
 private:
@@ -414,7 +417,7 @@ void PaintSelection(cairo_t* cr, const DataPackage& package, const View& view)
     for (int k : package.selectedRows) {
         if (k < 0 || k >= static_cast<int>(package.screenPoints.size()))
             continue;
-        const wxRealPoint& p = package.screenPoints[k];
+        const wxRealPoint p = view.Drawn(package.screenPoints[k]);
         if (view.Near(p, kSelectionSize / 2))
             painter.Frame(cr, p.x - kSelectionSize / 2, p.y - kSelectionSize / 2, kSelectionSize, kSelectionSize, red);
     }
@@ -1091,7 +1094,7 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
     for (int k : selected.selectedRows) {
         if (k < 0 || k >= static_cast<int>(selected.screenPoints.size()))
             continue;
-        const wxRealPoint& p = selected.screenPoints[k];
+        const wxRealPoint p = view.Drawn(selected.screenPoints[k]);
         if (view.Near(p, kSelectionSize / 2))
             gc.DrawRectangle(p.x - kSelectionSize / 2, p.y - kSelectionSize / 2, kSelectionSize, kSelectionSize);
     }

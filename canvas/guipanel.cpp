@@ -43,6 +43,7 @@ void GUIPanel::Reset()
     m_mouseX = 0.0;
     m_mouseY = 0.0;
     m_zoom = 1.0;
+    m_zoomAnchored = false;
     m_doc->Reset();
     m_bitmap = wxBitmap();
     ++m_bitmapGeneration;

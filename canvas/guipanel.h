@@ -156,6 +156,12 @@ private:
     int m_dragRow = -1;
     bool m_dragMoved = false;
     wxPoint m_pressAt;
+    // The image point the last zoom kept at window pixel m_zoomAt: the next zoom at the same
+    // window pixel keeps that same point, so that a run of steps does not drift by the scroll's
+    // rounding to whole pixels. Any other move of the view forgets it.
+    bool m_zoomAnchored = false;
+    wxPoint m_zoomAt;
+    wxRealPoint m_zoomAnchor;
     // A pan with the middle button: where the mouse was last (screen pixels).
     bool m_panning = false;
     wxPoint m_panFrom;

@@ -72,6 +72,8 @@ wxRealPoint GUIPanel::SnapPosition(double x, double y) const
 
 void GUIPanel::OnMotion(wxMouseEvent& event)
 {
+    if (event.GetPosition() != m_zoomAt)
+        m_zoomAnchored = false;
     if (m_panning) {
         const wxPoint now = ClientToScreen(event.GetPosition());
         int sx = 0, sy = 0;
@@ -171,6 +173,7 @@ void GUIPanel::EndDrag()
 void GUIPanel::OnMiddleDown(wxMouseEvent& event)
 {
     SetFocus();
+    m_zoomAnchored = false;
     m_panning = true;
     m_panFrom = ClientToScreen(event.GetPosition());
     if (!HasCapture())
@@ -203,6 +206,7 @@ void GUIPanel::OnWheel(wxMouseEvent& event)
         ZoomAt(notches, event.GetPosition());
         return;
     }
+    m_zoomAnchored = false;
     int sx = 0, sy = 0;
     CalcUnscrolledPosition(0, 0, &sx, &sy);
     if (event.ShiftDown() || event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
@@ -236,6 +240,7 @@ void GUIPanel::OnKeyDown(wxKeyEvent& event)
 
 void GUIPanel::OnScroll(wxScrollWinEvent& event)
 {
+    m_zoomAnchored = false;
     // Paint what the scroll uncovered at once instead of waiting for the next idle time.
     Update();
     // The scrolling itself is done by the scrolled window's own handler of the same event,

@@ -233,7 +233,11 @@ void GUIPanel::ZoomAt(int steps, const wxPoint& at)
     const int step = ZoomStep();
     if ((steps > 0 && m_zoom >= kZoomInLimit) || (steps < 0 && m_zoom <= kZoomOutLimit))
         return;
-    SetZoomStep(step + steps, WindowToImage(at), at);
+    const wxRealPoint image = m_zoomAnchored && m_zoomAt == at ? m_zoomAnchor : WindowToImage(at);
+    SetZoomStep(step + steps, image, at);
+    m_zoomAnchored = true;
+    m_zoomAt = at;
+    m_zoomAnchor = image;
 }
 
 void GUIPanel::ZoomIn()
@@ -263,6 +267,7 @@ void GUIPanel::FitPicture()
             break;
     }
     SetZoomStep(step, wxRealPoint(-0.5, -0.5), wxPoint(0, 0));
+    m_zoomAnchored = false;
 }
 
 void GUIPanel::RebuildBitmap()

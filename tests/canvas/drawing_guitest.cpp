@@ -369,7 +369,8 @@ TEST_F(Drawing, EachSegmentLiesOverItsOwnMarkersAndUnderTheNext)
     const Shot shot(*canvas, wxSize(200, 200), wxSize(220, 220));
     EXPECT_EQ(Rgb(shot.At(68, 60)), Rgb(kMarker));
     EXPECT_EQ(Rgb(shot.At(72, 60)), Rgb(kGroup));
-    EXPECT_EQ(Rgb(shot.At(70, 57)), Rgb(kMarker));
+    // Two pixels above the third point's middle: its marker's fill, over the first segment.
+    EXPECT_EQ(Rgb(shot.At(70, 58)), Rgb(kMarker));
 }
 
 TEST_F(Drawing, LaterPackagesLieOverEarlierOnes)
