@@ -90,6 +90,14 @@ void GUIPanel::OnMotion(wxMouseEvent& event)
     if (m_dragRow >= 0 && event.LeftIsDown()) {
         const wxPoint d = event.GetPosition() - m_pressAt;
         if (m_dragMoved || std::max(std::abs(d.x), std::abs(d.y)) >= kDragThreshold) {
+            if (!m_dragMoved) {
+                // The dragged point becomes the selection, unless it is part of it already: the
+                // grid shows its row, and the arrow keys move it afterwards.
+                const DataPackage* package = m_doc->Package(m_doc->SelectedPackage());
+                if (package && std::find(package->selectedRows.begin(), package->selectedRows.end(), m_dragRow) ==
+                                   package->selectedRows.end())
+                    m_doc->SetSelectedPoints(m_doc->SelectedPackage(), {m_dragRow});
+            }
             m_dragMoved = true;
             // The point follows the mouse; the grid shows its real coordinates as it goes.
             m_doc->DragPoint(m_dragRow, m_mouseX, m_mouseY);

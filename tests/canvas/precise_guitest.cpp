@@ -278,7 +278,8 @@ TEST_F(Precise, DraggingAPointMovesItLiveAndSnapsOnRelease)
     EXPECT_TRUE(canvas->HasCapture());
     Mouse(wxEVT_MOTION, 90, 50, false, false, true);
     EXPECT_EQ(Points()[0], wxRealPoint(90, 50));
-    // The grid follows as the point moves.
+    // The dragged point is the selection; the grid follows as the point moves.
+    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{0});
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 0), "90.00");
     Mouse(wxEVT_MOTION, 53, 42, false, false, true);
     Mouse(wxEVT_LEFT_UP, 53, 42);
