@@ -66,8 +66,8 @@ wxRealPoint GUIPanel::SnapPosition(double x, double y) const
     const wxRect window = snap::Window(x, y).Intersect(wxRect(0, 0, m_bitmap.GetWidth(), m_bitmap.GetHeight()));
     if (window.IsEmpty())
         return wxRealPoint(x, y);
-    const wxImage part = m_bitmap.GetSubBitmap(window).ConvertToImage();
-    return snap::ToFeature(part, window.GetPosition(), x, y).position;
+    const wxImage piece = m_bitmap.GetSubBitmap(window).ConvertToImage();
+    return snap::ToFeature(piece, window.GetPosition(), x, y).position;
 }
 
 void GUIPanel::OnMotion(wxMouseEvent& event)
@@ -91,7 +91,7 @@ void GUIPanel::OnMotion(wxMouseEvent& event)
         const wxPoint d = event.GetPosition() - m_pressAt;
         if (m_dragMoved || std::max(std::abs(d.x), std::abs(d.y)) >= kDragThreshold) {
             if (!m_dragMoved) {
-                // The dragged point becomes the selection, unless it is part of it already: the
+                // The dragged point becomes the selection, unless it is among them already: the
                 // grid shows its row, and the arrow keys move it afterwards.
                 const DataPackage* package = m_doc->Package(m_doc->SelectedPackage());
                 if (package && std::find(package->selectedRows.begin(), package->selectedRows.end(), m_dragRow) ==

@@ -3,7 +3,7 @@
 // The pixels around the mouse are compared with the local background (the median colour of the
 // window): each pixel's contrast is its mean absolute channel difference from it, which grows in
 // proportion to how much of the pixel a drawn shape covers, so that the contrast-weighted mean of
-// an anti-aliased shape's pixels is the shape's centre. The pixels that stand out (a good part of
+// an anti-aliased shape's pixels is the shape's centre. The pixels that stand out (a good share of
 // the strongest contrast near the mouse) form connected features; the nearest one within the
 // radius is taken, unless another one is as near. A feature that lies wholly inside the window
 // is a marker: its centroid is taken, with its anti-aliased fringe, and without the pixels whose
@@ -53,21 +53,21 @@ int HistogramMedian(const int* histogram, int total)
 
 // Reads the window's pixels and their contrast to the background; false when the window holds
 // no pixel of the picture.
-bool ReadContrast(const wxImage& part, const wxPoint& origin, const wxRect& window, Grid& grid, float& noise)
+bool ReadContrast(const wxImage& piece, const wxPoint& origin, const wxRect& window, Grid& grid, float& noise)
 {
     grid.left = window.x;
     grid.top = window.y;
     std::fill(grid.contrast, grid.contrast + kSide * kSide, -1.0f);
-    const unsigned char* data = part.GetData();
-    const int width = part.GetWidth(), height = part.GetHeight();
+    const unsigned char* data = piece.GetData();
+    const int width = piece.GetWidth(), height = piece.GetHeight();
     if (!data || width <= 0 || height <= 0)
         return false;
     unsigned char maskR = 0, maskG = 0, maskB = 0;
-    const bool mask = part.HasMask();
+    const bool mask = piece.HasMask();
     if (mask) {
-        maskR = part.GetMaskRed();
-        maskG = part.GetMaskGreen();
-        maskB = part.GetMaskBlue();
+        maskR = piece.GetMaskRed();
+        maskG = piece.GetMaskGreen();
+        maskB = piece.GetMaskBlue();
     }
 
     static thread_local unsigned char rgb[kSide * kSide][3];
@@ -280,7 +280,7 @@ bool LineCentre(const Grid& grid, const std::vector<float>& weight, double mx, d
             if (length > 0) {
                 ux /= length;
                 uy /= length;
-                // Only the part of the shift across the line.
+                // Only the shift across the line.
                 const double along = ax * ux + ay * uy;
                 stepX = ax - along * ux;
                 stepY = ay - along * uy;
@@ -304,16 +304,16 @@ wxRect Window(double x, double y)
     return wxRect(cx - kReach, cy - kReach, kSide, kSide);
 }
 
-Result ToFeature(const wxImage& part, const wxPoint& origin, double x, double y)
+Result ToFeature(const wxImage& piece, const wxPoint& origin, double x, double y)
 {
     Result result;
     result.position = wxRealPoint(x, y);
-    if (!part.IsOk() || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e9 || std::abs(y) > 1e9)
+    if (!piece.IsOk() || !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e9 || std::abs(y) > 1e9)
         return result;
 
     static thread_local Grid grid;
     float noise = 0;
-    if (!ReadContrast(part, origin, Window(x, y), grid, noise))
+    if (!ReadContrast(piece, origin, Window(x, y), grid, noise))
         return result;
 
     // The strongest contrast near the mouse.

@@ -20,14 +20,14 @@ struct Result {
     wxRealPoint position;  // where the pick goes: the feature's centre, or the mouse position
 };
 
-// The square of image pixels a snap at (x, y) reads; the caller hands over at least the part of
-// it that lies inside the picture.
+// The square of image pixels a snap at (x, y) reads; the caller hands over at least the pixels of
+// it that lie inside the picture.
 wxRect Window(double x, double y);
 
-// The feature nearest to (x, y) in part, whose pixel (0, 0) is image pixel origin. Pixels outside
-// part count as missing (the picture's border). The mask colour, when part has one, reads as
+// The feature nearest to (x, y) in piece, whose pixel (0, 0) is image pixel origin. Pixels outside
+// piece count as missing (the picture's border). The mask colour, when piece has one, reads as
 // white, the colour the canvas shows there.
-Result ToFeature(const wxImage& part, const wxPoint& origin, double x, double y);
+Result ToFeature(const wxImage& piece, const wxPoint& origin, double x, double y);
 
 // The same on a whole picture.
 inline Result ToFeature(const wxImage& picture, double x, double y)

@@ -119,18 +119,18 @@ TEST(Snap, DrawnPictures)
     }
 }
 
-// The snap reads the pixels of its window only: a part of the picture holding that window gives
+// The snap reads the pixels of its window only: a piece of the picture holding that window gives
 // what the whole picture gives, and the picture's border leaves no pixel to read past it.
-TEST(Snap, PartOfThePictureAndItsBorder)
+TEST(Snap, APieceOfThePictureAndItsBorder)
 {
     Picture picture(200, 120);
     picture.Disc(150.4, 60.7, 8, snapcharts::kBlue);
     picture.Disc(2.3, 3.2, 6, snapcharts::kBlack);
     const wxImage whole = picture.Image();
     const wxRect window = snap::Window(152, 58);
-    const wxImage part = whole.GetSubImage(window);
+    const wxImage piece = whole.GetSubImage(window);
     const snap::Result a = snap::ToFeature(whole, 152, 58);
-    const snap::Result b = snap::ToFeature(part, window.GetPosition(), 152, 58);
+    const snap::Result b = snap::ToFeature(piece, window.GetPosition(), 152, 58);
     ASSERT_TRUE(a.snapped);
     ASSERT_TRUE(b.snapped);
     EXPECT_DOUBLE_EQ(a.position.x, b.position.x);
