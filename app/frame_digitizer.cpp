@@ -15,7 +15,13 @@ void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)
                         "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
+    const wxImage before = GetDocument().Picture();
     m_canvas->LoadImage(dialog.GetPath());
+    if (!GetDocument().Picture().IsSameAs(before) && GetDocument().Picture().IsOk()) {
+        // A new picture: the calibration comes next.
+        m_nextStep = NextStep::Calibrate;
+        ShowNextStep();
+    }
 }
 
 void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
@@ -24,6 +30,7 @@ void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
     // business, and stays as it is when the guide is cancelled.
     m_pickModeButton->SetValue(false);
     m_canvas->NewCalibration();
+    ShowNextStep();
 }
 
 void TolvekDigitizerFrame::OnAddPackage(wxCommandEvent&)

@@ -118,8 +118,8 @@ void TolvekDigitizerFrame::OnDataGridSelectCell(wxGridEvent& event)
 
 void TolvekDigitizerFrame::OnDataGridKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_DELETE)
-        m_canvas->DeleteSelectedPoints();
+    if (event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE)
+        DeleteGridSelection();
 }
 
 void TolvekDigitizerFrame::OnZoomIn(wxCommandEvent&)
@@ -135,4 +135,5 @@ void TolvekDigitizerFrame::OnZoomOut(wxCommandEvent&)
 void TolvekDigitizerFrame::OnPickMode(wxCommandEvent& event)
 {
     m_canvas->SetPickMode(event.IsChecked());
+    ShowNextStep();
 }

@@ -152,6 +152,8 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     SetIcon(LoadResourceIcon("aaaa"));
     Bind(EVT_CANVAS_POSITION, &TolvekDigitizerFrame::OnCanvasPosition, this);
     GetDocument().AddListener(this);
+    m_decimalSpin->Bind(wxEVT_KILL_FOCUS, &TolvekDigitizerFrame::OnDecimalKillFocus, this);
+    LoadViewChoices();
     ResetProject();
 }
 
@@ -175,9 +177,23 @@ void TolvekDigitizerFrame::ResetProject()
 
 void TolvekDigitizerFrame::OnDocumentChanged(const DocumentChange& change)
 {
+    const Document& doc = GetDocument();
+    if (change.what == DocumentChange::Everything) {
+        m_nextStep = NextStep::None;
+    } else if (m_wasCalibrating && !doc.IsCalibrating() && !m_undoing) {
+        // The calibration is complete: packages come next where there are none.
+        m_nextStep = doc.Packages().empty() ? NextStep::AddPackage : NextStep::None;
+    } else if ((change.what & DocumentChange::PackageList) && !doc.Packages().empty() &&
+               m_nextStep == NextStep::AddPackage) {
+        m_nextStep = NextStep::None;
+    }
+    m_wasCalibrating = doc.IsCalibrating();
+    ShowNextStep();
+
     if (change.what & (DocumentChange::ViewSettings | DocumentChange::Calibration)) {
         ShowViewSettings();
         RefreshCalibrationGrid();
+        FitCalibrationGridColumns();
     }
     if (change.what & DocumentChange::PackageList)
         ShowPackageList();
@@ -244,6 +260,7 @@ void TolvekDigitizerFrame::ShowSelectedPackage(const DocumentChange& change)
         if (decimalsChanged || m_gridPackage != index || change.package != index || !MoveDataGridRows(change))
             FillDataGrid(index);
         m_gridPackage = index;
+        FitDataGridColumns();
         if (rowsChanged && change.first >= 0) {
             // Bring the row just picked (or the one after a deleted point) into view, so that
             // picking along a long curve shows each new row.
@@ -426,7 +443,9 @@ void TolvekDigitizerFrame::OnClose(wxCloseEvent& event)
 
 void TolvekDigitizerFrame::OnUndo(wxCommandEvent&)
 {
+    m_undoing = true;
     GetDocument().Undo();
+    m_undoing = false;
 }
 
 void TolvekDigitizerFrame::OnRedo(wxCommandEvent&)
@@ -450,7 +469,9 @@ void TolvekDigitizerFrame::OnCharHook(wxKeyEvent& event)
     const bool editing = m_calibrationGrid->IsCellEditControlShown() || m_dataGrid->IsCellEditControlShown();
     const int key = event.GetKeyCode();
     if (!editing && event.GetModifiers() == wxMOD_CONTROL && (key == 'Z' || key == 'z')) {
+        m_undoing = true;
         GetDocument().Undo();
+        m_undoing = false;
         return;
     }
     if (!editing && ((event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && (key == 'Z' || key == 'z')) ||
@@ -460,6 +481,29 @@ void TolvekDigitizerFrame::OnCharHook(wxKeyEvent& event)
     }
     if (!editing && event.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == 'c') && FocusInDataOrCanvas()) {
         CopyData();
+        return;
+    }
+    if (editing) {
+        event.Skip();
+        return;
+    }
+    // Delete in the data grid, whichever of its parts has the focus (cells, row or column labels).
+    wxWindow* focus = wxWindow::FindFocus();
+    const bool inDataGrid = focus && (focus == m_dataGrid || m_dataGrid->IsDescendant(focus));
+    if (inDataGrid && (key == WXK_DELETE || key == WXK_NUMPAD_DELETE) && event.GetModifiers() == wxMOD_NONE) {
+        DeleteGridSelection();
+        return;
+    }
+    // The menu accelerators, which the grids would otherwise take as their own keys.
+    const int command = AcceleratorCommand(event);
+    if (command != wxID_NONE) {
+        wxCommandEvent menu(wxEVT_COMMAND_MENU_SELECTED, command);
+        menu.SetEventObject(this);
+        if (wxMenuItem* item = m_menubar->FindItem(command); item && item->IsCheckable()) {
+            item->Check(!item->IsChecked());
+            menu.SetInt(item->IsChecked());
+        }
+        ProcessWindowEvent(menu);
         return;
     }
     event.Skip();

@@ -110,6 +110,10 @@ protected:
     void OnZoomOut(wxCommandEvent& event) override;
     void OnPickMode(wxCommandEvent& event) override;
 
+    // View menu (frame_view.cpp)
+    void OnSnapToFeature(wxCommandEvent& event) override;
+    void OnFitPicture(wxCommandEvent& event) override;
+
 private:
     wxString m_projectPath;
     // The package whose points the data grid shows, or -1.
@@ -128,6 +132,26 @@ private:
     bool FocusInDataOrCanvas() const;
     void OnCanvasPosition(wxCommandEvent& event);
 
+    // The menu command whose accelerator event is, or wxID_NONE. The grids take every key they
+    // see before the toolkit looks for accelerators, so the window's key hook runs them itself.
+    int AcceleratorCommand(const wxKeyEvent& event) const;
+    // The Decimal control's number, as typed, once the control is left however it is left.
+    void OnDecimalKillFocus(wxFocusEvent& event);
+    // Deletes the rows the data grid shows selected.
+    void DeleteGridSelection();
+    // The data grid's columns as wide as the widest texts they show.
+    void FitDataGridColumns();
+    void FitCalibrationGridColumns();
+    // The first field of the status bar: what to do next at the step the user is at.
+    void ShowNextStep();
+    enum class NextStep { None, Calibrate, AddPackage };
+    NextStep m_nextStep = NextStep::None;
+    bool m_wasCalibrating = false;
+    bool m_undoing = false;
+    // Reads and keeps the View menu's Snap to Feature choice (wxConfigBase::Get; nothing is kept
+    // where the program has no configuration).
+    void LoadViewChoices();
+
     // Neutral package controls and an empty data grid: no package is selected.
     void ClearPackageControls();
     void FillPackageControls(const DataPackage& package);
@@ -137,4 +161,7 @@ private:
     bool MoveDataGridRows(const DocumentChange& change);
 
     friend struct FrameTestAccess;
+public:
+    // The text of the first status bar field for the current state.
+    wxString NextStepText() const;
 };

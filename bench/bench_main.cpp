@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/config.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -37,6 +38,7 @@
 #include "app/tolvekdigitizerframe.h"
 #include "bench/inputs.h"
 #include "canvas/guipanel.h"
+#include "core/snap.h"
 
 
 namespace {
@@ -109,7 +111,7 @@ void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPa
     const double zoom = canvas.GetZoom();
     const int sx = std::max(0, static_cast<int>((kCanvasWidth / 2.0) * zoom - kCanvasWidth / 2.0));
     const int sy = std::max(0, static_cast<int>((kCanvasHeight / 2.0) * zoom - kCanvasHeight / 2.0));
-    canvas.Scroll(sx / 50, sy / 50);
+    canvas.Scroll(sx, sy);
     canvas.SetSize(kCanvasWidth, kCanvasHeight);
     PumpEvents();
     // The first paint after the window is mapped comes through the event loop; later ones come
@@ -352,7 +354,11 @@ void BM_SaveFloor(benchmark::State& state)
 // A scroll step and a zoom step as the window takes them: the view moves (or the zoom changes)
 // and the canvas is painted at once, the picture scaled again for the new view. Scroll steps go
 // down and up by one scroll unit in turn; zoom steps in and out in turn.
-void BM_ViewStep(benchmark::State& state, const wxString* picture, int zoomSteps, bool zoom)
+// How a view step is taken: a scroll of 50 pixels, the Zoom In and Zoom Out buttons, or
+// Ctrl + wheel at the middle of the canvas.
+enum class ViewStep { Scroll, ZoomButton, ZoomWheel };
+
+void BM_ViewStep(benchmark::State& state, const wxString* picture, int zoomSteps, ViewStep kind)
 {
     PaintSetUp(*picture, zoomSteps);
     GUIPanel& canvas = Canvas();
@@ -361,19 +367,48 @@ void BM_ViewStep(benchmark::State& state, const wxString* picture, int zoomSteps
     int step = 0;
     const int before = g_paints;
     for (auto _ : state) {
-        if (zoom) {
-            if (step++ % 2 == 0)
+        const bool in = step++ % 2 == 0;
+        if (kind == ViewStep::ZoomButton) {
+            if (in)
                 canvas.ZoomIn();
             else
                 canvas.ZoomOut();
+        } else if (kind == ViewStep::ZoomWheel) {
+            wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+            wheel.SetPosition(wxPoint(kCanvasWidth / 2, kCanvasHeight / 2));
+            wheel.m_wheelRotation = in ? 120 : -120;
+            wheel.m_wheelDelta = 120;
+            wheel.SetControlDown(true);
+            wheel.SetEventObject(&canvas);
+            canvas.GetEventHandler()->ProcessEvent(wheel);
         } else {
-            canvas.Scroll(x, y + (step++ % 2 == 0 ? 1 : 0));
+            canvas.Scroll(x, y + (in ? 50 : 0));
         }
         canvas.Refresh();
         canvas.Update();
     }
     if (g_paints - before < static_cast<int>(state.iterations()))
         state.SkipWithError("a step was not painted");
+}
+
+// A snap where a pick lands on the 24-megapixel chart: the window of pixels taken from the shown
+// bitmap and the feature found in it. The floor takes the same window from the bitmap alone.
+void BM_CanvasSnap(benchmark::State& state, bool floorOnly)
+{
+    PaintSetUp(g_in.bigPicture, 0);
+    GUIPanel& canvas = Canvas();
+    const wxBitmap& bitmap = canvas.GetBitmap();
+    int serial = 0;
+    for (auto _ : state) {
+        ++serial;
+        const double x = 100 + (serial * 37) % (kBigWidth - 200) + 0.3, y = 100 + (serial * 53) % (kBigHeight - 200) + 0.6;
+        if (floorOnly) {
+            const wxRect window = snap::Window(x, y).Intersect(wxRect(bitmap.GetSize()));
+            benchmark::DoNotOptimize(bitmap.GetSubBitmap(window).ConvertToImage());
+        } else {
+            benchmark::DoNotOptimize(canvas.SnapPosition(x, y));
+        }
+    }
 }
 
 // --- picking and deleting --------------------------------------------------------------------
@@ -751,6 +786,10 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     info("scroll step 24 MP, zoom 1.4^-2, painted", get("scroll-step/24MP/zoom1.4^-2"), -1, "ms");
     info("scroll step 24 MP, zoom 1.4^-5, painted", get("scroll-step/24MP/zoom1.4^-5"), -1, "ms");
     info("zoom step 24 MP, zoom 1 and 1.4, painted", get("zoom-step/24MP/zoom1"), -1, "ms");
+    row("Ctrl+wheel zoom step 24 MP, painted (floor: button)", get("zoom-step/ctrl-wheel/24MP/zoom1"),
+        get("zoom-step/24MP/zoom1"), "ms", "ratio <= 1.2", 0, 1.2);
+    row("snap on the canvas, 24 MP (floor: its window)", get("snap/canvas/24MP"), get("snap/canvas/24MP/read-window"),
+        "ms", "<= 1 ms", 1, 0);
     const double deleteHalf = get("delete-half");
     for (const char* name : {"undo-delete-half", "redo-delete-half"}) {
         const std::string figure = std::string(name[0] == 'u' ? "undo" : "redo") +
@@ -840,10 +879,15 @@ void RegisterFigures()
     RegisterBenchmark("pick-shown", BM_Pick, true)->ArgName("points")->Arg(1000)->Arg(100000)->Unit(ms)->UseRealTime();
     for (const int zoomSteps : {0, -2, -5}) {
         const std::string z = zoomSteps == 0 ? "zoom1" : "zoom1.4^" + std::to_string(zoomSteps);
-        RegisterBenchmark(("scroll-step/24MP/" + z).c_str(), BM_ViewStep, &g_in.bigPicture, zoomSteps, false)
+        RegisterBenchmark(("scroll-step/24MP/" + z).c_str(), BM_ViewStep, &g_in.bigPicture, zoomSteps, ViewStep::Scroll)
             ->Unit(ms)->UseRealTime()->MinTime(1);
     }
-    RegisterBenchmark("zoom-step/24MP/zoom1", BM_ViewStep, &g_in.bigPicture, 0, true)->Unit(ms)->UseRealTime()->MinTime(1);
+    RegisterBenchmark("zoom-step/24MP/zoom1", BM_ViewStep, &g_in.bigPicture, 0, ViewStep::ZoomButton)
+        ->Unit(ms)->UseRealTime()->MinTime(1);
+    RegisterBenchmark("zoom-step/ctrl-wheel/24MP/zoom1", BM_ViewStep, &g_in.bigPicture, 0, ViewStep::ZoomWheel)
+        ->Unit(ms)->UseRealTime()->MinTime(1);
+    RegisterBenchmark("snap/canvas/24MP", BM_CanvasSnap, false)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("snap/canvas/24MP/read-window", BM_CanvasSnap, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("delete", BM_DeletePoint)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();
     RegisterBenchmark("delete-half", BM_DeleteHalf, 0)->Unit(ms)->UseRealTime()->Iterations(10);
     RegisterBenchmark("undo-delete-half", BM_DeleteHalf, 1)->Unit(ms)->UseRealTime()->Iterations(10);
@@ -866,6 +910,8 @@ void PrintAssert(const wxString& file, int line, const wxString& func, const wxS
 
 bool StartApp(int& argc, char** argv)
 {
+    // The benchmark keeps no choices in the user's configuration.
+    wxConfigBase::DontCreateOnDemand();
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start the GUI (no X display? run under xvfb-run -a)\n");

@@ -26,9 +26,9 @@ void GUIPanel::NewCalibration()
     SetCursor(*wxCROSS_CURSOR);
 }
 
-void GUIPanel::CalibrationPick()
+void GUIPanel::CalibrationPick(double x, double y)
 {
-    switch (m_doc->CalibrationPick(m_mouseX, m_mouseY)) {
+    switch (m_doc->CalibrationPick(x, y)) {
     case Document::CalibrationPickResult::Valid:
         wxMessageBox("Two selected calibration points are VALID. Please change the value of Real-X and Real-Y "
                      "in the table to get correct coordinate conversion.",

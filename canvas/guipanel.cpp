@@ -3,12 +3,12 @@
 wxDEFINE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
 
 GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id)
-    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel"),
+    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS, "panel"),
       m_doc(new Document)
 {
     SetWindowStyle(wxFULL_REPAINT_ON_RESIZE);
     SetBackgroundColour(*wxWHITE);
-    SetWindowStyle(wxBORDER_THEME);
+    SetWindowStyle(wxBORDER_THEME | wxWANTS_CHARS);
     m_doc->AddListener(this);
     Reset();
 }
@@ -43,6 +43,7 @@ void GUIPanel::Reset()
     m_mouseX = 0.0;
     m_mouseY = 0.0;
     m_zoom = 1.0;
+    m_zoomAnchored = false;
     m_doc->Reset();
     m_bitmap = wxBitmap();
     ++m_bitmapGeneration;

@@ -76,6 +76,19 @@ public:
     // --- Mouse and picking ---
 
     void SetPickMode(bool on);
+    // Whether a calibration or data pick moves to the centre of the feature under the mouse
+    // (Shift at the click takes the mouse position as it is).
+    void SetSnapToFeature(bool on) { m_snapToFeature = on; }
+    bool IsSnapToFeature() const { return m_snapToFeature; }
+    // Where a pick at image position (x, y) goes: the centre of the feature there (core/snap.h),
+    // read from the picture as shown, or (x, y) when nothing stands out or there is no picture.
+    wxRealPoint SnapPosition(double x, double y) const;
+    // Whether image position (x, y) lies on the shown picture (on one of its pixels). Without a
+    // picture every position counts as on it.
+    bool IsOnPicture(double x, double y) const;
+    // The image position that window pixel (x, y) shows: the middle of the window pixel, so that
+    // the middle of a zoomed image pixel i is i at every zoom.
+    wxRealPoint WindowToImage(const wxPoint& window) const;
     // Takes the data grid's selected rows as package index's point selection and repaints.
     void SetSelectedPoints(int index, const std::vector<int>& rows);
     void DeleteSelectedPoints();
@@ -86,8 +99,14 @@ public:
 
     void LoadImage(const wxString& path);
     void SetBitmapAngle(double degrees);
+    // Zoom In and Zoom Out keep the image point at the middle of the view where it is.
     void ZoomIn();
     void ZoomOut();
+    // One zoom step in (steps 1) or out (-1), keeping the image point under window pixel at where
+    // it is (Ctrl + wheel).
+    void ZoomAt(int steps, const wxPoint& at);
+    // The largest zoom step at which the whole picture fits in the window.
+    void FitPicture();
 
     // --- Files ---
 
@@ -135,6 +154,21 @@ private:
     double m_zoom;
     double m_mouseX;
     double m_mouseY;
+    bool m_snapToFeature = true;
+    // A point of the selected package pressed with Pick Mode off: its row, whether it has moved
+    // since, and where the press was (window pixels).
+    int m_dragRow = -1;
+    bool m_dragMoved = false;
+    wxPoint m_pressAt;
+    // The image point the last zoom kept at window pixel m_zoomAt: the next zoom at the same
+    // window pixel keeps that same point, so that a run of steps does not drift by the scroll's
+    // rounding to whole pixels. Any other move of the view forgets it.
+    bool m_zoomAnchored = false;
+    wxPoint m_zoomAt;
+    wxRealPoint m_zoomAnchor;
+    // A pan with the middle button: where the mouse was last (screen pixels).
+    bool m_panning = false;
+    wxPoint m_panFrom;
     // Whether the cursor shows a calibration waiting for its picks.
     bool m_calibratingCursor = false;
     wxBitmap m_bitmap;
@@ -153,9 +187,20 @@ private:
     std::shared_ptr<PaintBuffers> m_paintBuffers;
 
     void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnMiddleDown(wxMouseEvent& event);
+    void OnMiddleUp(wxMouseEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void EndDrag();
+    // Sets the zoom to 1.4^step (clamped to the steps there are), keeping image position image at
+    // window pixel at.
+    void SetZoomStep(int step, const wxRealPoint& image, const wxPoint& at);
+    int ZoomStep() const;
     void OnScroll(wxScrollWinEvent& event);
-    void CalibrationPick();
+    void CalibrationPick(double x, double y);
     void RebuildBitmap();
     // Virtual size (the shown bitmap at the current zoom) and scroll rate.
     void UpdateScrollSettings();

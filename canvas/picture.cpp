@@ -7,6 +7,9 @@
 #include "canvas/guipanel.h"
 
 #include <wx/log.h>
+
+#include <algorithm>
+#include <cmath>
 #include <wx/utils.h>
 
 #ifdef __WXGTK3__
@@ -29,8 +32,11 @@ namespace
 constexpr double kZoomStep = 1.4;
 constexpr double kZoomInLimit = 10.0;
 constexpr double kZoomOutLimit = 0.2;
-// Pixels per scroll unit, in both directions; the mouse handling maps back with the same rate.
-constexpr int kScrollRate = 50;
+// Pixels per scroll unit, in both directions: one, so that a zoom can keep an image point at the
+// window pixel where it was. The wheel scrolls by steps of its own (mouse.cpp).
+constexpr int kScrollRate = 1;
+constexpr int kMinZoomStep = -5;
+constexpr int kMaxZoomStep = 7;
 
 #ifdef __WXGTK3__
 
@@ -199,24 +205,69 @@ void GUIPanel::SetBitmapAngle(double degrees)
     m_doc->SetAngle(degrees);
 }
 
-void GUIPanel::ZoomIn()
+int GUIPanel::ZoomStep() const
+{
+    return static_cast<int>(std::lround(std::log(m_zoom) / std::log(kZoomStep)));
+}
+
+void GUIPanel::SetZoomStep(int step, const wxRealPoint& image, const wxPoint& at)
+{
+    step = std::clamp(step, kMinZoomStep, kMaxZoomStep);
+    // The zoom as the steps multiply it, one at a time from 1.
+    double zoom = 1.0;
+    for (int i = 0; i < step; ++i) zoom = zoom * kZoomStep;
+    for (int i = 0; i > step; --i) zoom = zoom / kZoomStep;
+    m_zoom = zoom;
+    UpdateScrollSettings();
+    // Window pixel at shows image position ((scroll + at) + 0.5) / zoom - 0.5.
+    const int sx = static_cast<int>(std::lround((image.x + 0.5) * m_zoom - 0.5 - at.x));
+    const int sy = static_cast<int>(std::lround((image.y + 0.5) * m_zoom - 0.5 - at.y));
+    Scroll(std::max(0, sx), std::max(0, sy));
+    Refresh();
+}
+
+void GUIPanel::ZoomAt(int steps, const wxPoint& at)
 {
     if (!m_bitmap.IsOk())
         return;
-    if (m_zoom < kZoomInLimit)
-        m_zoom = m_zoom * kZoomStep;
-    UpdateScrollSettings();
-    Refresh();
+    const int step = ZoomStep();
+    if ((steps > 0 && m_zoom >= kZoomInLimit) || (steps < 0 && m_zoom <= kZoomOutLimit))
+        return;
+    const wxRealPoint image = m_zoomAnchored && m_zoomAt == at ? m_zoomAnchor : WindowToImage(at);
+    SetZoomStep(step + steps, image, at);
+    m_zoomAnchored = true;
+    m_zoomAt = at;
+    m_zoomAnchor = image;
+}
+
+void GUIPanel::ZoomIn()
+{
+    const wxSize client = GetClientSize();
+    ZoomAt(1, wxPoint(client.x / 2, client.y / 2));
 }
 
 void GUIPanel::ZoomOut()
 {
+    const wxSize client = GetClientSize();
+    ZoomAt(-1, wxPoint(client.x / 2, client.y / 2));
+}
+
+void GUIPanel::FitPicture()
+{
     if (!m_bitmap.IsOk())
         return;
-    if (m_zoom > kZoomOutLimit)
-        m_zoom = m_zoom / kZoomStep;
-    UpdateScrollSettings();
-    Refresh();
+    const wxSize client = GetClientSize();
+    int step = kMaxZoomStep;
+    for (; step > kMinZoomStep; --step) {
+        double zoom = 1.0;
+        for (int i = 0; i < step; ++i) zoom = zoom * kZoomStep;
+        for (int i = 0; i > step; --i) zoom = zoom / kZoomStep;
+        if (static_cast<int>(m_bitmap.GetWidth() * zoom) <= client.x &&
+            static_cast<int>(m_bitmap.GetHeight() * zoom) <= client.y)
+            break;
+    }
+    SetZoomStep(step, wxRealPoint(-0.5, -0.5), wxPoint(0, 0));
+    m_zoomAnchored = false;
 }
 
 void GUIPanel::RebuildBitmap()

@@ -82,7 +82,7 @@ void PaintMarks(wxGraphicsContext& gc, const CalibrationSettings& settings)
         *wxRED);
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
     for (size_t i = 0; i < settings.calibScreen.size(); ++i) {
-        const wxRealPoint& p = settings.calibScreen[i];
+        const wxRealPoint p = Drawn(settings.calibScreen[i]);
         gc.DrawEllipse(p.x - kCalibRadius, p.y - kCalibRadius, 2 * kCalibRadius, 2 * kCalibRadius);
         gc.StrokeLine(p.x - kCalibCross, p.y, p.x + kCalibCross, p.y);
         gc.StrokeLine(p.x, p.y - kCalibCross, p.x, p.y + kCalibCross);
@@ -99,16 +99,20 @@ void PaintPackage(wxGraphicsContext& gc, const DataPackage& package, const Culli
     const bool line = package.dataType == LineData;
     const std::vector<wxRealPoint>& points = package.screenPoints;
     // Each segment goes over the markers at its ends and under the next marker.
+    wxRealPoint previous;
     for (size_t j = 0; j < points.size(); ++j) {
-        const wxRealPoint& p = points[j];
+        const wxRealPoint p = Drawn(points[j]);
         if (view.Near(p, kMarkerSize / 2))
             gc.DrawEllipse(p.x - kMarkerSize / 2, p.y - kMarkerSize / 2, kMarkerSize, kMarkerSize);
-        if (j > 0 && line && view.Segment(points[j - 1], p))
-            gc.StrokeLine(points[j - 1].x, points[j - 1].y, p.x, p.y);
+        if (j > 0 && line && view.Segment(previous, p))
+            gc.StrokeLine(previous.x, previous.y, p.x, p.y);
+        previous = p;
     }
-    if (package.polygonType == ClosedPolygon && points.size() >= 2 && line &&
-        view.Segment(points.front(), points.back()))
-        gc.StrokeLine(points.front().x, points.front().y, points.back().x, points.back().y);
+    if (package.polygonType == ClosedPolygon && points.size() >= 2 && line) {
+        const wxRealPoint first = Drawn(points.front()), last = Drawn(points.back());
+        if (view.Segment(first, last))
+            gc.StrokeLine(first.x, first.y, last.x, last.y);
+    }
 }
 
 void PaintSelection(wxGraphicsContext& gc, const Document& doc, const Culling& view)
@@ -123,7 +127,7 @@ void PaintSelection(wxGraphicsContext& gc, const Document& doc, const Culling& v
     for (int k : selected->selectedRows) {
         if (k < 0 || k >= static_cast<int>(selected->screenPoints.size()))
             continue;
-        const wxRealPoint& p = selected->screenPoints[k];
+        const wxRealPoint p = Drawn(selected->screenPoints[k]);
         if (view.Near(p, kSelectionSize / 2))
             gc.DrawRectangle(p.x - kSelectionSize / 2, p.y - kSelectionSize / 2, kSelectionSize, kSelectionSize);
     }
@@ -198,6 +202,8 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
     m_items.clear();
     m_styles.clear();
     const double z = place.zoom;
+    // Positions are drawn on the middle of their pixel (Drawn).
+    const Place shifted{z, place.scrollX - 0.5 * z, place.scrollY - 0.5 * z};
     m_markerRadius = kMarkerSize / 2 * z;
     m_penWidth = kPenWidth * z;
     m_squareHalf = kSelectionSize / 2 * z;
@@ -244,19 +250,19 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
             run.items.push_back(item);
         };
         if (run.closing) {
-            const double ax = place.X(points.front().x), ay = place.Y(points.front().y);
-            const double bx = place.X(points.back().x), by = place.Y(points.back().y);
+            const double ax = shifted.X(points.front().x), ay = shifted.Y(points.front().y);
+            const double bx = shifted.X(points.back().x), by = shifted.Y(points.back().y);
             if (reaches(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), lineReach))
                 add(Segment, ax, ay, bx, by, lineReach);
             return;
         }
         double px = 0, py = 0;
         if (run.from > 0) {
-            px = place.X(points[run.from - 1].x);
-            py = place.Y(points[run.from - 1].y);
+            px = shifted.X(points[run.from - 1].x);
+            py = shifted.Y(points[run.from - 1].y);
         }
         for (size_t j = run.from; j < run.to; ++j) {
-            const double x = place.X(points[j].x), y = place.Y(points[j].y);
+            const double x = shifted.X(points[j].x), y = shifted.Y(points[j].y);
             if (reaches(x, y, x, y, markerReach))
                 add(Marker, x, y, x, y, markerReach);
             if (j > 0 && line &&
@@ -278,7 +284,7 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
         for (int k : selected->selectedRows) {
             if (k < 0 || k >= static_cast<int>(selected->screenPoints.size()))
                 continue;
-            const double x = place.X(selected->screenPoints[k].x), y = place.Y(selected->screenPoints[k].y);
+            const double x = shifted.X(selected->screenPoints[k].x), y = shifted.Y(selected->screenPoints[k].y);
             if (!reaches(x, y, x, y, squareReach))
                 continue;
             Item item{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x), static_cast<float>(y),

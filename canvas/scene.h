@@ -46,6 +46,14 @@ struct Place {
     double Y(double y) const { return y * zoom - scrollY; }
 };
 
+// Where a stored position is drawn, in image pixels: on the middle of the image pixel it names
+// (position i is the middle of pixel i, which covers [i, i + 1) before the zoom), where the user
+// clicked. Packages, selection and calibration marks alike.
+inline wxRealPoint Drawn(const wxRealPoint& p)
+{
+    return wxRealPoint(p.x + 0.5, p.y + 0.5);
+}
+
 // The packages that a paint shows, in drawing order: the selected one (when valid) for
 // "Selected", all for "All Package", none otherwise.
 std::vector<const DataPackage*> ShownPackages(const Document& doc);

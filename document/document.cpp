@@ -2,6 +2,7 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -31,6 +32,8 @@ double AsKept(double value)
 
 // Merge keys of the settings whose controls step through values one click at a time.
 enum MergeKey { kNoMerge = 0, kMergeAngle = 1, kMergeDecimals = 2 };
+// The kinds of point moves: by the arrow keys, or by dragging.
+enum MoveKind { kMoveByKeys = 1, kMoveByDrag = 2 };
 
 // The sorted, distinct rows of rows that name one of count points.
 std::vector<int> ValidRows(const std::vector<int>& rows, int count)
@@ -100,6 +103,56 @@ public:
     private:
         int m_package, m_row;
         wxRealPoint m_point;
+    };
+
+    // Points of a package moved: their rows with the positions before and after.
+    class MovePoints : public Document::Step
+    {
+    public:
+        MovePoints(int package, std::vector<int> rows, std::vector<wxRealPoint> from, std::vector<wxRealPoint> to,
+                   int kind)
+            : Step(rows.size() == 1 ? "Move Point" : "Move Points"),
+              m_package(package),
+              m_rows(std::move(rows)),
+              m_from(std::move(from)),
+              m_to(std::move(to)),
+              m_kind(kind)
+        {
+        }
+        DocumentChange Undo(Document& doc) override { return Put(doc, m_from); }
+        DocumentChange Redo(Document& doc) override { return Put(doc, m_to); }
+        // A later move of the same rows, of the same kind, is the continuation of this one.
+        bool Merge(Step& later) override
+        {
+            MovePoints* next = dynamic_cast<MovePoints*>(&later);
+            if (!next || next->m_kind != m_kind || next->m_package != m_package || next->m_rows != m_rows)
+                return false;
+            m_to = next->m_to;
+            after = next->after;
+            return true;
+        }
+        size_t Bytes() const override
+        {
+            return sizeof(*this) + m_rows.capacity() * sizeof(int) +
+                   (m_from.capacity() + m_to.capacity()) * sizeof(wxRealPoint);
+        }
+        // Sets the rows to the positions and tells which range of rows changed.
+        DocumentChange Put(Document& doc, const std::vector<wxRealPoint>& positions)
+        {
+            DataPackage& p = doc.m_state.packages[m_package];
+            for (size_t i = 0; i < m_rows.size(); ++i) {
+                p.screenPoints[m_rows[i]] = positions[i];
+                p.realPoints[m_rows[i]] = doc.ScreenToReal(positions[i].x, positions[i].y);
+            }
+            const int first = m_rows.front(), count = m_rows.back() - m_rows.front() + 1;
+            return {DocumentChange::Points, m_package, first, count, count};
+        }
+
+    private:
+        int m_package;
+        std::vector<int> m_rows;  // sorted, distinct
+        std::vector<wxRealPoint> m_from, m_to;
+        int m_kind;
     };
 
     // Points deleted from a package: only the deleted points are kept, with their rows.
@@ -565,6 +618,70 @@ bool Document::DeleteSelectedPoints()
     change.what |= DocumentChange::Selection;
     Finish(std::move(step), change);
     return true;
+}
+
+bool Document::MoveSelectedPoints(double dx, double dy)
+{
+    const int index = m_state.selectedPackage;
+    if (!IsPackageIndex(index, m_state.packages))
+        return false;
+    DataPackage& package = m_state.packages[index];
+    std::vector<int> rows = ValidRows(package.selectedRows, static_cast<int>(package.screenPoints.size()));
+    if (rows.empty())
+        return false;
+    std::vector<wxRealPoint> from, to;
+    for (int row : rows) {
+        const wxRealPoint p = package.screenPoints[row];
+        from.push_back(p);
+        to.push_back(wxRealPoint(AsKept(p.x + dx), AsKept(p.y + dy)));
+    }
+    std::unique_ptr<DocumentSteps::MovePoints> step(
+        new DocumentSteps::MovePoints(index, std::move(rows), std::move(from), std::move(to), kMoveByKeys));
+    step->before = CurrentSelection();
+    const DocumentChange change = step->Redo(*this);
+    Finish(std::move(step), change);
+    return true;
+}
+
+bool Document::DragPoint(int row, double x, double y)
+{
+    const int index = m_state.selectedPackage;
+    if (!IsPackageIndex(index, m_state.packages))
+        return false;
+    DataPackage& package = m_state.packages[index];
+    if (row < 0 || row >= static_cast<int>(package.screenPoints.size()))
+        return false;
+    const wxRealPoint to(AsKept(x), AsKept(y));
+    if (to == package.screenPoints[row])
+        return true;
+    std::unique_ptr<DocumentSteps::MovePoints> step(new DocumentSteps::MovePoints(
+        index, std::vector<int>{row}, {package.screenPoints[row]}, {to}, kMoveByDrag));
+    step->before = CurrentSelection();
+    const DocumentChange change = step->Redo(*this);
+    Finish(std::move(step), change);
+    return true;
+}
+
+void Document::EndEditRun()
+{
+    m_mergeOpen = false;
+}
+
+int Document::PointAt(double x, double y, double radius) const
+{
+    const DataPackage* package = Package(m_state.selectedPackage);
+    if (!package)
+        return -1;
+    int best = -1;
+    double bestDistance = radius;
+    for (size_t i = 0; i < package->screenPoints.size(); ++i) {
+        const double d = std::hypot(package->screenPoints[i].x - x, package->screenPoints[i].y - y);
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
 }
 
 void Document::AddPackage(const wxString& name)

@@ -127,6 +127,18 @@ public:
     void SetCalibrationRealPoint(int row, double realX, double realY);
     // The picture of Import Image.
     void SetPicture(wxImage picture, const wxString& name);
+    // Moves the selected points of the selected package by (dx, dy) image pixels, as an arrow key
+    // does. A run of moves of the same points, with no other edit or selection between them,
+    // makes one step. False when nothing is selected.
+    bool MoveSelectedPoints(double dx, double dy);
+    // Puts point row of the selected package at (x, y), as dragging it does. The moves of one drag
+    // (from the first to EndEditRun) make one step. False when row names no point.
+    bool DragPoint(int row, double x, double y);
+    // The next edit starts a step of its own, whatever it is: the end of a drag, or of a run.
+    void EndEditRun();
+    // The row of the selected package whose point lies nearest (x, y) within radius image pixels
+    // (the marker's), or -1.
+    int PointAt(double x, double y, double radius) const;
     // The packages of a data file replace the current ones (selecting the first, at its last point).
     void ReplacePackages(std::vector<DataPackage> packages);
     // The settings of a calibration file replace the current ones.

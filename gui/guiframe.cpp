@@ -1,11 +1,42 @@
 #include "gui/guiframe.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
 #include "canvas/guipanel.h"
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
+#ifdef __WXGTK3__
+namespace {
+
+GtkToolbar* FindToolbar(GtkWidget* widget)
+{
+    if (GTK_IS_TOOLBAR(widget))
+        return GTK_TOOLBAR(widget);
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GtkToolbar* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child && !found; child = child->next)
+        found = FindToolbar(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
+}
+
+} // namespace
+
+GtkToolbar* NativeToolbar(wxToolBar* tools)
+{
+    return tools && tools->GetHandle() ? FindToolbar(tools->GetHandle()) : nullptr;
+}
+#endif
 
 GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                    const wxSize& size, long style)
@@ -27,7 +58,7 @@ GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     BuildSidePanel();
     BuildCanvasPanel();
 
-    m_splitter->SplitVertically(m_sidePanel, m_canvasPanel, 400);
+    m_splitter->SplitVertically(m_sidePanel, m_canvasPanel, SidePanelWidth());
     splitterRow->Add(m_splitter, 1, wxEXPAND, 5);
     mainSizer->Add(splitterRow, 1, wxEXPAND, 5);
     SetSizer(mainSizer);
@@ -46,12 +77,13 @@ void GUIFrame::BuildMenus()
     m_menubar = new wxMenuBar(0);
 
     m_fileMenu = new wxMenu();
-    m_menuNewProject = m_fileMenu->Append(wxID_ANY, "New Project");
-    m_menuOpenProject = m_fileMenu->Append(wxID_ANY, "Open Project");
-    m_menuSaveProject = m_fileMenu->Append(wxID_ANY, "Save Project");
-    m_menuSaveProjectAs = m_fileMenu->Append(wxID_ANY, "Save Project As");
+    m_menuNewProject = m_fileMenu->Append(wxID_ANY, wxString("New Project") + '\t' + "Ctrl+N");
+    m_menuOpenProject = m_fileMenu->Append(wxID_ANY, wxString("Open Project") + '\t' + "Ctrl+O");
+    m_menuSaveProject = m_fileMenu->Append(wxID_ANY, wxString("Save Project") + '\t' + "Ctrl+S");
+    m_menuSaveProjectAs = m_fileMenu->Append(wxID_ANY, wxString("Save Project As") + '\t' + "Ctrl+Shift+S");
     m_fileMenu->AppendSeparator();
-    m_fileMenu->Append(ID_MENU_QUIT, wxString("&Quit") + '\t' + "Alt+F4", "Quit the application");
+    wxMenuItem* quit = m_fileMenu->Append(ID_MENU_QUIT, wxString("&Quit") + '\t' + "Alt+F4", "Quit the application");
+    quit->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Q'));
 
     m_editMenu = new wxMenu();
     m_menuUndo = m_editMenu->Append(wxID_UNDO, wxString("Undo") + '\t' + "Ctrl+Z");
@@ -64,13 +96,23 @@ void GUIFrame::BuildMenus()
     m_editMenu->AppendSeparator();
     m_menuCopyData = m_editMenu->Append(wxID_ANY, "Copy Data", "Copy the selected rows as text (Ctrl+C in the data grid or the canvas)");
 
+    m_menuView = new wxMenu();
+    m_menuSnapToFeature = m_menuView->AppendCheckItem(wxID_ANY, "Snap to Feature",
+                                                      "Picks move to the centre of the marker or line under the mouse");
+    m_menuSnapToFeature->Check(true);
+    m_menuView->AppendSeparator();
+    m_menuZoomIn = m_menuView->Append(wxID_ZOOM_IN, wxString("Zoom In") + '\t' + "Ctrl++");
+    m_menuZoomIn->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, '='));
+    m_menuZoomOut = m_menuView->Append(wxID_ZOOM_OUT, wxString("Zoom Out") + '\t' + "Ctrl+-");
+    m_menuFitPicture = m_menuView->Append(wxID_ZOOM_FIT, wxString("Fit Picture") + '\t' + "Ctrl+0");
+
     m_digitizerMenu = new wxMenu();
-    m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, "Import Image");
+    m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, wxString("Import Image") + '\t' + "Ctrl+I");
     m_menuNewCalibration = m_digitizerMenu->Append(wxID_ANY, "New Calibration");
     m_digitizerMenu->AppendSeparator();
     m_menuAddPackage = m_digitizerMenu->Append(wxID_ANY, "Add Package");
     m_menuDeletePackage = m_digitizerMenu->Append(wxID_ANY, "Delete Package");
-    m_menuExportData = m_digitizerMenu->Append(wxID_ANY, "Export Data");
+    m_menuExportData = m_digitizerMenu->Append(wxID_ANY, wxString("Export Data") + '\t' + "Ctrl+E");
 
     m_helpMenu = new wxMenu();
     m_menuHowTo = m_helpMenu->Append(wxID_ANY, "How To");
@@ -78,6 +120,7 @@ void GUIFrame::BuildMenus()
 
     m_menubar->Append(m_fileMenu, "&File");
     m_menubar->Append(m_editMenu, "&Edit");
+    m_menubar->Append(m_menuView, "&View");
     m_menubar->Append(m_digitizerMenu, "&Digitizer");
     m_menubar->Append(m_helpMenu, "&Help");
     SetMenuBar(m_menubar);
@@ -108,6 +151,27 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
     m_toolHowTo = addTool("How To", wxART_FIND_AND_REPLACE);
     m_toolAbout = addTool("About Me", wxART_TIP);
     m_toolBar->Realize();
+#ifdef __WXGTK3__
+    // GTK gives every tool the width of the widest label ("Save Project As"), and at the default
+    // window size the last tools then go behind the overflow arrow; each tool as wide as its own
+    // label fits them all.
+    // The buttons' padding and labels are made a little smaller on this bar only.
+    if (GtkToolbar* toolbar = NativeToolbar(m_toolBar)) {
+        for (int i = 0; i < gtk_toolbar_get_n_items(toolbar); ++i)
+            gtk_tool_item_set_homogeneous(gtk_toolbar_get_nth_item(toolbar, i), FALSE);
+        gtk_widget_set_name(GTK_WIDGET(toolbar), "tolvek-tools");
+        static GtkCssProvider* css = nullptr;
+        if (!css) {
+            css = gtk_css_provider_new();
+            gtk_css_provider_load_from_data(
+                css, "#tolvek-tools button { padding: 1px 2px; margin: 0; min-width: 0; } "
+                "#tolvek-tools label { font-size: 90%; margin: 0; padding: 0; }",
+                -1, nullptr);
+            gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        }
+    }
+#endif
 
     mainSizer->Add(m_toolBar, 0, wxEXPAND | wxBOTTOM, 3);
 }
@@ -162,7 +226,8 @@ void GUIFrame::BuildSidePanel()
         wxArrayString choices;
         for (const char* item : items)
             choices.Add(item);
-        wxChoice* choice = new wxChoice(m_sidePanel, wxID_ANY, wxDefaultPosition, wxSize(100, -1), choices, 0);
+        // As wide as the longest item needs in the theme (a fixed width cuts it off in some).
+        wxChoice* choice = new wxChoice(m_sidePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices, 0);
         choice->SetSelection(selection);
         return choice;
     };
@@ -178,7 +243,8 @@ void GUIFrame::BuildSidePanel()
 
     m_bitmapAngleLabel = makeLabel("Bitmap Angle");
     settingGrid->Add(m_bitmapAngleLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_bitmapAngleSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, "0", wxDefaultPosition, wxSize(100, -1),
+    // Spin controls at their own width: GTK draws the number and both buttons only when it has it.
+    m_bitmapAngleSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize,
                                        wxSP_ARROW_KEYS, -360, 360, 0);
     settingGrid->Add(m_bitmapAngleSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     m_showGridLabel = makeLabel("Show Grid");
@@ -197,7 +263,7 @@ void GUIFrame::BuildSidePanel()
 
     m_decimalLabel = makeLabel("Decimal");
     settingGrid->Add(m_decimalLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_decimalSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1),
+    m_decimalSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxSP_ARROW_KEYS, 0, 10, 2);
     settingGrid->Add(m_decimalSpin, 0, wxRIGHT, 5);
     m_packageShownLabel = makeLabel("Package Shown");
@@ -281,9 +347,15 @@ void GUIFrame::BuildCanvasPanel()
     canvasSizer->Fit(m_canvasPanel);
 }
 
+int GUIFrame::SidePanelWidth() const
+{
+    // 400 pixels, or what the panel's controls need at their whole width where that is more.
+    return std::max(400, m_sidePanel->GetBestSize().x);
+}
+
 void GUIFrame::OnSplitterIdle(wxIdleEvent&)
 {
-    m_splitter->SetSashPosition(400);
+    m_splitter->SetSashPosition(SidePanelWidth());
     m_splitter->Disconnect(wxEVT_IDLE, wxIdleEventHandler(GUIFrame::OnSplitterIdle), nullptr, this);
 }
 
@@ -298,6 +370,10 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnUndo), m_menuUndo->GetId());     \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());     \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnCopyData), m_menuCopyData->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSnapToFeature), m_menuSnapToFeature->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomIn), m_menuZoomIn->GetId());   \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomOut), m_menuZoomOut->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnFitPicture), m_menuFitPicture->GetId()); \
     OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \

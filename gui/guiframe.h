@@ -18,6 +18,12 @@
 
 class GUIPanel;
 
+#ifdef __WXGTK3__
+typedef struct _GtkToolbar GtkToolbar;
+// The toolkit's tool bar inside tools (its handle may be a box around it), or null.
+GtkToolbar* NativeToolbar(wxToolBar* tools);
+#endif
+
 #define ID_MENU_QUIT 1000
 #define ID_MENU_ABOUT 1001
 
@@ -30,6 +36,11 @@ protected:
     wxMenuItem* m_menuUndo;
     wxMenuItem* m_menuRedo;
     wxMenuItem* m_menuCopyData;
+    wxMenu* m_menuView;
+    wxMenuItem* m_menuSnapToFeature;
+    wxMenuItem* m_menuZoomIn;
+    wxMenuItem* m_menuZoomOut;
+    wxMenuItem* m_menuFitPicture;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -120,6 +131,8 @@ protected:
     virtual void OnZoomIn(wxCommandEvent& event) { event.Skip(); }
     virtual void OnZoomOut(wxCommandEvent& event) { event.Skip(); }
     virtual void OnPickMode(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnSnapToFeature(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnFitPicture(wxCommandEvent& event) { event.Skip(); }
 
 private:
     // Menu items, kept to bind and unbind by identifier.
@@ -141,5 +154,6 @@ private:
     void BindEvents();
     void UnbindEvents();
     void OnSplitterIdle(wxIdleEvent& event);
+    int SidePanelWidth() const;
     wxGrid* MakeGrid(const wxSize& size, int rows);
 };

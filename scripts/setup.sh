@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev libpng-dev
+  cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev libpng-dev libgtk-3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 python3-pil imagemagick
   # the felt benchmark (bench/felt): X input and damage, the codec floors (the peers it runs

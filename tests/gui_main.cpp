@@ -2,6 +2,7 @@
 // and every modal dialog that no test expected, fails the current test instead of hanging.
 #include <gtest/gtest.h>
 
+#include <wx/config.h>
 #include <wx/image.h>
 #include <wx/wx.h>
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 
+    // No test reads or writes the user's own configuration: without one set, the program keeps
+    // no choices (a test that looks at them sets a configuration of its own).
+    wxConfigBase::DontCreateOnDemand();
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "cannot start the GUI (no X display?)\n");

@@ -369,7 +369,8 @@ TEST_F(Drawing, EachSegmentLiesOverItsOwnMarkersAndUnderTheNext)
     const Shot shot(*canvas, wxSize(200, 200), wxSize(220, 220));
     EXPECT_EQ(Rgb(shot.At(68, 60)), Rgb(kMarker));
     EXPECT_EQ(Rgb(shot.At(72, 60)), Rgb(kGroup));
-    EXPECT_EQ(Rgb(shot.At(70, 57)), Rgb(kMarker));
+    // Two pixels above the third point's middle: its marker's fill, over the first segment.
+    EXPECT_EQ(Rgb(shot.At(70, 58)), Rgb(kMarker));
 }
 
 TEST_F(Drawing, LaterPackagesLieOverEarlierOnes)
@@ -508,7 +509,7 @@ TEST_F(Drawing, APaintedScrolledCanvasShowsImagePositionsAtZoomTimesPositionLess
     Pump();
     canvas->LoadImage(path);
     canvas->ZoomIn();
-    canvas->Scroll(2, 1);
+    canvas->Scroll(100, 50);
     int sx = 0, sy = 0;
     canvas->CalcUnscrolledPosition(0, 0, &sx, &sy);
     ASSERT_EQ(sx, 100);

@@ -25,8 +25,12 @@ namespace
 // differently, or a picture filtered a little differently passes; a shape that is missing, moved
 // by a pixel or more, or in another colour does not. "" when every pixel of both agrees.
 constexpr int kTolerance = 40;
+// Zoomed out, the picture itself is a reduction that the two ways filter differently (the plain
+// paint averages boxes of pixels, the window paint blends a reduction made beforehand): sharp
+// detail of the picture may come out a little lighter or darker.
+constexpr int kFilterTolerance = 64;
 
-bool Near(const wxImage& a, int x, int y, const wxImage& b)
+bool Near(const wxImage& a, int x, int y, const wxImage& b, int tolerance)
 {
     const unsigned char* pa = a.GetData() + (y * a.GetWidth() + x) * 3;
     for (int c = 0; c < 3; ++c) {
@@ -37,13 +41,13 @@ bool Near(const wxImage& a, int x, int y, const wxImage& b)
                 low = std::min(low, value);
                 high = std::max(high, value);
             }
-        if (pa[c] < low - kTolerance || pa[c] > high + kTolerance)
+        if (pa[c] < low - tolerance || pa[c] > high + tolerance)
             return false;
     }
     return true;
 }
 
-std::string Disagreement(const wxImage& a, const wxImage& b)
+std::string Disagreement(const wxImage& a, const wxImage& b, int tolerance = kTolerance)
 {
     if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
         return "sizes differ";
@@ -51,7 +55,7 @@ std::string Disagreement(const wxImage& a, const wxImage& b)
     int left = a.GetWidth(), top = a.GetHeight(), right = -1, bottom = -1;
     for (int y = 0; y < a.GetHeight(); ++y)
         for (int x = 0; x < a.GetWidth(); ++x)
-            if (!Near(a, x, y, b) || !Near(b, x, y, a)) {
+            if (!Near(a, x, y, b, tolerance) || !Near(b, x, y, a, tolerance)) {
                 ++count;
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -137,7 +141,7 @@ protected:
     std::string FastAgainstPlain(const wxSize& client, const wxPoint& scroll)
     {
         const wxImage fast = Fast(client, scroll);
-        return Disagreement(fast, Plain(client, scroll));
+        return Disagreement(fast, Plain(client, scroll), canvas->GetZoom() < 1 ? kFilterTolerance : kTolerance);
     }
 };
 
@@ -342,8 +346,9 @@ TEST_F(FastPaint, AMarkerLiesWhereItsPointIsAtAnyFraction)
             package.dataType = PointsData;
             package.groupColour = wxColour(0, 0, 0);
             package.markerColour = wxColour(0, 0, 0);
+            // Drawn on the middle of the image pixel the point names.
             const double deviceX = 60 + fraction;
-            package.screenPoints = {wxRealPoint(deviceX / zoom, 40 / zoom)};
+            package.screenPoints = {wxRealPoint(deviceX / zoom - 0.5, 40 / zoom)};
             // No calibration marks to draw.
             CalibrationSettings settings;
             settings.calibScreen.clear();

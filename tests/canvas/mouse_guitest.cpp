@@ -52,11 +52,14 @@ TEST_F(Mouse, MotionStoresTheImagePositionAndShowsIt)
         const char* text;
     };
     const Case cases[] = {
-        {2, 3, 1, 0, 100, 40, 125, 45, "125,45"},
-        {2, 3, 1, 2, 100, 40, 125, 45, "125.00,45.00"},
+        // The middle of window pixel j (scroll included) is image position (j + 0.5) / zoom - 0.5,
+        // so that the middle of a zoomed image pixel i is i at every zoom.
+        {2, 3, 1, 0, 100, 40, 124.75, 44.75, "125,45"},
+        {2, 3, 1, 2, 100, 40, 124.75, 44.75, "124.75,44.75"},
         {1, 0, 0, 2, 7, 9, 7, 9, "7.00,9.00"},
-        {0.5, 1, 2, 1, 3, 0, 106, 200, "106.0,200.0"},
-        {4, 0, 0, 3, 1, 3, 0.25, 0.75, "0.250,0.750"},
+        {0.5, 1, 2, 1, 3, 0, 106.5, 200.5, "106.5,200.5"},
+        {4, 0, 0, 3, 1, 3, -0.125, 0.375, "-0.125,0.375"},
+        {4, 0, 0, 3, 41, 42, 9.875, 10.125, "9.875,10.125"},
     };
     canvas->SetScrollRate(50, 50);
     canvas->SetVirtualSize(5000, 5000);

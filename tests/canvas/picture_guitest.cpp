@@ -89,8 +89,9 @@ TEST_F(Picture, LoadShowsThePictureAtTheBitmapsTopLeftWithWhiteTransparent)
     EXPECT_EQ(VirtualSize(), Reported(wxSize(201, 101)));
     int xUnit = 0, yUnit = 0;
     canvas->GetScrollPixelsPerUnit(&xUnit, &yUnit);
-    EXPECT_EQ(xUnit, 50);
-    EXPECT_EQ(yUnit, 50);
+    // One pixel a unit, so that zooming keeps an image point at its window pixel.
+    EXPECT_EQ(xUnit, 1);
+    EXPECT_EQ(yUnit, 1);
 
     // Loading changes neither the view settings nor the calibration.
     EXPECT_EQ(canvas->GetZoom(), 1.0);

@@ -181,13 +181,17 @@ TEST_F(Bindings, ControlsReachTheirHandlers)
         EXPECT_EQ(frame->calls[h], 1) << h;
 }
 
-TEST_F(Bindings, SplitterSashStartsAt400)
+// At 400 pixels, or further right where the side panel's controls need more at their whole width.
+TEST_F(Bindings, SplitterSashStartsAt400OrTheSidePanelsWidth)
 {
     frame->Show(true);
     Pump();
     wxSplitterWindow* splitter = dynamic_cast<wxSplitterWindow*>(frame->m_calibrationGrid->GetParent()->GetParent());
     ASSERT_NE(splitter, nullptr);
-    EXPECT_EQ(splitter->GetSashPosition(), 400);
+    const int needed = frame->m_calibrationGrid->GetParent()->GetBestSize().x;
+    std::printf("side panel needs %d pixels\n", needed);
+    EXPECT_EQ(splitter->GetSashPosition(), std::max(400, needed));
+    EXPECT_LT(splitter->GetSashPosition(), 560);
     EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
 }
 
