@@ -1,0 +1,178 @@
+#include "persist/pdfpages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
+#include <poppler-page.h>
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+namespace {
+
+// poppler writes what it finds wrong in a file to standard error; the user hears of it from
+// the messages here instead.
+void QuietPoppler(const std::string&, void*) {}
+
+} // namespace
+
+struct PdfPages::Poppler
+{
+    std::unique_ptr<poppler::document> document;
+};
+
+bool IsPdfFile(const wxString& path)
+{
+    wxFFile file;
+    {
+        wxLogNull quiet;
+        if (!file.Open(path, "rb"))
+            return false;
+    }
+    char head[1024];
+    const size_t got = file.Read(head, sizeof head);
+    // The header may follow a few bytes of something else, as readers allow.
+    for (size_t i = 0; i + 5 <= got; ++i)
+        if (std::memcmp(head + i, "%PDF-", 5) == 0)
+            return true;
+    return false;
+}
+
+PdfPages::PdfPages(const wxString& path) : m_poppler(new Poppler), m_name(wxFileName(path).GetFullName())
+{
+    poppler::set_debug_error_function(QuietPoppler, nullptr);
+    m_poppler->document.reset(poppler::document::load_from_file(std::string(path.fn_str())));
+    const poppler::document* doc = m_poppler->document.get();
+    if (!doc)
+        m_error = wxString::Format("The PDF file '%s' is damaged or is no PDF file.", m_name);
+    else if (doc->is_locked())
+        m_error = wxString::Format("The PDF file '%s' is protected by a password. Tolvek Digitizer opens PDF "
+                                   "files without one only.",
+                                   m_name);
+    else if (doc->pages() <= 0)
+        m_error = wxString::Format("The PDF file '%s' has no pages.", m_name);
+    if (!m_error.empty())
+        m_poppler->document.reset();
+}
+
+PdfPages::~PdfPages() = default;
+
+int PdfPages::PageCount() const
+{
+    return m_poppler->document ? m_poppler->document->pages() : 0;
+}
+
+wxRealPoint PdfPages::PageSize(int page) const
+{
+    if (page < 0 || page >= PageCount())
+        return wxRealPoint();
+    std::unique_ptr<poppler::page> p(m_poppler->document->create_page(page));
+    if (!p)
+        return wxRealPoint();
+    const poppler::rectf box = p->page_rect(poppler::crop_box);
+    const double w = std::fabs(box.width()), h = std::fabs(box.height());
+    // A page turned by a quarter is shown with its sides swapped.
+    const poppler::page::orientation_enum o = p->orientation();
+    if (o == poppler::page::landscape || o == poppler::page::seascape)
+        return wxRealPoint(h, w);
+    return wxRealPoint(w, h);
+}
+
+wxSize PdfPages::RenderedSize(int page, double dpi) const
+{
+    // As poppler sizes its bitmap: the page's side at the resolution, rounded.
+    const wxRealPoint points = PageSize(page);
+    const double w = points.x * dpi / 72.0 + 0.5, h = points.y * dpi / 72.0 + 0.5;
+    if (!(w < 1e9 && h < 1e9))
+        return wxSize(1000000000, 1000000000);
+    return wxSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+wxString PdfPages::CheckRender(int page, double dpi, const PictureLimits& limits) const
+{
+    if (!IsOk())
+        return m_error;
+    if (page < 0 || page >= PageCount())
+        return wxString::Format("The PDF file '%s' has no page %d: it has %d.", m_name, page + 1, PageCount());
+    if (!(dpi >= kPdfMinDpi && dpi <= kPdfMaxDpi))
+        return wxString::Format("A PDF page is rendered at %d to %d dpi.", kPdfMinDpi, kPdfMaxDpi);
+    const wxSize size = RenderedSize(page, dpi);
+    if (size.x < 1 || size.y < 1)
+        return wxString::Format("Page %d of the PDF file '%s' has no area.", page + 1, m_name);
+    PictureHeader header;
+    header.width = static_cast<std::uint64_t>(size.x);
+    header.height = static_cast<std::uint64_t>(size.y);
+    // poppler's bitmap and the image it copies that into, 4 bytes a pixel each.
+    header.decoderBytes = 8 * header.width * header.height;
+    const wxString refusal = CheckPictureSize(header, m_name, limits);
+    if (!refusal.empty())
+        return refusal + " Choose a lower resolution.";
+    return wxString();
+}
+
+wxImage PdfPages::RenderUnchecked(int page, double dpi) const
+{
+    std::unique_ptr<poppler::page> p(m_poppler->document->create_page(page));
+    if (!p)
+        return wxImage();
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    renderer.set_image_format(poppler::image::format_argb32);
+    const poppler::image rendered = renderer.render_page(p.get(), dpi, dpi);
+    if (!rendered.is_valid() || rendered.width() <= 0 || rendered.height() <= 0 ||
+        rendered.format() != poppler::image::format_argb32)
+        return wxImage();
+    const int width = rendered.width(), height = rendered.height();
+    wxImage picture(width, height, false);
+    if (!picture.IsOk())
+        return wxImage();
+    // Each pixel is a native 32-bit word 0xAARRGGBB on the white paper the renderer lays first.
+    unsigned char* out = picture.GetData();
+    for (int y = 0; y < height; ++y) {
+        const char* row = rendered.const_data() + static_cast<size_t>(y) * rendered.bytes_per_row();
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, row + 4 * static_cast<size_t>(x), 4);
+            *out++ = static_cast<unsigned char>(v >> 16);
+            *out++ = static_cast<unsigned char>(v >> 8);
+            *out++ = static_cast<unsigned char>(v);
+        }
+    }
+    return picture;
+}
+
+bool PdfPages::Render(int page, double dpi, wxImage& picture, wxString* error, const PictureLimits& limits) const
+{
+    wxString refusal = CheckRender(page, dpi, limits);
+    wxImage rendered;
+    if (refusal.empty()) {
+        rendered = RenderUnchecked(page, dpi);
+        if (!rendered.IsOk())
+            refusal = wxString::Format("Page %d of the PDF file '%s' could not be rendered.", page + 1, m_name);
+    }
+    if (!refusal.empty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
+    picture = rendered;
+    return true;
+}
+
+wxImage PdfPages::Thumbnail(int page, int side) const
+{
+    const wxRealPoint points = PageSize(page);
+    const double longer = std::max(points.x, points.y);
+    if (!(longer > 0) || side < 1)
+        return wxImage();
+    return RenderUnchecked(page, 72.0 * side / longer);
+}

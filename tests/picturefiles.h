@@ -1,0 +1,34 @@
+// Picture files of the kinds beyond the image handlers' own, made for the tests: PDF pages drawn
+// with cairo, multi-page TIFFs written with libtiff, WebP encoded with libwebp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+// The chart drawn on every page of a test PDF, in points from the page's top-left corner: the two
+// axes, and a black square marker of side kPdfMarkerSide at (kPdfMarkerX + 30 * page, kPdfMarkerY).
+constexpr double kPdfMarkerX = 40;
+constexpr double kPdfMarkerY = 30;
+constexpr double kPdfMarkerSide = 20;
+
+struct PdfPageSize
+{
+    double width, height; // points
+};
+
+// Writes a PDF with one page of each size, each with the chart above.
+void WriteChartPdf(const wxString& path, const std::vector<PdfPageSize>& pages);
+
+// The bytes of small PDF files written by hand, with a correct cross-reference table: one whose
+// page tree holds no page, and one encrypted with a user password that is not empty.
+std::string EmptyPdf();
+std::string PasswordPdf();
+
+// Writes the pictures as the pages of one uncompressed RGB TIFF.
+void WriteTiffPages(const wxString& path, const std::vector<wxImage>& pages);
+
+// The picture as a WebP file, lossless or lossy (quality 90), with its alpha where it has one.
+std::vector<unsigned char> EncodeWebp(const wxImage& picture, bool lossless);
