@@ -2,6 +2,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "app/recentplaces.h"
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
 #include "app/savename.h"
@@ -9,12 +10,12 @@
 
 void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, "Open Image File", wxEmptyString, wxEmptyString,
-                        "Image Files|*.png;*.bmp;*.gif;*.jpeg;*.jpg", wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
+    wxFileDialog dialog(this, "Open Image File", GetRecentPlaces().Folder(RecentPlaces::Pictures), wxEmptyString,
+                        "Image Files|*.png;*.bmp;*.gif;*.jpeg;*.jpg;*.tif;*.tiff;*.webp;*.pdf", wxFD_OPEN,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
-    m_canvas->LoadImage(dialog.GetPath());
+    ImportPictureFile(dialog.GetPath());
 }
 
 void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
@@ -53,13 +54,15 @@ void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
 {
     if (GetDocument().Packages().empty())
         return;
-    wxFileDialog dialog(this, "Save data file", wxEmptyString, wxEmptyString, "text files (*.txt)|*.txt",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog dialog(this, "Save data file", GetRecentPlaces().Folder(RecentPlaces::Data), wxEmptyString,
+                        "text files (*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                        wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = WithDefaultExtension(dialog.GetPath(), "txt");
     if (!MayReplaceFile(path, dialog.GetPath()))
         return;
+    GetRecentPlaces().RememberFolder(RecentPlaces::Data, path);
     // A failure is reported by the writer's log message; the old file stays as it was.
     m_canvas->WriteDataFile(path, false);
 }

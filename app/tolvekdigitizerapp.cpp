@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include <wx/cmdline.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -11,11 +14,40 @@
 
 bool TolvekDigitizerApp::OnInit()
 {
+    // The base class reads the command line (a wrong one ends the program with its usage).
+    if (!wxApp::OnInit())
+        return false;
     RemoveStagingLeftovers(wxStandardPaths::Get().GetTempDir());
+    // The recent projects and folders go to $XDG_CONFIG_HOME/tolvek-digitizer/tolvek-digitizer.conf
+    // (~/.config/... by default), where desktop programs keep their settings.
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    delete wxConfigBase::Set(new wxFileConfig("tolvek-digitizer", wxEmptyString, wxEmptyString, wxEmptyString,
+                                              wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR));
     wxInitAllImageHandlers();
     TolvekDigitizerFrame* frame = new TolvekDigitizerFrame(nullptr);
     frame->Show(true);
+    OpenStartFile(frame);
     return true;
+}
+
+void TolvekDigitizerApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam("a project (.tdp) or a picture file to open", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool TolvekDigitizerApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (!wxApp::OnCmdLineParsed(parser))
+        return false;
+    m_startFile = parser.GetParamCount() > 0 ? parser.GetParam(0) : wxString();
+    return true;
+}
+
+void TolvekDigitizerApp::OpenStartFile(TolvekDigitizerFrame* frame) const
+{
+    if (!m_startFile.empty())
+        frame->OpenFile(m_startFile);
 }
 
 bool ReportOutOfMemory()

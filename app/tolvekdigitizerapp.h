@@ -2,15 +2,32 @@
 
 #include <wx/app.h>
 
+class wxCmdLineParser;
+class TolvekDigitizerFrame;
+
 class TolvekDigitizerApp : public wxApp
 {
 public:
-    // Removes what earlier runs that were killed left in the temporary folder, registers the
-    // image handlers, then builds and shows the main window.
+    // Removes what earlier runs that were killed left in the temporary folder, reads the command
+    // line, points the configuration at the user's XDG configuration folder, registers the image
+    // handlers, then builds and shows the main window and opens the file named on the command
+    // line, if any.
     bool OnInit() override;
     // Memory that ran out in a command ends the command with a message, never the program: the
     // project is kept as it was.
     bool OnExceptionInMainLoop() override;
+
+    // The command line: tolvek-digitizer [FILE], FILE a project (.tdp) or a picture file.
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+
+    // The file named on the command line, or empty.
+    const wxString& StartFile() const { return m_startFile; }
+    // Opens it in frame as a file dropped there is opened; nothing without one.
+    void OpenStartFile(TolvekDigitizerFrame* frame) const;
+
+private:
+    wxString m_startFile;
 };
 
 // Called while an exception is being handled: when memory ran out, tells the user and returns

@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 
 #include "app/datagridtable.h"
+#include "app/recentplaces.h"
 #include "canvas/guipanel.h"
 #include "core/numbers.h"
 #include "resources/resources.h"
@@ -152,6 +153,9 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     SetIcon(LoadResourceIcon("aaaa"));
     Bind(EVT_CANVAS_POSITION, &TolvekDigitizerFrame::OnCanvasPosition, this);
     GetDocument().AddListener(this);
+    m_recent.reset(new RecentPlaces(m_recentMenu));
+    m_menuRecentProjects->Enable(m_recent->ProjectCount() > 0);
+    InstallFileDrop();
     ResetProject();
 }
 

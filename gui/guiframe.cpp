@@ -50,6 +50,8 @@ void GUIFrame::BuildMenus()
     m_menuOpenProject = m_fileMenu->Append(wxID_ANY, "Open Project");
     m_menuSaveProject = m_fileMenu->Append(wxID_ANY, "Save Project");
     m_menuSaveProjectAs = m_fileMenu->Append(wxID_ANY, "Save Project As");
+    m_recentMenu = new wxMenu();
+    m_menuRecentProjects = m_fileMenu->AppendSubMenu(m_recentMenu, "Recent Projects");
     m_fileMenu->AppendSeparator();
     m_fileMenu->Append(ID_MENU_QUIT, wxString("&Quit") + '\t' + "Alt+F4", "Quit the application");
 
@@ -59,6 +61,8 @@ void GUIFrame::BuildMenus()
     m_menuRedo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Y'));
     m_menuUndo->Enable(false);
     m_menuRedo->Enable(false);
+    m_editMenu->AppendSeparator();
+    m_menuPasteImage = m_editMenu->Append(wxID_ANY, wxString("Paste Image") + '\t' + "Ctrl+V");
 
     m_digitizerMenu = new wxMenu();
     m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, "Import Image");
@@ -293,6 +297,7 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnQuit), ID_MENU_QUIT);            \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnUndo), m_menuUndo->GetId());     \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());     \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnPasteImage), m_menuPasteImage->GetId()); \
     OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \
@@ -339,9 +344,11 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
 void GUIFrame::BindEvents()
 {
     TOLVEK_FRAME_BINDINGS(CONNECT)
+    Connect(wxID_FILE1, wxID_FILE9, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRecentProject));
 }
 
 void GUIFrame::UnbindEvents()
 {
     TOLVEK_FRAME_BINDINGS(DISCONNECT)
+    Disconnect(wxID_FILE1, wxID_FILE9, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRecentProject));
 }

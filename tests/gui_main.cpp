@@ -2,6 +2,7 @@
 // and every modal dialog that no test expected, fails the current test instead of hanging.
 #include <gtest/gtest.h>
 
+#include <wx/config.h>
 #include <wx/image.h>
 #include <wx/wx.h>
 
@@ -36,6 +37,9 @@ public:
     bool OnInit() override
     {
         wxInitAllImageHandlers();
+        // No configuration is made on demand in the user's home: the recent projects and
+        // folders of the tests live in memory, or in a configuration a test sets itself.
+        wxConfigBase::DontCreateOnDemand();
         return true;
     }
 };
