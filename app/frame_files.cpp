@@ -69,7 +69,8 @@ bool TolvekDigitizerFrame::OpenFile(const wxString& path)
 bool TolvekDigitizerFrame::ImportPictureFile(const wxString& path)
 {
     m_recent->RememberFolder(RecentPlaces::Pictures, path);
-    if (IsPdfFile(path))
+    // A file named .pdf that is no PDF is said to be so, in the PDF's words.
+    if (IsPdfFile(path) || wxFileName(path).GetExt().Lower() == "pdf")
         return ImportPdf(path);
     const unsigned pages = CountPicturePages(path);
     if (pages > 1)

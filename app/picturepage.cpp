@@ -102,6 +102,13 @@ void PicturePageDialog::OnPageSelected(wxCommandEvent&)
     ShowSize();
 }
 
+void PicturePageDialog::OnPageActivated(wxCommandEvent&)
+{
+    ShowSize();
+    if (m_okButton->IsEnabled())
+        EndModal(wxID_OK);
+}
+
 void PicturePageDialog::OnResolution(wxSpinEvent&)
 {
     ShowSize();

@@ -24,6 +24,8 @@ public:
 protected:
     void OnPageSelected(wxCommandEvent& event) override;
     void OnResolution(wxSpinEvent& event) override;
+    // A double click takes the page as OK does, when OK may be pressed.
+    void OnPageActivated(wxCommandEvent& event) override;
 
 private:
     const PdfPages* m_pdf = nullptr;

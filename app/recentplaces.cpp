@@ -2,6 +2,7 @@
 
 #include <wx/config.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 
 namespace {
@@ -72,5 +73,8 @@ void RecentPlaces::Save()
         if (!m_folders[kind].empty())
             config->Write(kFolderKeys[kind], m_folders[kind]);
     config->SetPath(old);
+    // A configuration that cannot be written (a read-only home) keeps the places for this run;
+    // telling the user at every file opened would help nobody.
+    wxLogNull quiet;
     config->Flush();
 }

@@ -5,9 +5,12 @@
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "app/tolvekdigitizerframe.h"
 #include "persist/staging.h"
@@ -19,10 +22,19 @@ bool TolvekDigitizerApp::OnInit()
         return false;
     RemoveStagingLeftovers(wxStandardPaths::Get().GetTempDir());
     // The recent projects and folders go to $XDG_CONFIG_HOME/tolvek-digitizer/tolvek-digitizer.conf
-    // (~/.config/... by default), where desktop programs keep their settings.
-    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    delete wxConfigBase::Set(new wxFileConfig("tolvek-digitizer", wxEmptyString, wxEmptyString, wxEmptyString,
-                                              wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_SUBDIR));
+    // (~/.config/... by default), where desktop programs keep their settings. The folder is made
+    // first: the configuration writes its file there but makes no folder.
+    wxString configHome;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &configHome) || !wxIsAbsolutePath(configHome))
+        configHome = wxGetHomeDir() + "/.config";
+    const wxString configFolder = configHome + "/tolvek-digitizer";
+    {
+        wxLogNull quiet; // without a folder the settings are kept for this run only
+        wxFileName::Mkdir(configFolder, 0700, wxPATH_MKDIR_FULL);
+    }
+    delete wxConfigBase::Set(new wxFileConfig("tolvek-digitizer", wxEmptyString,
+                                              configFolder + "/tolvek-digitizer.conf", wxEmptyString,
+                                              wxCONFIG_USE_LOCAL_FILE));
     wxInitAllImageHandlers();
     TolvekDigitizerFrame* frame = new TolvekDigitizerFrame(nullptr);
     frame->Show(true);

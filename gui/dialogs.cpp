@@ -239,11 +239,14 @@ dlgPicturePage::dlgPicturePage(wxWindow* parent, wxWindowID id, const wxString& 
     Centre(wxBOTH);
 
     m_pageList->Connect(wxEVT_LISTBOX, wxCommandEventHandler(dlgPicturePage::OnPageSelected), nullptr, this);
+    m_pageList->Connect(wxEVT_LISTBOX_DCLICK, wxCommandEventHandler(dlgPicturePage::OnPageActivated), nullptr, this);
     m_resolutionSpin->Connect(wxEVT_SPINCTRL, wxSpinEventHandler(dlgPicturePage::OnResolution), nullptr, this);
 }
 
 dlgPicturePage::~dlgPicturePage()
 {
     m_pageList->Disconnect(wxEVT_LISTBOX, wxCommandEventHandler(dlgPicturePage::OnPageSelected), nullptr, this);
+    m_pageList->Disconnect(wxEVT_LISTBOX_DCLICK, wxCommandEventHandler(dlgPicturePage::OnPageActivated), nullptr,
+                           this);
     m_resolutionSpin->Disconnect(wxEVT_SPINCTRL, wxSpinEventHandler(dlgPicturePage::OnResolution), nullptr, this);
 }

@@ -114,6 +114,8 @@ protected:
     wxButton* m_cancelButton;
 
     virtual void OnPageSelected(wxCommandEvent& event) { event.Skip(); }
+    // A double click on a page.
+    virtual void OnPageActivated(wxCommandEvent& event) { event.Skip(); }
     virtual void OnResolution(wxSpinEvent& event) { event.Skip(); }
 
 public:

@@ -16,6 +16,9 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/sstream.h>
+#include <wx/spinctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "app/picturepage.h"
 #include "app/recentplaces.h"
@@ -156,6 +159,7 @@ TEST_F(PicturesIn, APdfThatCannotBeUsedIsReportedAndChangesNothing)
     canvas->GetDocument().SetPicture(before, "before.png");
     struct Case { const char* name; std::string bytes; const char* message; };
     for (const Case& c : {Case{"damaged.pdf", "%PDF-1.7\n%garbage", "is damaged or is no PDF file."},
+                          Case{"nothing.pdf", "", "is damaged or is no PDF file."},
                           Case{"empty.pdf", EmptyPdf(), "has no pages."},
                           Case{"locked.pdf", PasswordPdf(), "is protected by a password."}}) {
         SCOPED_TRACE(c.name);
@@ -237,6 +241,41 @@ TEST_F(PicturesIn, PasteImageTakesTheClipboardPictureAsOneStep)
     }
     wxTEST_DIALOG(PasteImage(), wxExpectModal<wxMessageDialog>(wxOK).Describe("no picture on the clipboard"));
     EXPECT_TRUE(SamePixels(Picture(), picture));
+}
+
+TEST_F(PicturesIn, CtrlVOnTheCanvasPastesThePictureAndATextFieldKeepsItsOwnPaste)
+{
+    const wxImage picture = Chart(30, 20, 140);
+    {
+        wxClipboardLocker clipboard;
+        wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(picture)));
+    }
+    // Typed on the keyboard while the canvas has the focus, until the picture is there.
+    canvas->SetFocus();
+    Pump();
+    wxUIActionSimulator keys;
+    keys.Char('V', wxMOD_CONTROL);
+    for (const wxLongLong deadline = wxGetLocalTimeMillis() + 2000;
+         !Picture().IsOk() && wxGetLocalTimeMillis() < deadline;) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    EXPECT_TRUE(SamePixels(Picture(), picture));
+
+    // In the Decimal field Ctrl+V pastes text into the field: no picture is taken, no message.
+    canvas->GetDocument().Undo();
+    {
+        wxClipboardLocker clipboard;
+        wxTheClipboard->SetData(new wxTextDataObject("4"));
+    }
+    frame->m_decimalSpin->SetFocus();
+    Pump();
+    keys.Char('V', wxMOD_CONTROL);
+    for (const wxLongLong deadline = wxGetLocalTimeMillis() + 500; wxGetLocalTimeMillis() < deadline;) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    EXPECT_FALSE(Picture().IsOk());
 }
 
 TEST_F(PicturesIn, APastedPictureClaimingTooManyPixelsIsRefusedBeforeDecoding)
