@@ -21,25 +21,27 @@ bool TolvekDigitizerApp::OnInit()
     if (!wxApp::OnInit())
         return false;
     RemoveStagingLeftovers(wxStandardPaths::Get().GetTempDir());
-    // The recent projects and folders go to $XDG_CONFIG_HOME/tolvek-digitizer/tolvek-digitizer.conf
-    // (~/.config/... by default), where desktop programs keep their settings. The folder is made
-    // first: the configuration writes its file there but makes no folder.
-    wxString configHome;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &configHome) || !wxIsAbsolutePath(configHome))
-        configHome = wxGetHomeDir() + "/.config";
-    const wxString configFolder = configHome + "/tolvek-digitizer";
+    // The folder is made first: the configuration writes its file there but makes no folder.
+    const wxFileName configFile(UserConfigFile());
     {
         wxLogNull quiet; // without a folder the settings are kept for this run only
-        wxFileName::Mkdir(configFolder, 0700, wxPATH_MKDIR_FULL);
+        wxFileName::Mkdir(configFile.GetPath(), 0700, wxPATH_MKDIR_FULL);
     }
-    delete wxConfigBase::Set(new wxFileConfig("tolvek-digitizer", wxEmptyString,
-                                              configFolder + "/tolvek-digitizer.conf", wxEmptyString,
-                                              wxCONFIG_USE_LOCAL_FILE));
+    delete wxConfigBase::Set(new wxFileConfig("tolvek-digitizer", wxEmptyString, configFile.GetFullPath(),
+                                              wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
     wxInitAllImageHandlers();
     TolvekDigitizerFrame* frame = new TolvekDigitizerFrame(nullptr);
     frame->Show(true);
     OpenStartFile(frame);
     return true;
+}
+
+wxString UserConfigFile()
+{
+    wxString configHome;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &configHome) || !wxIsAbsolutePath(configHome))
+        configHome = wxGetHomeDir() + "/.config";
+    return configHome + "/tolvek-digitizer/tolvek-digitizer.conf";
 }
 
 void TolvekDigitizerApp::OnInitCmdLine(wxCmdLineParser& parser)

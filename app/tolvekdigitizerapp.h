@@ -9,7 +9,7 @@ class TolvekDigitizerApp : public wxApp
 {
 public:
     // Removes what earlier runs that were killed left in the temporary folder, reads the command
-    // line, points the configuration at the user's XDG configuration folder, registers the image
+    // line, points the configuration at UserConfigFile(), registers the image
     // handlers, then builds and shows the main window and opens the file named on the command
     // line, if any.
     bool OnInit() override;
@@ -29,6 +29,11 @@ public:
 private:
     wxString m_startFile;
 };
+
+// The file that keeps the recent projects and the folders of the file dialogs:
+// $XDG_CONFIG_HOME/tolvek-digitizer/tolvek-digitizer.conf, ~/.config/... when XDG_CONFIG_HOME is
+// unset or not an absolute path (as the XDG base directory rules say).
+wxString UserConfigFile();
 
 // Called while an exception is being handled: when memory ran out, tells the user and returns
 // true (the command ends, the program goes on); false for any other exception.

@@ -79,6 +79,16 @@ std::string PasswordPdf()
                           "/Encrypt 4 0 R /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]");
 }
 
+std::string TurnedPdf()
+{
+    const std::string content = "0 g 0 0 20 100 re f";
+    return HandWrittenPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate 90 /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                               "\nendstream"},
+                          "");
+}
+
 void WriteTiffPages(const wxString& path, const std::vector<wxImage>& pages)
 {
     TIFF* tiff = TIFFOpen(path.fn_str(), "w");

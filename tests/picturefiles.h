@@ -26,6 +26,9 @@ void WriteChartPdf(const wxString& path, const std::vector<PdfPageSize>& pages);
 // page tree holds no page, and one encrypted with a user password that is not empty.
 std::string EmptyPdf();
 std::string PasswordPdf();
+// A PDF of one page of 200 x 100 points turned a quarter (/Rotate 90), a black bar of 20 x 100
+// points along its media box's left edge: shown 100 x 200, with the bar along the top.
+std::string TurnedPdf();
 
 // Writes the pictures as the pages of one uncompressed RGB TIFF.
 void WriteTiffPages(const wxString& path, const std::vector<wxImage>& pages);

@@ -349,6 +349,22 @@ TEST_F(PicturesIn, TheFileOnTheCommandLineIsOpenedAtStart)
     EXPECT_TRUE(SamePixels(Picture(), picture));
 }
 
+TEST(UserConfiguration, LivesInTheXdgConfigurationFolder)
+{
+    wxString old;
+    const bool had = wxGetEnv("XDG_CONFIG_HOME", &old);
+    wxSetEnv("XDG_CONFIG_HOME", "/some/where");
+    EXPECT_EQ(UserConfigFile(), "/some/where/tolvek-digitizer/tolvek-digitizer.conf");
+    for (const char* ignored : {"", "relative/folder"}) {
+        wxSetEnv("XDG_CONFIG_HOME", ignored);
+        EXPECT_EQ(UserConfigFile(), wxGetHomeDir() + "/.config/tolvek-digitizer/tolvek-digitizer.conf") << ignored;
+    }
+    wxUnsetEnv("XDG_CONFIG_HOME");
+    EXPECT_EQ(UserConfigFile(), wxGetHomeDir() + "/.config/tolvek-digitizer/tolvek-digitizer.conf");
+    if (had)
+        wxSetEnv("XDG_CONFIG_HOME", old);
+}
+
 // A configuration of its own, in memory, for the main windows this test makes.
 class RecentProjects : public PicturesIn
 {

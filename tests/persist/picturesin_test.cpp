@@ -81,6 +81,24 @@ TEST(PdfPages, APageRendersAtTwoResolutionsWithItsSizeAndMarkerInPlace)
     EXPECT_EQ(thumbnail.GetSize(), wxSize(96, 64));
 }
 
+TEST(PdfPages, APageTurnedByAQuarterIsRenderedAsItIsShown)
+{
+    scratch::Folder folder;
+    scratch::WriteBytes(folder / "turned.pdf", TurnedPdf());
+    PdfPages pdf(folder / "turned.pdf");
+    ASSERT_TRUE(pdf.IsOk()) << pdf.Error();
+    EXPECT_EQ(pdf.PageSize(0), wxRealPoint(100, 200));
+    wxImage image;
+    ASSERT_TRUE(pdf.Render(0, 144, image, nullptr));
+    EXPECT_EQ(image.GetSize(), wxSize(200, 400));
+    EXPECT_EQ(pdf.RenderedSize(0, 144), image.GetSize());
+    // The bar along the media box's left edge lies along the top once turned clockwise.
+    EXPECT_TRUE(IsDark(image, 100, 10));
+    EXPECT_TRUE(IsDark(image, 5, 30));
+    EXPECT_TRUE(IsWhite(image, 100, 60));
+    EXPECT_TRUE(IsWhite(image, 100, 390));
+}
+
 TEST(PdfPages, AFileThatCannotBeUsedIsRefusedWithItsReason)
 {
     scratch::Folder folder;
