@@ -37,6 +37,41 @@ void WriteChartPdf(const wxString& path, const std::vector<PdfPageSize>& pages)
     cairo_surface_destroy(surface);
 }
 
+const std::vector<ChartPoint>& ChartData()
+{
+    static const std::vector<ChartPoint> data = {{1, 12}, {2.5, 47}, {4, 30.5}, {6.2, 81}, {7.7, 64.25}, {9, 95}};
+    return data;
+}
+
+ChartPoint ChartPlace(const ChartPoint& data)
+{
+    return {50 + data.x * 30, 230 - data.y * 2};
+}
+
+void WriteDataChartPdf(const wxString& path)
+{
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.utf8_str().data(), 400, 260);
+    cairo_t* cr = cairo_create(surface);
+    // Circles, not squares: poppler snaps the edges of a rectangle to whole pixels.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const ChartPoint& corner : {ChartPoint{0, 0}, ChartPoint{10, 100}}) {
+        const ChartPoint at = ChartPlace(corner);
+        cairo_arc(cr, at.x, at.y, 4, 0, 2 * 3.14159265358979);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0.8, 0, 0);
+    for (const ChartPoint& point : ChartData()) {
+        const ChartPoint at = ChartPlace(point);
+        cairo_arc(cr, at.x, at.y, 4, 0, 2 * 3.14159265358979);
+        cairo_fill(cr);
+    }
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
 namespace {
 
 // A PDF of the given objects (numbered from 1) with its cross-reference table and a trailer

@@ -35,3 +35,13 @@ void WriteTiffPages(const wxString& path, const std::vector<wxImage>& pages);
 
 // The picture as a WebP file, lossless or lossy (quality 90), with its alpha where it has one.
 std::vector<unsigned char> EncodeWebp(const wxImage& picture, bool lossless);
+
+// A chart of known data for digitizing: on a page of 400 x 260 points, the plot area runs from
+// (50, 230) for the data point (0, 0) to (350, 30) for (10, 100); a black circle of 8 points
+// across marks each of the two corners and a red one each data point (nothing
+// else is drawn near them, so that a marker's centre is the mean of its ink).
+struct ChartPoint { double x, y; };
+const std::vector<ChartPoint>& ChartData();
+// Where a data point lies on the page, in points from the top-left corner.
+ChartPoint ChartPlace(const ChartPoint& data);
+void WriteDataChartPdf(const wxString& path);

@@ -3,14 +3,18 @@
 // anything is decoded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/image.h>
 #include <wx/mstream.h>
 
+#include "document/document.h"
 #include "persist/pdfpages.h"
+#include "persist/textformats.h"
 #include "persist/pictureguard.h"
 #include "persist/project.h"
 #include "persist/webp.h"
@@ -305,6 +309,121 @@ TEST(WebpPictures, EveryCutIsRefusedAndLargeOrAnimatedClaimsBeforeDecoding)
                                                 "Digitizer shows pictures whose diagonal is at most 32765 pixels.");
     EXPECT_EQ(check(extended(0x02, 45, 27)),
               "The picture 'chart.webp' is of a kind Tolvek Digitizer does not read (an animated WebP).");
+}
+
+// The centre of the marker near (x, y), in pixels: the mean of the pixels darker than the paper
+// within half a marker of it, each weighed by its darkness, as a careful click would find it.
+wxRealPoint MarkerCentre(const wxImage& image, double x, double y, double radius)
+{
+    double sum = 0, sx = 0, sy = 0;
+    for (int py = int(y - radius); py <= int(y + radius); ++py)
+        for (int px = int(x - radius); px <= int(x + radius); ++px) {
+            if (px < 0 || py < 0 || px >= image.GetWidth() || py >= image.GetHeight())
+                continue;
+            const double ink = 255.0 - (image.GetRed(px, py) + image.GetGreen(px, py) + image.GetBlue(px, py)) / 3.0;
+            if (ink < 20)
+                continue;
+            // A pixel's centre lies half a pixel in from its corner.
+            sum += ink;
+            sx += ink * (px + 0.5);
+            sy += ink * (py + 0.5);
+        }
+    return sum > 0 ? wxRealPoint(sx / sum, sy / sum) : wxRealPoint(-1, -1);
+}
+
+// The chart's picture as each kind of input makes it.
+struct InputKind
+{
+    const char* name;
+    double dpi; // of the rendering the picture comes from
+    std::function<wxImage(const wxString& pdf, const wxString& folder)> make;
+};
+
+wxImage Rendered(const wxString& pdf, double dpi)
+{
+    PdfPages pages(pdf);
+    wxImage image;
+    EXPECT_TRUE(pages.Render(0, dpi, image, nullptr));
+    return image;
+}
+
+TEST(PicturesIn, AChartFromEachKindOfInputDigitizesToItsData)
+{
+    static const bool handlers = (wxInitAllImageHandlers(), true);
+    (void)handlers;
+    scratch::Folder folder;
+    const wxString pdf = folder / "chart.pdf";
+    WriteDataChartPdf(pdf);
+    const std::vector<InputKind> kinds = {
+        {"PDF at 72 dpi", 72, [](const wxString& f, const wxString&) { return Rendered(f, 72); }},
+        {"PDF at 300 dpi", 300, [](const wxString& f, const wxString&) { return Rendered(f, 300); }},
+        {"TIFF, second page", 150,
+         [](const wxString& f, const wxString& dir) {
+             WriteTiffPages(dir + "/scan.tif", {wxImage(20, 20), Rendered(f, 150)});
+             wxImage image;
+             EXPECT_TRUE(LoadPictureFile(dir + "/scan.tif", image, 1));
+             return image;
+         }},
+        {"WebP, lossless", 150,
+         [](const wxString& f, const wxString& dir) {
+             const Bytes webp = EncodeWebp(Rendered(f, 150), true);
+             PutBytes(dir + "/chart.webp", std::string(webp.begin(), webp.end()));
+             wxImage image;
+             EXPECT_TRUE(LoadPictureFile(dir + "/chart.webp", image));
+             return image;
+         }},
+        {"WebP, lossy", 150,
+         [](const wxString& f, const wxString&) {
+             const Bytes webp = EncodeWebp(Rendered(f, 150), false);
+             wxImage image;
+             EXPECT_TRUE(LoadPictureData(webp.data(), webp.size(), "pasted", image));
+             return image;
+         }},
+        {"PNG bytes, as pasted", 150,
+         [](const wxString& f, const wxString&) {
+             const Bytes png = EncodePicture(Rendered(f, 150), wxBITMAP_TYPE_PNG);
+             wxImage image;
+             EXPECT_TRUE(LoadPictureData(png.data(), png.size(), "pasted", image));
+             return image;
+         }},
+    };
+    for (const InputKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const wxImage picture = kind.make(pdf, folder.Path());
+        ASSERT_TRUE(picture.IsOk());
+        const double scale = kind.dpi / 72.0;
+        auto centre = [&](const ChartPoint& data) {
+            const ChartPoint at = ChartPlace(data);
+            return MarkerCentre(picture, at.x * scale, at.y * scale, 5 * scale);
+        };
+        Document doc;
+        doc.SetPicture(picture, kind.name);
+        doc.BeginCalibration();
+        const wxRealPoint low = centre({0, 0}), high = centre({10, 100});
+        EXPECT_EQ(doc.CalibrationPick(low.x, low.y), Document::CalibrationPickResult::NeedMore);
+        EXPECT_EQ(doc.CalibrationPick(high.x, high.y), Document::CalibrationPickResult::Valid);
+        doc.SetCalibrationRealPoint(0, 0, 0);
+        doc.SetCalibrationRealPoint(1, 10, 100);
+        doc.AddPackage("curve");
+        for (const ChartPoint& point : ChartData()) {
+            const wxRealPoint at = centre(point);
+            doc.PickPoint(at.x, at.y);
+        }
+        // The tab export, value by value, against the data the chart was drawn from.
+        const std::vector<wxString> lines = FormatExportFile(doc.Packages(), 6);
+        ASSERT_EQ(lines.size(), ChartData().size() + 2);
+        EXPECT_EQ(lines[0], "curve");
+        double worst = 0;
+        for (size_t i = 0; i < ChartData().size(); ++i) {
+            const wxRealPoint real = ParsePointLine(lines[1 + i]);
+            // Real units to pixels: 10 units of X are 300 points, 100 of Y 200 points.
+            const double dx = (real.x - ChartData()[i].x) * 30 * scale, dy = (real.y - ChartData()[i].y) * 2 * scale;
+            worst = std::max(worst, std::hypot(dx, dy));
+        }
+        std::printf("%-22s %5d x %4d px: largest error %.3f px\n", kind.name, picture.GetWidth(), picture.GetHeight(),
+                    worst);
+        EXPECT_LT(worst, 0.1);
+    }
 }
 
 } // namespace
