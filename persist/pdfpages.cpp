@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
@@ -17,6 +19,19 @@
 #include <wx/log.h>
 
 namespace {
+
+// One row of poppler's pixels (native 32-bit words 0xAARRGGBB) as the picture's RGB bytes.
+// The two rows never overlap; saying so lets the compiler keep the loop tight.
+void ConvertRow(const unsigned char* __restrict in, unsigned char* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, in + 4 * static_cast<size_t>(x), 4);
+        out[3 * x] = static_cast<unsigned char>(v >> 16);
+        out[3 * x + 1] = static_cast<unsigned char>(v >> 8);
+        out[3 * x + 2] = static_cast<unsigned char>(v);
+    }
+}
 
 // poppler writes what it finds wrong in a file to standard error; the user hears of it from
 // the messages here instead.
@@ -136,17 +151,22 @@ wxImage PdfPages::RenderUnchecked(int page, double dpi) const
     if (!picture.IsOk())
         return wxImage();
     // Each pixel is a native 32-bit word 0xAARRGGBB on the white paper the renderer lays first.
-    unsigned char* out = picture.GetData();
-    for (int y = 0; y < height; ++y) {
-        const char* row = rendered.const_data() + static_cast<size_t>(y) * rendered.bytes_per_row();
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, row + 4 * static_cast<size_t>(x), 4);
-            *out++ = static_cast<unsigned char>(v >> 16);
-            *out++ = static_cast<unsigned char>(v >> 8);
-            *out++ = static_cast<unsigned char>(v);
-        }
-    }
+    // The rows are shared out among the cores: a page at 600 dpi has 35 million pixels.
+    const char* const data = rendered.const_data();
+    const size_t stride = static_cast<size_t>(rendered.bytes_per_row());
+    unsigned char* const out = picture.GetData();
+    auto convert = [=](int first, int last) {
+        for (int y = first; y < last; ++y)
+            ConvertRow(reinterpret_cast<const unsigned char*>(data) + static_cast<size_t>(y) * stride,
+                       out + static_cast<size_t>(y) * width * 3, width);
+    };
+    const int threads = static_cast<int>(std::min<std::uint64_t>(
+        std::max(1u, std::thread::hardware_concurrency()), std::uint64_t(width) * height / (1 << 20) + 1));
+    std::vector<std::thread> workers;
+    for (int k = 1; k < threads; ++k)
+        workers.emplace_back(convert, int(std::int64_t(height) * k / threads), int(std::int64_t(height) * (k + 1) / threads));
+    convert(0, int(std::int64_t(height) / threads));
+    for (std::thread& worker : workers) worker.join();
     return picture;
 }
 
