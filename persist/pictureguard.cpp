@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -686,8 +687,9 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
         return;
     // The chain of directories: each ends with the offset of the next, 0 after the last.
     std::vector<std::uint64_t> directories;
+    std::set<std::uint64_t> seen;
     for (std::uint64_t next = u32(head + 4); next != 0 && directories.size() < 65536;) {
-        if (std::find(directories.begin(), directories.end(), next) != directories.end())
+        if (!seen.insert(next).second)
             break;
         unsigned char countBytes[2];
         if (!at(next, countBytes, 2))

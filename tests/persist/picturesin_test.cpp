@@ -219,6 +219,35 @@ TEST(TiffPages, ALaterPageClaimingTooManyPixelsIsRefusedFromItsDirectory)
               "is at most 998 pixels.");
 }
 
+TEST(TiffPages, AChainOfDirectoriesThatLoopsBackEndsWhereItLoops)
+{
+    scratch::Folder folder;
+    const wxString path = folder / "loop.tif";
+    WriteTiffPages(path, TiffPages());
+    // The last directory's link made to point back at the first (libtiff writes little-endian).
+    std::string bytes = ReadBytes(path);
+    auto u16 = [&](size_t at) { return unsigned((unsigned char)bytes[at]) | unsigned((unsigned char)bytes[at + 1]) << 8; };
+    auto u32 = [&](size_t at) { return size_t(u16(at)) | size_t(u16(at + 2)) << 16; };
+    const size_t first = u32(4);
+    size_t ifd = first, link = 0;
+    for (int page = 0; page < 3; ++page) {
+        link = ifd + 2 + 12 * u16(ifd);
+        ifd = u32(link);
+    }
+    ASSERT_EQ(ifd, 0u) << "three pages";
+    for (int k = 0; k < 4; ++k) bytes[link + k] = char((first >> (8 * k)) & 0xff);
+    PutBytes(path, bytes);
+    EXPECT_EQ(CountPicturePages(path), 3u);
+    EXPECT_EQ(CheckPictureFile(path, PictureLimits(), 2), "");
+    EXPECT_EQ(CheckPictureFile(path, PictureLimits(), 3), "The picture 'loop.tif' has no page 4: it has 3.");
+    static const bool handlers = (wxInitAllImageHandlers(), true);
+    (void)handlers;
+    wxLogNull quiet;
+    wxImage last;
+    EXPECT_TRUE(LoadPictureFile(path, last, 2));
+    EXPECT_TRUE(SamePixels(last, TiffPages()[2]));
+}
+
 TEST(WebpPictures, LosslessLossyAndTransparentPicturesDecodeAsTheyWereMade)
 {
     const wxImage picture = PatternPicture(45, 27);
