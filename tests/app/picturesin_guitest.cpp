@@ -233,6 +233,18 @@ TEST_F(PicturesIn, PasteImageTakesTheClipboardPictureAsOneStep)
     canvas->GetDocument().Undo();
     EXPECT_FALSE(Picture().IsOk());
 
+    // A picture file copied in a file manager is imported as Import Image takes it.
+    const wxImage copied = Chart(21, 13, 60);
+    {
+        wxClipboardLocker clipboard;
+        wxFileDataObject* files = new wxFileDataObject;
+        files->AddFile(PngFile("copied.png", copied));
+        wxTheClipboard->SetData(files);
+    }
+    PasteImage();
+    EXPECT_TRUE(SamePixels(Picture(), copied));
+    canvas->GetDocument().Undo();
+
     // Text is no picture: a message, and the picture stays.
     canvas->GetDocument().SetPicture(picture, "before.png");
     {
