@@ -3,6 +3,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "app/recentplaces.h"
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
 #include "app/savename.h"
@@ -10,14 +11,12 @@
 
 void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, "Open Image File", wxEmptyString, wxEmptyString,
-                        "Image Files|*.png;*.bmp;*.gif;*.jpeg;*.jpg", wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
+    wxFileDialog dialog(this, "Open Image File", GetRecentPlaces().Folder(RecentPlaces::Pictures), wxEmptyString,
+                        "Image Files|*.png;*.bmp;*.gif;*.jpeg;*.jpg;*.tif;*.tiff;*.webp;*.pdf", wxFD_OPEN,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxImage before = GetDocument().Picture();
-    m_canvas->LoadImage(dialog.GetPath());
-    if (!GetDocument().Picture().IsSameAs(before) && GetDocument().Picture().IsOk()) {
+    if (ImportPictureFile(dialog.GetPath()) && GetDocument().Picture().IsOk()) {
         // A new picture: the calibration comes next.
         m_nextStep = NextStep::Calibrate;
         ShowNextStep();

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "app/recentplaces.h"
 #include "app/savename.h"
 #include "app/tolvekdigitizerframe.h"
 #include "app/widecolumnsdialog.h"
@@ -16,7 +17,7 @@ void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
     if (GetDocument().Packages().empty())
         return;
     // The type list's order is the formats' order: the program's tab form, CSV, wide CSV.
-    wxFileDialog dialog(this, "Save data file", wxEmptyString, wxEmptyString,
+    wxFileDialog dialog(this, "Save data file", GetRecentPlaces().Folder(RecentPlaces::Data), wxEmptyString,
                         "text files (*.txt)|*.txt|CSV (*.csv)|*.csv|Wide CSV, one column per package (*.csv)|*.csv",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
@@ -38,6 +39,7 @@ void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
     const wxString path = WithDefaultExtension(dialog.GetPath(), format == ExportFormat::Tab ? "txt" : "csv");
     if (!MayReplaceFile(path, dialog.GetPath()))
         return;
+    GetRecentPlaces().RememberFolder(RecentPlaces::Data, path);
     // A failure is reported by the writer's log message; the old file stays as it was.
     if (format == ExportFormat::Tab) {
         m_canvas->WriteDataFile(path, false);

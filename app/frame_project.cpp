@@ -8,6 +8,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "app/recentplaces.h"
 #include "app/savename.h"
 #include "canvas/guipanel.h"
 #include "persist/project.h"
@@ -41,8 +42,8 @@ void TolvekDigitizerFrame::OnOpenProject(wxCommandEvent&)
 {
     if (!MayDiscardProject())
         return;
-    wxFileDialog dialog(this, "Open project file", wxEmptyString, wxEmptyString, ProjectWildcard, wxFD_OPEN,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog dialog(this, "Open project file", m_recent->Folder(RecentPlaces::Projects), wxEmptyString,
+                        ProjectWildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.SetName("filedlg"); // GTK's file dialog ignores the name given to its constructor
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -67,6 +68,7 @@ bool TolvekDigitizerFrame::OpenProjectFile(const wxString& path)
     }
     m_canvas->Refresh();
     m_projectPath = path;
+    NoteRecentProject(path);
     return true;
 }
 
@@ -104,13 +106,14 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
         return SaveOutcome::Failed;
     }
     GetDocument().MarkSaved();
+    NoteRecentProject(m_projectPath);
     return SaveOutcome::Saved;
 }
 
 TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProjectAs()
 {
-    wxFileDialog dialog(this, "Save project file", wxEmptyString, wxEmptyString, ProjectWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog dialog(this, "Save project file", m_recent->Folder(RecentPlaces::Projects), wxEmptyString,
+                        ProjectWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.SetName("filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return SaveOutcome::Cancelled;

@@ -1,5 +1,8 @@
 #include "app/tolvekdigitizerframe.h"
 
+#include <wx/spinctrl.h>
+#include <wx/textentry.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -10,6 +13,7 @@
 #include <wx/statusbr.h>
 
 #include "app/datagridtable.h"
+#include "app/recentplaces.h"
 #include "canvas/guipanel.h"
 #include "core/numbers.h"
 #include "resources/resources.h"
@@ -154,6 +158,9 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     GetDocument().AddListener(this);
     m_decimalSpin->Bind(wxEVT_KILL_FOCUS, &TolvekDigitizerFrame::OnDecimalKillFocus, this);
     LoadViewChoices();
+    m_recent.reset(new RecentPlaces(m_recentMenu));
+    m_menuRecentProjects->Enable(m_recent->ProjectCount() > 0);
+    InstallFileDrop();
     ResetProject();
 }
 
@@ -494,8 +501,14 @@ void TolvekDigitizerFrame::OnCharHook(wxKeyEvent& event)
         DeleteGridSelection();
         return;
     }
-    // The menu accelerators, which the grids would otherwise take as their own keys.
-    const int command = AcceleratorCommand(event);
+    // The menu accelerators, which the grids would otherwise take as their own keys. A text
+    // field keeps its own editing keys (paste, copy, cut, select all).
+    const bool textKey = event.GetModifiers() == wxMOD_CONTROL &&
+                         (key == 'V' || key == 'v' || key == 'C' || key == 'c' || key == 'X' || key == 'x' ||
+                          key == 'A' || key == 'a');
+    const bool textField = dynamic_cast<wxTextEntry*>(focus) || dynamic_cast<wxSpinCtrl*>(focus) ||
+                           dynamic_cast<wxSpinCtrlDouble*>(focus);
+    const int command = textKey && textField ? wxID_NONE : AcceleratorCommand(event);
     if (command != wxID_NONE) {
         wxCommandEvent menu(wxEVT_COMMAND_MENU_SELECTED, command);
         menu.SetEventObject(this);

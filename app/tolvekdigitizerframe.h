@@ -4,8 +4,12 @@
 // frame_export.cpp, frame_help.cpp.
 #pragma once
 
+#include <memory>
+
 #include "document/document.h"
 #include "gui/guiframe.h"
+
+class RecentPlaces;
 
 class TolvekDigitizerFrame : public GUIFrame, public DocumentListener
 {
@@ -36,6 +40,20 @@ public:
     // tab-separated text with a header line onto the clipboard; false without a package or a
     // clipboard.
     bool CopyData();
+    // A file from outside the file dialogs (dropped on the window, given on the command line):
+    // a project (.tdp) is opened, asking first about unsaved changes as Open Project does; any
+    // other file is imported as Import Image takes it. False when nothing changed.
+    bool OpenFile(const wxString& path);
+    // Import Image after its file dialog: a PDF asks for its page and resolution, a TIFF of
+    // several pages for its page, and the picture becomes the document's in one undoable step.
+    // False, with the user told why, when the picture stays as it was.
+    bool ImportPictureFile(const wxString& path);
+    // Edit > Paste Image: the picture on the clipboard (a picture file's bytes, a copied picture
+    // file, or a bitmap) taken as Import Image takes a file. False when there was none (the user
+    // is told) or it was refused.
+    bool PasteImage();
+    // The recent projects and the folders the file dialogs start in.
+    RecentPlaces& GetRecentPlaces() { return *m_recent; }
 
     // The project the window shows: the canvas's document.
     Document& GetDocument();
@@ -60,6 +78,7 @@ protected:
     void OnOpenProject(wxCommandEvent& event) override;
     void OnSaveProject(wxCommandEvent& event) override;
     void OnSaveProjectAs(wxCommandEvent& event) override;
+    void OnRecentProject(wxCommandEvent& event) override;
 
 private:
     // How a save ended: written, given up by the user in the file dialog, or failed (the user
@@ -77,6 +96,7 @@ protected:
     void OnUndo(wxCommandEvent& event) override;
     void OnRedo(wxCommandEvent& event) override;
     void OnCopyData(wxCommandEvent& event) override;
+    void OnPasteImage(wxCommandEvent& event) override;
     void OnCharHook(wxKeyEvent& event) override;
 
     // Digitizing commands
@@ -116,6 +136,15 @@ protected:
 
 private:
     wxString m_projectPath;
+    std::unique_ptr<RecentPlaces> m_recent;
+    // The project at path becomes the first of the recent projects.
+    void NoteRecentProject(const wxString& path);
+    // Files dropped on the window are opened as OpenFile opens them.
+    void InstallFileDrop();
+    // The page and, for a PDF, the resolution asked for; false when the user cancelled or the
+    // file cannot be used (the user has been told).
+    bool ImportPdf(const wxString& path);
+    bool ImportTiffPage(const wxString& path, unsigned pages);
     // The package whose points the data grid shows, or -1.
     int m_gridPackage = -1;
     // True while the data grid reports a selection the user made, which it already shows.

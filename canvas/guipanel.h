@@ -97,7 +97,9 @@ public:
 
     // --- Picture ---
 
-    void LoadImage(const wxString& path);
+    // The picture file at path becomes the document's picture (one undoable step); false when it
+    // was refused or could not be read (the reason has been logged).
+    bool LoadImage(const wxString& path);
     void SetBitmapAngle(double degrees);
     // Zoom In and Zoom Out keep the image point at the middle of the view where it is.
     void ZoomIn();

@@ -192,12 +192,14 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
 
 }  // namespace
 
-void GUIPanel::LoadImage(const wxString& path)
+bool GUIPanel::LoadImage(const wxString& path)
 {
     // A refused or failed picture has been reported; the canvas keeps what it has.
     wxImage loaded;
-    if (LoadPictureFile(path, loaded))
-        m_doc->SetPicture(std::move(loaded), path);
+    if (!LoadPictureFile(path, loaded))
+        return false;
+    m_doc->SetPicture(std::move(loaded), path);
+    return true;
 }
 
 void GUIPanel::SetBitmapAngle(double degrees)

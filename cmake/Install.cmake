@@ -11,6 +11,7 @@
 #   share/tolvek-digitizer/examples/                   sample charts, their true data, a project
 #   share/applications/org.tolvek.digitizer.desktop
 #   share/metainfo/org.tolvek.digitizer.metainfo.xml
+#   share/mime/packages/org.tolvek.digitizer.xml       the project file type (.tdp)
 #   share/icons/hicolor/{48x48,256x256,scalable}/apps/tolvek-digitizer.{png,svg}
 #   share/doc/tolvek-digitizer/{copyright,README.md}
 
@@ -46,6 +47,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${TOLVEK_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${TOLVEK_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The project file type; the desktop entry's MimeType line makes the program its opener. Debian's
+# shared-mime-info and desktop-file-utils rebuild their caches by trigger when the package
+# installs these files.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${TOLVEK_APP_ID}.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 # The icon is named after the program in the hicolor theme; the desktop entry asks for it by name.
 set(TOLVEK_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

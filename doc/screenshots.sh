@@ -5,7 +5,7 @@
 # It drives the program with xdotool the way a user would, following the guide's first
 # walk-through: the main window, the about box, importing the sample chart, the calibration
 # guide, calibrating, adding a package, picking, selecting a point, the Digitizer menu; then the
-# logarithmic sample chart. There is no window manager under Xvfb, so the pictures have no title
+# logarithmic sample chart; last, the page dialog of a PDF import. There is no window manager under Xvfb, so the pictures have no title
 # bars, and menus, buttons and dialog buttons are clicked at measured positions rather than
 # reached with keys (keys go to whichever control has the focus; the data table keeps them all).
 # A step whose window does not appear is reported and skipped; the pictures it would have
@@ -249,4 +249,19 @@ fi
 
 # Leave without saving.
 kill $pid 2>/dev/null || true
+sleep 0.5
+
+# The page dialog of a PDF import: the two sample charts as the pages of one PDF, named on the
+# command line of a program started afresh.
+pdf=$(mktemp --suffix=.pdf)
+rsvg-convert -f pdf -o "$pdf" "$root/doc/images/sample-chart.svg" "$root/doc/images/log-chart.svg"
+./tolvek-digitizer "$pdf" 2>/dev/null &
+pid=$!
+if page=$(wait_window "Import PDF Page"); then
+  shot "$page" pdf-page.png
+else
+  skip pdf-page.png
+fi
+kill $pid 2>/dev/null || true
+rm -f "$pdf"
 sleep 0.5

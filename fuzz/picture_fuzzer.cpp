@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 
 #include "persist/pictureguard.h"
+#include "persist/webp.h"
 
 #include "assert_trap.h"
 
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     wxMemoryInputStream again(data, size);
     const wxString message = CheckPicture(again, "fuzz.pic");
+    // The second page of a TIFF is walked to as Import Image's page dialog asks for it.
+    wxMemoryInputStream secondPage(data, size);
+    CheckPicture(secondPage, "fuzz.pic", PictureLimits(), 1);
     // Whatever passes is whole and fits the canvas at every angle.
     if (message.empty() && header.format != PictureHeader::Unknown &&
         (!header.complete || LargestTurnedSide(header) > PictureLimits().maxBitmapSide))
@@ -33,9 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // And the image handlers decode what passes without harm (small pictures only, to keep the
     // run fast; the size rule is checked above).
     if (message.empty() && header.format != PictureHeader::Unknown && header.width * header.height <= 1u << 20) {
-        wxMemoryInputStream picture(data, size);
         wxImage image;
-        image.LoadFile(picture);
+        if (header.format == PictureHeader::Webp) {
+            // libwebp decodes what the guard passes, at no larger a size than its header claims.
+            if (DecodeWebp(data, size, image) &&
+                (std::uint64_t(image.GetWidth()) > header.width || std::uint64_t(image.GetHeight()) > header.height))
+                __builtin_trap();
+        } else {
+            wxMemoryInputStream picture(data, size);
+            image.LoadFile(picture);
+        }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "gui/dialogs.h"
 
+#include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/settings.h>
 
@@ -157,4 +158,95 @@ dlgAbout::dlgAbout(wxWindow* parent, wxWindowID id, const wxString& title, const
     SetSizer(sizer);
     Layout();
     Centre(wxBOTH);
+}
+
+PageThumbnailList::PageThumbnailList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxVListBox(parent, id, pos, size, wxBORDER_THEME)
+{
+}
+
+void PageThumbnailList::SetPages(size_t count, Thumbnails thumbnails, Labels labels)
+{
+    m_thumbnails = std::move(thumbnails);
+    m_labels = std::move(labels);
+    m_made.clear();
+    SetItemCount(count);
+    Refresh();
+}
+
+wxCoord PageThumbnailList::OnMeasureItem(size_t) const
+{
+    return ThumbnailSide() + 8;
+}
+
+void PageThumbnailList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
+{
+    auto found = m_made.find(n);
+    if (found == m_made.end()) {
+        const wxImage thumbnail = m_thumbnails ? m_thumbnails(n) : wxImage();
+        found = m_made.emplace(n, thumbnail.IsOk() ? wxBitmap(thumbnail) : wxBitmap()).first;
+    }
+    const int side = ThumbnailSide();
+    const wxRect box(rect.x + 4, rect.y + 4, side, side);
+    if (found->second.IsOk()) {
+        const wxBitmap& bitmap = found->second;
+        dc.DrawBitmap(bitmap, box.x + (side - bitmap.GetWidth()) / 2, box.y + (side - bitmap.GetHeight()) / 2);
+    }
+    dc.SetTextForeground(wxSystemSettings::GetColour(IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                    : wxSYS_COLOUR_LISTBOXTEXT));
+    const wxString label = m_labels ? m_labels(n) : wxString::Format("Page %zu", n + 1);
+    dc.DrawLabel(label, wxRect(box.GetRight() + 12, rect.y, rect.width - side - 16, rect.height),
+                 wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+}
+
+dlgPicturePage::dlgPicturePage(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                               const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style)
+{
+    SetSizeHints(wxSize(320, 360), wxDefaultSize);
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+
+    m_pageLabel = new wxStaticText(this, wxID_ANY, "Page", wxDefaultPosition, wxDefaultSize, 0);
+    sizer->Add(m_pageLabel, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    m_pageList = new PageThumbnailList(this, wxID_ANY);
+    sizer->Add(m_pageList, 1, wxEXPAND | wxALL, 10);
+
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    m_resolutionLabel = new wxStaticText(this, wxID_ANY, "Resolution (dpi)", wxDefaultPosition, wxDefaultSize, 0);
+    row->Add(m_resolutionLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    m_resolutionSpin = new wxSpinCtrl(this, wxID_ANY, "300", wxDefaultPosition, wxSize(110, -1), wxSP_ARROW_KEYS,
+                                      72, 1200, 300);
+    row->Add(m_resolutionSpin, 0, wxALL, 5);
+    sizer->Add(row, 0, wxLEFT | wxRIGHT, 5);
+
+    m_sizeText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 48), 0);
+    sizer->Add(m_sizeText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+
+    m_staticLine = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL);
+    sizer->Add(m_staticLine, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    m_buttonSizer = new wxStdDialogButtonSizer();
+    m_okButton = new wxButton(this, wxID_OK);
+    m_okButton->SetDefault();
+    m_buttonSizer->AddButton(m_okButton);
+    m_cancelButton = new wxButton(this, wxID_CANCEL);
+    m_buttonSizer->AddButton(m_cancelButton);
+    m_buttonSizer->Realize();
+    sizer->Add(m_buttonSizer, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+
+    SetSizer(sizer);
+    Layout();
+    Centre(wxBOTH);
+
+    m_pageList->Connect(wxEVT_LISTBOX, wxCommandEventHandler(dlgPicturePage::OnPageSelected), nullptr, this);
+    m_pageList->Connect(wxEVT_LISTBOX_DCLICK, wxCommandEventHandler(dlgPicturePage::OnPageActivated), nullptr, this);
+    m_resolutionSpin->Connect(wxEVT_SPINCTRL, wxSpinEventHandler(dlgPicturePage::OnResolution), nullptr, this);
+}
+
+dlgPicturePage::~dlgPicturePage()
+{
+    m_pageList->Disconnect(wxEVT_LISTBOX, wxCommandEventHandler(dlgPicturePage::OnPageSelected), nullptr, this);
+    m_pageList->Disconnect(wxEVT_LISTBOX_DCLICK, wxCommandEventHandler(dlgPicturePage::OnPageActivated), nullptr,
+                           this);
+    m_resolutionSpin->Disconnect(wxEVT_SPINCTRL, wxSpinEventHandler(dlgPicturePage::OnResolution), nullptr, this);
 }

@@ -2,14 +2,20 @@
 // handler of its own. Callers make them on the stack for one modal run.
 #pragma once
 
+#include <functional>
+#include <map>
+
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/vlbox.h>
 
 // The calibration guide shown before a new calibration.
 class dlgCalibration : public wxDialog
@@ -63,4 +69,64 @@ public:
     dlgAbout(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = "About Me...",
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(578, 306),
              long style = wxCAPTION | wxCLOSE_BOX);
+};
+
+// A list of pages, each a thumbnail with its label beside it. Only the rows in view are drawn, and
+// a row's thumbnail is asked of the thumbnail function the first time the row is drawn and kept
+// afterwards: a document of hundreds of pages opens at once.
+class PageThumbnailList : public wxVListBox
+{
+public:
+    // The thumbnail of page i, at most ThumbnailSide() pixels on its longer side; not ok when
+    // there is none.
+    using Thumbnails = std::function<wxImage(size_t)>;
+    using Labels = std::function<wxString(size_t)>;
+
+    PageThumbnailList(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize);
+
+    // Fills the list with count pages.
+    void SetPages(size_t count, Thumbnails thumbnails, Labels labels);
+    static int ThumbnailSide() { return 96; }
+    // How many thumbnails were made so far.
+    size_t ThumbnailsMade() const { return m_made.size(); }
+
+protected:
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+    wxCoord OnMeasureItem(size_t n) const override;
+
+private:
+    Thumbnails m_thumbnails;
+    Labels m_labels;
+    mutable std::map<size_t, wxBitmap> m_made;
+};
+
+// Asks which page of a document of several pages becomes the picture, and for a PDF at which
+// resolution it is rendered. The text under the controls shows the picture's size in pixels, or
+// why the choice cannot be taken.
+class dlgPicturePage : public wxDialog
+{
+protected:
+    wxStaticText* m_pageLabel;
+    wxStaticText* m_resolutionLabel;
+    wxStaticLine* m_staticLine;
+    wxStdDialogButtonSizer* m_buttonSizer;
+    wxButton* m_cancelButton;
+
+    virtual void OnPageSelected(wxCommandEvent& event) { event.Skip(); }
+    // A double click on a page.
+    virtual void OnPageActivated(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnResolution(wxSpinEvent& event) { event.Skip(); }
+
+public:
+    PageThumbnailList* m_pageList;
+    // Dots per inch, 72 to 1200; hidden for a picture file whose pages have their own size.
+    wxSpinCtrl* m_resolutionSpin;
+    wxStaticText* m_sizeText;
+    wxButton* m_okButton;
+
+    dlgPicturePage(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = "Import Page",
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(420, 520),
+                   long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    ~dlgPicturePage() override;
 };

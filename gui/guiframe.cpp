@@ -81,6 +81,8 @@ void GUIFrame::BuildMenus()
     m_menuOpenProject = m_fileMenu->Append(wxID_ANY, wxString("Open Project") + '\t' + "Ctrl+O");
     m_menuSaveProject = m_fileMenu->Append(wxID_ANY, wxString("Save Project") + '\t' + "Ctrl+S");
     m_menuSaveProjectAs = m_fileMenu->Append(wxID_ANY, wxString("Save Project As") + '\t' + "Ctrl+Shift+S");
+    m_recentMenu = new wxMenu();
+    m_menuRecentProjects = m_fileMenu->AppendSubMenu(m_recentMenu, "Recent Projects");
     m_fileMenu->AppendSeparator();
     wxMenuItem* quit = m_fileMenu->Append(ID_MENU_QUIT, wxString("&Quit") + '\t' + "Alt+F4", "Quit the application");
     quit->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Q'));
@@ -95,6 +97,7 @@ void GUIFrame::BuildMenus()
     // fields keep their own copy.
     m_editMenu->AppendSeparator();
     m_menuCopyData = m_editMenu->Append(wxID_ANY, "Copy Data", "Copy the selected rows as text (Ctrl+C in the data grid or the canvas)");
+    m_menuPasteImage = m_editMenu->Append(wxID_ANY, wxString("Paste Image") + '\t' + "Ctrl+V");
 
     m_menuView = new wxMenu();
     m_menuSnapToFeature = m_menuView->AppendCheckItem(wxID_ANY, "Snap to Feature",
@@ -374,6 +377,7 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomIn), m_menuZoomIn->GetId());   \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomOut), m_menuZoomOut->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnFitPicture), m_menuFitPicture->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnPasteImage), m_menuPasteImage->GetId()); \
     OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \
@@ -420,9 +424,11 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
 void GUIFrame::BindEvents()
 {
     TOLVEK_FRAME_BINDINGS(CONNECT)
+    Connect(wxID_FILE1, wxID_FILE9, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRecentProject));
 }
 
 void GUIFrame::UnbindEvents()
 {
     TOLVEK_FRAME_BINDINGS(DISCONNECT)
+    Disconnect(wxID_FILE1, wxID_FILE9, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRecentProject));
 }

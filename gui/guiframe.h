@@ -32,6 +32,9 @@ class GUIFrame : public wxFrame
 protected:
     wxMenuBar* m_menubar;
     wxMenu* m_fileMenu;
+    // File > Recent Projects; the main window's file history fills it.
+    wxMenu* m_recentMenu;
+    wxMenuItem* m_menuRecentProjects;
     wxMenu* m_editMenu;
     wxMenuItem* m_menuUndo;
     wxMenuItem* m_menuRedo;
@@ -41,6 +44,7 @@ protected:
     wxMenuItem* m_menuZoomIn;
     wxMenuItem* m_menuZoomOut;
     wxMenuItem* m_menuFitPicture;
+    wxMenuItem* m_menuPasteImage;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -101,10 +105,13 @@ protected:
     virtual void OnOpenProject(wxCommandEvent& event) { event.Skip(); }
     virtual void OnSaveProject(wxCommandEvent& event) { event.Skip(); }
     virtual void OnSaveProjectAs(wxCommandEvent& event) { event.Skip(); }
+    // One of the recent projects (identifiers wxID_FILE1 to wxID_FILE9).
+    virtual void OnRecentProject(wxCommandEvent& event) { event.Skip(); }
     virtual void OnQuit(wxCommandEvent& event) { event.Skip(); }
     virtual void OnUndo(wxCommandEvent& event) { event.Skip(); }
     virtual void OnRedo(wxCommandEvent& event) { event.Skip(); }
     virtual void OnCopyData(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPasteImage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnCharHook(wxKeyEvent& event) { event.Skip(); }
     virtual void OnImportImage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnNewCalibration(wxCommandEvent& event) { event.Skip(); }

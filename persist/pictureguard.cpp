@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -663,9 +664,10 @@ void ReadIcons(Reader& r, const unsigned char* head18, PictureHeader& h)
     h.complete = true;
 }
 
-// TIFF: the first directory's width, length and data (strips or tiles), each within the file.
-// libtiff reads the picture as RGBA rows.
-void ReadTiff(wxInputStream& in, bool big, PictureHeader& h)
+// TIFF: the directory of the given page (0 for the first) with its width, length and data
+// (strips or tiles), each within the file; the directories are counted along their chain (a
+// chain that loops back ends where it does). libtiff reads the picture as RGBA rows.
+void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
 {
     if (!in.IsSeekable())
         return;
@@ -683,7 +685,25 @@ void ReadTiff(wxInputStream& in, bool big, PictureHeader& h)
     unsigned char head[8];
     if (!at(0, head, 8))
         return;
-    const std::uint64_t ifd = u32(head + 4);
+    // The chain of directories: each ends with the offset of the next, 0 after the last.
+    std::vector<std::uint64_t> directories;
+    std::set<std::uint64_t> seen;
+    for (std::uint64_t next = u32(head + 4); next != 0 && directories.size() < 65536;) {
+        if (!seen.insert(next).second)
+            break;
+        unsigned char countBytes[2];
+        if (!at(next, countBytes, 2))
+            break;
+        directories.push_back(next);
+        unsigned char link[4];
+        if (!at(next + 2 + 12ull * u16(countBytes), link, 4))
+            break;
+        next = u32(link);
+    }
+    h.pages = directories.size();
+    if (page >= directories.size())
+        return;
+    const std::uint64_t ifd = directories[page];
     unsigned char countBytes[2];
     if (!at(ifd, countBytes, 2))
         return;
@@ -839,6 +859,62 @@ void ReadXpm(Reader& r, PictureHeader& h)
     h.complete = true;
 }
 
+// WebP: the chunks of the RIFF form, each within it and the form within the file. The size comes
+// from the bitstream's own header (VP8 or VP8L) and from the extended header (VP8X), where there
+// is one; an animation is reported as such (CheckPicture refuses it). libwebp decodes into RGBA
+// and, for a lossy picture, keeps its planes of luma and chroma besides.
+void ReadWebp(Reader& r, std::uint64_t riffSize, PictureHeader& h)
+{
+    if (riffSize < 4 || riffSize > 0xfffffff6u)
+        return;
+    std::uint64_t left = riffSize - 4;
+    bool sawImage = false;
+    while (left > 0) {
+        unsigned char chunk[8];
+        if (left < 8 || !r.Read(chunk, sizeof chunk))
+            return;
+        const std::uint64_t size = Little32(chunk + 4);
+        const std::uint64_t padded = size + (size & 1);
+        if (8 + padded > left)
+            return;
+        left -= 8 + padded;
+        unsigned char head[10] = {};
+        const size_t wanted = size_t(std::min<std::uint64_t>(size, sizeof head));
+        if (!r.Read(head, wanted) || !r.Skip(padded - wanted))
+            return;
+        std::uint64_t w = 0, hh = 0;
+        if (std::memcmp(chunk, "VP8X", 4) == 0) {
+            if (size < 10)
+                return;
+            if (head[0] & 0x02)
+                h.animated = true;
+            w = 1 + (std::uint64_t(head[4]) | std::uint64_t(head[5]) << 8 | std::uint64_t(head[6]) << 16);
+            hh = 1 + (std::uint64_t(head[7]) | std::uint64_t(head[8]) << 8 | std::uint64_t(head[9]) << 16);
+        } else if (std::memcmp(chunk, "VP8 ", 4) == 0) {
+            // A key frame: the frame tag, the start code, then 14 bits of width and of height.
+            if (size < 10 || (head[0] & 1) != 0 || head[3] != 0x9d || head[4] != 0x01 || head[5] != 0x2a)
+                return;
+            w = Little16(head + 6) & 0x3fff;
+            hh = Little16(head + 8) & 0x3fff;
+            sawImage = true;
+        } else if (std::memcmp(chunk, "VP8L", 4) == 0) {
+            // The signature byte, then 14 bits of width - 1 and 14 of height - 1.
+            if (size < 5 || head[0] != 0x2f)
+                return;
+            const std::uint32_t bits = Little32(head + 1);
+            w = 1 + (bits & 0x3fff);
+            hh = 1 + ((bits >> 14) & 0x3fff);
+            sawImage = true;
+        } else if (std::memcmp(chunk, "ANIM", 4) == 0 || std::memcmp(chunk, "ANMF", 4) == 0) {
+            h.animated = true;
+        }
+        h.width = std::max(h.width, w);
+        h.height = std::max(h.height, hh);
+    }
+    h.decoderBytes = 6 * h.width * h.height;
+    h.complete = sawImage || h.animated;
+}
+
 double TurnedArea(const PictureHeader& h)
 {
     const double w = double(h.width), hh = double(h.height);
@@ -849,7 +925,7 @@ wxString Pixels(std::uint64_t value) { return wxString::Format("%llu", static_ca
 
 } // namespace
 
-PictureHeader ReadPictureHeader(wxInputStream& in)
+PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page)
 {
     PictureHeader h;
     Reader r(in);
@@ -893,7 +969,7 @@ PictureHeader ReadPictureHeader(wxInputStream& in)
             return h;
         if (std::memcmp(magic, "II*\0", 4) != 0 && std::memcmp(magic, "MM\0*", 4) != 0)
             return PictureHeader();
-        ReadTiff(in, magic[0] == 'M', h);
+        ReadTiff(in, magic[0] == 'M', page, h);
     } else if (magic[0] == '/' && magic[1] == '*') {
         unsigned char rest[7];
         if (r.ReadSome(rest, sizeof rest) != sizeof rest || std::memcmp(rest, " XPM */", 7) != 0)
@@ -903,11 +979,18 @@ PictureHeader ReadPictureHeader(wxInputStream& in)
     } else if (magic[0] == 'R' && magic[1] == 'I') {
         // An animated cursor: RIFF "ACON" with icons inside; refused unread (a project's
         // picture is never one).
+        // A WebP is RIFF "WEBP" with its chunks inside.
         unsigned char rest[10];
-        if (r.ReadSome(rest, sizeof rest) != sizeof rest || std::memcmp(rest, "FF", 2) != 0 ||
-            std::memcmp(rest + 6, "ACON", 4) != 0)
+        if (r.ReadSome(rest, sizeof rest) != sizeof rest || std::memcmp(rest, "FF", 2) != 0)
             return PictureHeader();
-        h.format = PictureHeader::Ani;
+        if (std::memcmp(rest + 6, "WEBP", 4) == 0) {
+            h.format = PictureHeader::Webp;
+            ReadWebp(r, Little32(rest + 2), h);
+        } else if (std::memcmp(rest + 6, "ACON", 4) == 0) {
+            h.format = PictureHeader::Ani;
+        } else {
+            return PictureHeader();
+        }
     } else {
         // The rest have weak signatures: an icon's directory, or else a TGA header.
         unsigned char hdr[18];
@@ -953,10 +1036,25 @@ std::uint64_t LargestTurnedSide(const PictureHeader& h)
     return std::uint64_t(std::ceil(std::sqrt(w * w + hh * hh))) + 2;
 }
 
-wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimits& limits)
+wxString CheckPictureSize(const PictureHeader& h, const wxString& name, const PictureLimits& limits)
+{
+    if (h.width == 0 || h.height == 0)
+        return wxString();
+    if (LargestTurnedSide(h) > limits.maxBitmapSide)
+        return wxString::Format("The picture '%s' is too large: %s x %s pixels. Tolvek Digitizer shows "
+                                "pictures whose diagonal is at most %s pixels.",
+                                name, Pixels(h.width), Pixels(h.height), Pixels(limits.maxBitmapSide - 2));
+    if (EstimatePictureBytes(h) > limits.memoryBytes)
+        return wxString::Format("The picture '%s' is too large: %s x %s pixels would need more memory "
+                                "than Tolvek Digitizer can use.",
+                                name, Pixels(h.width), Pixels(h.height));
+    return wxString();
+}
+
+wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimits& limits, unsigned page)
 {
     const wxFileOffset start = in.IsSeekable() ? in.TellI() : wxInvalidOffset;
-    const PictureHeader h = ReadPictureHeader(in);
+    const PictureHeader h = ReadPictureHeader(in, page);
     const wxString name = wxFileName(path).GetFullName();
     if (h.format == PictureHeader::Unknown) {
         // A kind no check here knows, but that a registered handler finds by content, would be
@@ -981,27 +1079,40 @@ wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimi
     // So is its XPM decoder (overlapping copies on text the fuzzer made): an XPM is refused too.
     if (h.format == PictureHeader::Xpm)
         return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (XPM).", name);
-    if (h.width > 0 && h.height > 0) {
-        if (LargestTurnedSide(h) > limits.maxBitmapSide)
-            return wxString::Format("The picture '%s' is too large: %s x %s pixels. Tolvek Digitizer shows "
-                                    "pictures whose diagonal is at most %s pixels.",
-                                    name, Pixels(h.width), Pixels(h.height), Pixels(limits.maxBitmapSide - 2));
-        if (EstimatePictureBytes(h) > limits.memoryBytes)
-            return wxString::Format("The picture '%s' is too large: %s x %s pixels would need more memory "
-                                    "than Tolvek Digitizer can use.",
-                                    name, Pixels(h.width), Pixels(h.height));
-    }
+    // An animation would be shown as its first frame only, which is not what the file shows.
+    if (h.format == PictureHeader::Webp && h.animated)
+        return wxString::Format("The picture '%s' is of a kind Tolvek Digitizer does not read (an animated WebP).",
+                                name);
+    // A page the file does not have: the user asked for more than there is.
+    if (h.format == PictureHeader::Tiff && page > 0 && page >= h.pages)
+        return wxString::Format("The picture '%s' has no page %u: it has %u.", name, page + 1, unsigned(h.pages));
+    const wxString size = CheckPictureSize(h, name, limits);
+    if (!size.empty())
+        return size;
     if (!h.complete)
         return wxString::Format("The picture '%s' is damaged or incomplete.", name);
     return wxString();
 }
 
-wxString CheckPictureFile(const wxString& path, const PictureLimits& limits)
+wxString CheckPictureFile(const wxString& path, const PictureLimits& limits, unsigned page)
 {
     wxLogNull quiet; // an unreadable file is the image handlers' to report
     wxFileInputStream file(path);
     if (!file.IsOk())
         return wxString();
     wxBufferedInputStream in(file);
-    return CheckPicture(in, path, limits);
+    return CheckPicture(in, path, limits, page);
+}
+
+unsigned CountPicturePages(const wxString& path)
+{
+    wxLogNull quiet;
+    wxFileInputStream file(path);
+    if (!file.IsOk())
+        return 0;
+    wxBufferedInputStream in(file);
+    const PictureHeader h = ReadPictureHeader(in);
+    if (h.format == PictureHeader::Unknown)
+        return 0;
+    return h.format == PictureHeader::Tiff ? unsigned(h.pages) : 1;
 }

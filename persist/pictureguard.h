@@ -14,8 +14,8 @@ struct PictureHeader
 {
     // Every kind the image handlers find by content: the four a project uses, and the others that
     // wxInitAllImageHandlers registers (Import Image reads them; a project's picture is loaded by
-    // content too, whatever its name).
-    enum Format { Unknown, Png, Gif, Jpeg, Bmp, Tga, Pnm, Xpm, Pcx, Ico, Cur, Ani, Tiff, Iff };
+    // content too, whatever its name), and WebP, which the loader decodes with libwebp.
+    enum Format { Unknown, Png, Gif, Jpeg, Bmp, Tga, Pnm, Xpm, Pcx, Ico, Cur, Ani, Tiff, Iff, Webp };
     Format format = Unknown;
     // The picture's size in pixels as the header claims it (for a GIF, the largest of the
     // logical screen and its frames).
@@ -32,11 +32,17 @@ struct PictureHeader
     // animated cursor (ANI), an IFF and an XPM whatever their headers say: a chart is no cursor,
     // and the library's IFF and XPM decoders are unsafe on files whose structure is whole.
     bool complete = false;
+    // The directories (pages) of a TIFF, counted along their chain; the header describes the one
+    // asked for.
+    std::uint64_t pages = 0;
+    // A WebP that holds an animation (CheckPicture refuses it).
+    bool animated = false;
 };
 
 // Reads the header of a picture of any of the formats above from in and follows its structure
-// to the end without decoding pixels. Anything else comes back as Unknown.
-PictureHeader ReadPictureHeader(wxInputStream& in);
+// to the end without decoding pixels. Anything else comes back as Unknown. page chooses the
+// directory of a TIFF (0, the first, for every other kind).
+PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page = 0);
 
 // What the canvas can hold. With GTK 3 a bitmap is a cairo image surface, which refuses a side
 // above 32767 pixels (and wxBitmap then crashes). The canvas turns the picture by any whole angle,
@@ -63,5 +69,18 @@ std::uint64_t LargestTurnedSide(const PictureHeader& header);
 // read the file (the loader then fails with its own message). Otherwise the message that tells
 // the user why the picture is refused: it is damaged or incomplete, it is larger than the canvas
 // can hold, or it is of a kind no check here knows and that a handler would decode unchecked.
-wxString CheckPictureFile(const wxString& path, const PictureLimits& limits = PictureLimits());
-wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimits& limits = PictureLimits());
+// page is the TIFF directory the loader will decode (0 for every other kind); one the file does
+// not have is refused.
+wxString CheckPictureFile(const wxString& path, const PictureLimits& limits = PictureLimits(), unsigned page = 0);
+wxString CheckPicture(wxInputStream& in, const wxString& path, const PictureLimits& limits = PictureLimits(),
+                      unsigned page = 0);
+
+// The too-large message of CheckPicture for a picture of the header's size (its decoder's memory
+// included), named name; empty when the canvas can hold it. Used for pictures that come from no
+// picture file: a rendered PDF page, a picture from the clipboard.
+wxString CheckPictureSize(const PictureHeader& header, const wxString& name,
+                          const PictureLimits& limits = PictureLimits());
+
+// How many pages the picture file at path holds: the directories of a TIFF, 1 for any other kind
+// the guard knows, 0 when it is none of them.
+unsigned CountPicturePages(const wxString& path);

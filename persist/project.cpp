@@ -6,13 +6,16 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "persist/pictureguard.h"
 #include "persist/staging.h"
 #include "persist/textformats.h"
+#include "persist/webp.h"
 #include "persist/zip.h"
 
 namespace {
@@ -77,20 +80,24 @@ bool LoadPlainPng(const wxString& path, wxImage& picture)
 
 } // namespace
 
-bool LoadPictureFile(const wxString& path, wxImage& picture)
+namespace {
+
+// The file's bytes, or false when it cannot be read whole.
+bool ReadWholeFile(const wxString& path, std::vector<unsigned char>& bytes)
 {
-    // A picture too large to hold at every angle, or a damaged one, is refused from its header
-    // before the decoder allocates for it.
-    const wxString refusal = CheckPictureFile(path);
-    if (!refusal.empty()) {
-        wxLogError("%s", refusal);
+    wxFile file;
+    if (!file.Open(path))
         return false;
-    }
-    // A failed load may leave the image it loads into emptied, so load into a picture of our own.
-    // The library logs the failure in its own words.
-    wxImage loaded;
-    if (!LoadPlainPng(path, loaded) && (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk()))
+    const wxFileOffset length = file.Length();
+    if (length < 0)
         return false;
+    bytes.resize(static_cast<size_t>(length));
+    return length == 0 || file.Read(bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+// A decoded picture as Import Image keeps it.
+void FinishPicture(wxImage& loaded, wxImage& picture)
+{
     // A picture's own transparent pixels (a GIF keeps them as a mask colour) stay transparent,
     // as a PNG's alpha does: the mask becomes alpha before white takes its place.
     if (loaded.HasMask() && !loaded.HasAlpha())
@@ -99,6 +106,71 @@ bool LoadPictureFile(const wxString& path, wxImage& picture)
     // uncovers take this colour too.
     loaded.SetMaskColour(255, 255, 255);
     picture = loaded;
+}
+
+} // namespace
+
+bool LoadPictureFile(const wxString& path, wxImage& picture, unsigned page)
+{
+    // A picture too large to hold at every angle, or a damaged one, is refused from its header
+    // before the decoder allocates for it.
+    const wxString refusal = CheckPictureFile(path, PictureLimits(), page);
+    if (!refusal.empty()) {
+        wxLogError("%s", refusal);
+        return false;
+    }
+    // A failed load may leave the image it loads into emptied, so load into a picture of our own.
+    // The library logs the failure in its own words.
+    wxImage loaded;
+    unsigned char head[12];
+    size_t headSize = 0;
+    {
+        wxLogNull quiet;
+        wxFile file;
+        if (file.Open(path)) {
+            const ssize_t got = file.Read(head, sizeof head);
+            headSize = got > 0 ? static_cast<size_t>(got) : 0;
+        }
+    }
+    if (IsWebpData(head, headSize)) {
+        std::vector<unsigned char> bytes;
+        if (!ReadWholeFile(path, bytes) || !DecodeWebp(bytes.data(), bytes.size(), loaded)) {
+            wxLogError("The picture '%s' could not be decoded.", wxFileName(path).GetFullName());
+            return false;
+        }
+    } else if (page > 0) {
+        // A later page of a TIFF.
+        if (!loaded.LoadFile(path, wxBITMAP_TYPE_TIFF, static_cast<int>(page)) || !loaded.IsOk())
+            return false;
+    } else if (!LoadPlainPng(path, loaded) && (!loaded.LoadFile(path, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())) {
+        return false;
+    }
+    FinishPicture(loaded, picture);
+    return true;
+}
+
+bool LoadPictureData(const unsigned char* data, size_t size, const wxString& name, wxImage& picture)
+{
+    {
+        wxMemoryInputStream in(data, size);
+        const wxString refusal = CheckPicture(in, name);
+        if (!refusal.empty()) {
+            wxLogError("%s", refusal);
+            return false;
+        }
+    }
+    wxImage loaded;
+    if (IsWebpData(data, size)) {
+        if (!DecodeWebp(data, size, loaded)) {
+            wxLogError("The picture '%s' could not be decoded.", name);
+            return false;
+        }
+    } else {
+        wxMemoryInputStream in(data, size);
+        if (!loaded.LoadFile(in, wxBITMAP_TYPE_ANY, -1) || !loaded.IsOk())
+            return false;
+    }
+    FinishPicture(loaded, picture);
     return true;
 }
 

@@ -18,9 +18,15 @@ struct ProjectFiles {
 };
 
 // A picture file as Import Image takes it: refused from its header when it is too large or
-// damaged, decoded by content, white made its mask colour. False, with the reason logged, when
-// it cannot be had; picture is then left as it was.
-bool LoadPictureFile(const wxString& path, wxImage& picture);
+// damaged, decoded by content (WebP with libwebp, every other kind with the image handlers),
+// white made its mask colour. page chooses the page of a multi-page TIFF (0, the first, for
+// every other kind). False, with the reason logged, when it cannot be had; picture is then left
+// as it was.
+bool LoadPictureFile(const wxString& path, wxImage& picture, unsigned page = 0);
+
+// The same for the bytes of a picture file held in memory (a picture from the clipboard); name
+// stands for the file in the messages.
+bool LoadPictureData(const unsigned char* data, size_t size, const wxString& name, wxImage& picture);
 
 // The picture as PNG without its mask, so that white stays opaque white in the file; its alpha,
 // where it has one, is kept. A standard 8-bit RGB (or RGBA) PNG, encoded for speed.

@@ -178,13 +178,15 @@ bool ReplacingFile::Commit()
         if (m_hidden.empty())
             SetError(wxString::Format("Cannot write \"%s\": %s.", m_target, SystemText(errno)));
     }
+    // The rename follows the link at once, so that the hidden name lives only between two
+    // system calls: a program killed in between is all that leaves it behind.
+    if (IsOk() && rename(m_hidden.c_str(), m_resolved.c_str()) != 0)
+        SetError(wxString::Format("Cannot write \"%s\": %s.", m_target, SystemText(errno)));
     if (m_fd >= 0) {
         if (close(m_fd) != 0)
             SetError(wxString::Format("Cannot write \"%s\": %s.", m_target, SystemText(errno)));
         m_fd = -1;
     }
-    if (IsOk() && rename(m_hidden.c_str(), m_resolved.c_str()) != 0)
-        SetError(wxString::Format("Cannot write \"%s\": %s.", m_target, SystemText(errno)));
     if (!IsOk()) {
         Discard();
         return false;

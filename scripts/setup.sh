@@ -6,6 +6,10 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config libwxgtk3.2-dev libcairo2-dev libgdk-pixbuf-2.0-dev libpng-dev libgtk-3-dev
+  # pictures in: WebP decoding, PDF pages rendered
+  libwebp-dev libpoppler-cpp-dev
+  # the tests' multi-page TIFF files
+  libtiff-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip python3 python3-pil imagemagick
   # the felt benchmark (bench/felt): X input and damage, the codec floors (the peers it runs

@@ -55,6 +55,7 @@ echo "== packaging"
     share/man/man1/tolvek-batch.1
     "share/applications/$desktop_id.desktop"
     "share/metainfo/$desktop_id.metainfo.xml"
+    "share/mime/packages/$desktop_id.xml"
     share/icons/hicolor/48x48/apps/tolvek-digitizer.png
   )
   for f in resources/tolvek-digitizer-256.png resources/tolvek-digitizer.svg; do
@@ -84,6 +85,14 @@ echo "== packaging"
   cmake --install "$build" --prefix "$stage" >/dev/null
   check_layout "$stage"
   echo "packaging: staged install complete (${#expected[@]} files checked)"
+
+  # The project type is well formed for shared-mime-info and takes *.tdp; the desktop entry
+  # opens it.
+  XDG_DATA_DIRS="$stage/share:${XDG_DATA_DIRS:-/usr/share}" update-mime-database "$stage/share/mime"
+  grep -q "application/x-tolvek-project:\*\.tdp" "$stage/share/mime/globs" ||
+    { echo "packaging: the MIME database does not map *.tdp to the project type"; exit 1; }
+  grep -q "^MimeType=.*application/x-tolvek-project;" "$stage/share/applications/$desktop_id.desktop" ||
+    { echo "packaging: the desktop entry does not open projects"; exit 1; }
 
   if [ "$(id -u)" -ne 0 ]; then
     echo "packaging: not root, skipping the .deb install test"

@@ -37,6 +37,9 @@ public:
     bool OnInit() override
     {
         wxInitAllImageHandlers();
+        // No configuration is made on demand in the user's home: the recent projects and
+        // folders of the tests live in memory, or in a configuration a test sets itself.
+        wxConfigBase::DontCreateOnDemand();
         return true;
     }
 };

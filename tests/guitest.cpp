@@ -9,6 +9,7 @@
 int ExpectFileDialog::OnInvoked(wxFileDialog* dlg) const
 {
     caption = dlg->GetMessage();
+    directory = dlg->GetDirectory();
     wildcard = dlg->GetWildcard();
     name = dlg->GetName();
     style = dlg->GetWindowStyleFlag();

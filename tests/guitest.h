@@ -60,6 +60,8 @@ public:
 
     // What the program passed to the dialog, for the test to check afterwards.
     mutable wxString caption, wildcard, name;
+    // The folder the dialog starts in.
+    mutable wxString directory;
     mutable long style = 0;
 
 protected:

@@ -129,7 +129,7 @@ TEST_F(Digitizer, ImportImageAsksForAPictureAndLoadsIt)
     ExpectFileDialog answer(MakePicture("chart.png", wxBITMAP_TYPE_PNG));
     wxTEST_DIALOG(Command("Import Image"), answer);
     EXPECT_EQ(answer.caption, "Open Image File");
-    EXPECT_EQ(answer.wildcard, "Image Files|*.png;*.bmp;*.gif;*.jpeg;*.jpg");
+    EXPECT_EQ(answer.wildcard, "Image Files|*.png;*.bmp;*.gif;*.jpeg;*.jpg;*.tif;*.tiff;*.webp;*.pdf");
     // The window name "filedlg" is passed, but wxGTK names every file dialog "filedialog".
     EXPECT_TRUE(answer.style & wxFD_OPEN);
     EXPECT_FALSE(answer.style & wxFD_SAVE);

@@ -77,11 +77,13 @@ TEST_F(StartUp, MenusAndToolBarCarryTheirLabels)
     EXPECT_EQ(bar->GetMenuLabel(4), "&Help");
     // Nothing to take back or do again in a new project.
     wxMenu* edit = bar->GetMenu(1);
-    ASSERT_EQ(edit->GetMenuItemCount(), 4u);
+    // Undo and Redo, and after a separator Copy Data and Paste Image.
+    ASSERT_EQ(edit->GetMenuItemCount(), 5u);
     EXPECT_EQ(edit->FindItemByPosition(0), FrameTestAccess::menuUndo(*frame));
     EXPECT_EQ(edit->FindItemByPosition(1), FrameTestAccess::menuRedo(*frame));
     EXPECT_TRUE(edit->FindItemByPosition(2)->IsSeparator());
     EXPECT_EQ(edit->FindItemByPosition(3)->GetItemLabel(), "Copy Data");
+    EXPECT_EQ(edit->FindItemByPosition(4)->GetItemLabel(), "Paste Image\tCtrl+V");
     EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabel(), "Undo\tCtrl+Z");
     EXPECT_EQ(FrameTestAccess::menuRedo(*frame)->GetItemLabel(), "Redo\tCtrl+Shift+Z");
     EXPECT_FALSE(FrameTestAccess::menuUndo(*frame)->IsEnabled());
