@@ -343,8 +343,7 @@ int Document::LastSelectedPoint() const
 
 wxRealPoint Document::ScreenToReal(double x, double y) const
 {
-    const CalibrationSettings& s = m_state.settings;
-    return ::ScreenToReal(x, y, s.calibScreen, s.calibReal, s.xLog, s.yLog);
+    return m_state.settings.MakeCalibration().ToReal(x, y);
 }
 
 wxString Document::ProposedPackageName() const
@@ -454,9 +453,10 @@ void Document::Finish(std::unique_ptr<Step> step, DocumentChange change)
 
 void Document::RecalculateRealPoints(DataPackage& package) const
 {
+    const Calibration calibration = m_state.settings.MakeCalibration();
     package.realPoints.resize(package.screenPoints.size());
     for (size_t j = 0; j < package.screenPoints.size(); ++j)
-        package.realPoints[j] = ScreenToReal(package.screenPoints[j].x, package.screenPoints[j].y);
+        package.realPoints[j] = calibration.ToReal(package.screenPoints[j].x, package.screenPoints[j].y);
 }
 
 void Document::RecalculateRealPoints()
@@ -478,7 +478,9 @@ DocumentChange Document::ChangeSettings(const CalibrationSettings& next)
     m_state.settings = next;
     unsigned what = 0;
     const bool calibration = old.calibScreen != next.calibScreen || old.calibReal != next.calibReal ||
-                             old.xLog != next.xLog || old.yLog != next.yLog;
+                             old.xLog != next.xLog || old.yLog != next.yLog || old.xDate != next.xDate ||
+                             old.yDate != next.yDate || old.axisKind != next.axisKind ||
+                             old.axisPoints != next.axisPoints;
     if (calibration) {
         what |= DocumentChange::Calibration;
         if (!m_state.packages.empty()) {
@@ -488,7 +490,8 @@ DocumentChange Document::ChangeSettings(const CalibrationSettings& next)
     }
     if (old.angle != next.angle)
         what |= DocumentChange::Picture | DocumentChange::ViewSettings;
-    if (old.gridMode != next.gridMode || old.decimals != next.decimals || old.packageShown != next.packageShown)
+    if (old.gridMode != next.gridMode || old.decimals != next.decimals || old.packageShown != next.packageShown ||
+        old.axesGrid != next.axesGrid)
         what |= DocumentChange::ViewSettings;
     DocumentChange change;
     change.what = what;
