@@ -89,7 +89,8 @@ std::vector<double> RoundAxisValues(double lo, double hi, AxisScale scale, int t
     if (scale == AxisScale::Logarithmic) {
         if (!(hi > 0))
             return values;
-        lo = std::max(lo, hi * 1e-12);
+        if (!(lo > 0))
+            lo = hi * 1e-12;
         const int first = static_cast<int>(std::floor(std::log10(lo)));
         const int last = static_cast<int>(std::ceil(std::log10(hi)));
         const int decades = last - first;
