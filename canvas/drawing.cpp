@@ -1181,4 +1181,5 @@ void GUIPanel::DrawOver(wxGraphicsContext& gc, const wxSize& windowSize) const
         if (i < m_doc->Settings().calibReal.size())
             gc.DrawText(CalibrationLabel(m_doc->Settings().calibReal[i], m_doc->Settings().decimals), p.x + kCalibLabelOffset, p.y);
     }
+    DrawAxesOverlay(gc);
 }

@@ -13,7 +13,8 @@ bool GUIPanel::WriteDataFile(const wxString& path, bool project)
     wxBusyCursor busy;  // a million points take a noticeable moment
     const std::vector<DataPackage>& packages = m_doc->Packages();
     return project ? WriteDataFileText(path, packages)
-                   : WriteExportFileText(path, packages, m_doc->Settings().decimals);
+                   : WriteExportFileText(path, packages, m_doc->Settings().decimals, m_doc->Settings().XScale(),
+                                         m_doc->Settings().YScale());
 }
 
 bool GUIPanel::WriteCalibrationFile(const wxString& path)

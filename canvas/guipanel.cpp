@@ -29,9 +29,17 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
             ++m_bitmapGeneration;
         }
     }
-    if (m_doc->IsCalibrating() != m_calibratingCursor) {
-        m_calibratingCursor = m_doc->IsCalibrating();
+    const bool calibrating = m_doc->IsCalibrating() || m_doc->IsAxisCalibrating();
+    if (calibrating != m_calibratingCursor) {
+        m_calibratingCursor = calibrating;
         SetCursor(m_calibratingCursor || m_pickMode ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
+    }
+    // The overlay of axesgrid.cpp is drawn with the paint's base, which is kept between paints
+    // by what drawing.cpp knows of; a change of the overlay drops the kept base.
+    const wxString overlay = OverlayKey();
+    if (overlay != m_overlayKey) {
+        m_overlayKey = overlay;
+        m_paintBuffers.reset();
     }
     if (change.what & ~DocumentChange::History)
         Refresh();

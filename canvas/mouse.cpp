@@ -46,6 +46,8 @@ void GUIPanel::OnLeftUp(wxMouseEvent&)
     // Both picks use the position of the latest move, not the release's own coordinates.
     if (m_doc->IsCalibrating())
         CalibrationPick();
+    else if (m_doc->IsAxisCalibrating())
+        AxisCalibrationPick();
 
     if (m_pickMode)
         m_doc->PickPoint(m_mouseX, m_mouseY);
@@ -63,7 +65,7 @@ void GUIPanel::OnScroll(wxScrollWinEvent& event)
 void GUIPanel::SetPickMode(bool on)
 {
     m_pickMode = on;
-    SetCursor(on || m_doc->IsCalibrating() ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
+    SetCursor(on || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
 }
 
 void GUIPanel::SetSelectedPoints(int index, const std::vector<int>& rows)

@@ -63,10 +63,15 @@ void GUIFrame::BuildMenus()
     m_digitizerMenu = new wxMenu();
     m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, "Import Image");
     m_menuNewCalibration = m_digitizerMenu->Append(wxID_ANY, "New Calibration");
+    m_menuAxisCalibration = m_digitizerMenu->Append(wxID_ANY, "Axis Calibration");
     m_digitizerMenu->AppendSeparator();
     m_menuAddPackage = m_digitizerMenu->Append(wxID_ANY, "Add Package");
     m_menuDeletePackage = m_digitizerMenu->Append(wxID_ANY, "Delete Package");
     m_menuExportData = m_digitizerMenu->Append(wxID_ANY, "Export Data");
+
+    m_menuView = new wxMenu();
+    m_menuAxesGrid = m_menuView->AppendCheckItem(wxID_ANY, "Axes Grid",
+                                                 "Lines at round values of the calibrated axes over the picture");
 
     m_helpMenu = new wxMenu();
     m_menuHowTo = m_helpMenu->Append(wxID_ANY, "How To");
@@ -74,6 +79,7 @@ void GUIFrame::BuildMenus()
 
     m_menubar->Append(m_fileMenu, "&File");
     m_menubar->Append(m_editMenu, "&Edit");
+    m_menubar->Append(m_menuView, "&View");
     m_menubar->Append(m_digitizerMenu, "&Digitizer");
     m_menubar->Append(m_helpMenu, "&Help");
     SetMenuBar(m_menubar);
@@ -96,6 +102,7 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
     m_toolBar->AddSeparator();
     m_toolImportImage = addTool("Import Image", wxART_GO_DOWN);
     m_toolNewCalibration = addTool("New Calibration", wxART_EXECUTABLE_FILE);
+    m_toolAxisCalibration = addTool("Axis Calibration", wxART_GO_FORWARD);
     m_toolBar->AddSeparator();
     m_toolAddPackage = addTool("Add Package", wxART_NEW_DIR);
     m_toolDeletePackage = addTool("Delete Package", wxART_CROSS_MARK);
@@ -184,11 +191,11 @@ void GUIFrame::BuildSidePanel()
 
     m_xAxesScaleLabel = makeLabel("X-Axes Scale");
     settingGrid->Add(m_xAxesScaleLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_xAxesScaleChoice = makeChoice({"Linear", "Logarithmic"}, 0);
+    m_xAxesScaleChoice = makeChoice({"Linear", "Logarithmic", "Date/Time"}, 0);
     settingGrid->Add(m_xAxesScaleChoice, 0, wxRIGHT, 5);
     m_yAxesScaleLabel = makeLabel("Y-Axes Scale");
     settingGrid->Add(m_yAxesScaleLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
-    m_yAxesScaleChoice = makeChoice({"Linear", "Logarithmic"}, 0);
+    m_yAxesScaleChoice = makeChoice({"Linear", "Logarithmic", "Date/Time"}, 0);
     settingGrid->Add(m_yAxesScaleChoice, 0, wxEXPAND | wxBOTTOM, 5);
 
     m_decimalLabel = makeLabel("Decimal");
@@ -296,6 +303,8 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxisCalibration), m_menuAxisCalibration->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxesGrid), m_menuAxesGrid->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_menuAddPackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnDeletePackage), m_menuDeletePackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExportData), m_menuExportData->GetId()); \
@@ -307,6 +316,7 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnSaveProjectAs), m_toolSaveProjectAs->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnImportImage), m_toolImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_toolNewCalibration->GetId()); \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAxisCalibration), m_toolAxisCalibration->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_toolAddPackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnDeletePackage), m_toolDeletePackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnExportData), m_toolExportData->GetId()); \

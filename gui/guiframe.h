@@ -29,6 +29,8 @@ protected:
     wxMenu* m_editMenu;
     wxMenuItem* m_menuUndo;
     wxMenuItem* m_menuRedo;
+    wxMenu* m_menuView;
+    wxMenuItem* m_menuAxesGrid;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -38,6 +40,7 @@ protected:
     wxToolBarToolBase* m_toolSaveProjectAs;
     wxToolBarToolBase* m_toolImportImage;
     wxToolBarToolBase* m_toolNewCalibration;
+    wxToolBarToolBase* m_toolAxisCalibration;
     wxToolBarToolBase* m_toolAddPackage;
     wxToolBarToolBase* m_toolDeletePackage;
     wxToolBarToolBase* m_toolExportData;
@@ -95,6 +98,8 @@ protected:
     virtual void OnCharHook(wxKeyEvent& event) { event.Skip(); }
     virtual void OnImportImage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnNewCalibration(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnAxisCalibration(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnAxesGrid(wxCommandEvent& event) { event.Skip(); }
     virtual void OnAddPackage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnDeletePackage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnExportData(wxCommandEvent& event) { event.Skip(); }
@@ -127,6 +132,7 @@ private:
     wxMenuItem* m_menuSaveProjectAs;
     wxMenuItem* m_menuImportImage;
     wxMenuItem* m_menuNewCalibration;
+    wxMenuItem* m_menuAxisCalibration;
     wxMenuItem* m_menuAddPackage;
     wxMenuItem* m_menuDeletePackage;
     wxMenuItem* m_menuExportData;

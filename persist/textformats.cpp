@@ -50,11 +50,18 @@ void EmitDataFile(const std::vector<DataPackage>& packages, Out& out)
 }
 
 template <typename Out>
-void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, Out& out)
+void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale, AxisScale yScale,
+                    Out& out)
 {
+    const bool dates = xScale == AxisScale::DateTime || yScale == AxisScale::DateTime;
     for (const DataPackage& package : packages) {
         out.Text(CleanPackageName(package.name));
-        for (const wxRealPoint& point : package.realPoints) out.Point(point, decimals);
+        if (dates) {
+            for (const wxRealPoint& point : package.realPoints)
+                out.Text(FormatAxisValue(point.x, xScale, decimals) + '\t' + FormatAxisValue(point.y, yScale, decimals));
+        } else {
+            for (const wxRealPoint& point : package.realPoints) out.Point(point, decimals);
+        }
         out.Text(wxString());
     }
 }
@@ -133,14 +140,15 @@ std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages)
     return lines;
 }
 
-std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals)
+std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale,
+                                       AxisScale yScale)
 {
     size_t count = 0;
     for (const DataPackage& package : packages) count += 2 + package.realPoints.size();
     std::vector<wxString> lines;
     lines.reserve(count);
     LineList out(lines);
-    EmitExportFile(packages, decimals, out);
+    EmitExportFile(packages, decimals, xScale, yScale, out);
     return lines;
 }
 
@@ -755,10 +763,11 @@ bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& pac
     return out.Commit();
 }
 
-bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals)
+bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals,
+                         AxisScale xScale, AxisScale yScale)
 {
     TextFileWriter out(path);
-    EmitExportFile(packages, decimals, out);
+    EmitExportFile(packages, decimals, xScale, yScale, out);
     return out.Commit();
 }
 

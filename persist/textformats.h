@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calibration.h"
 #include "core/datapackage.h"
 #include "core/settings.h"
 
@@ -42,7 +43,9 @@ wxString CleanPackageName(const wxString& name);
 // polygon type, two colours, point count, the screen points at 10 decimals and an empty line.
 std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages);
 // The export form: per package its name, its real points at `decimals` decimals, an empty line.
-std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals);
+// A date axis's values are written as FormatAxisValue shows them (ISO 8601, UTC).
+std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals,
+                                       AxisScale xScale = AxisScale::Linear, AxisScale yScale = AxisScale::Linear);
 // The calibration file: angle, grid mode, decimals, package shown, the two axis flags ("1" or
 // "0"), then every calibration screen point and every real point at 10 decimals.
 std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings);
@@ -100,7 +103,8 @@ bool WriteFileBytes(const wxString& path, const void* data, size_t size);
 // WriteTextLines(path, FormatDataFile(packages)), byte for byte.
 bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages);
 // WriteTextLines(path, FormatExportFile(packages, decimals)), byte for byte.
-bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals);
+bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals,
+                         AxisScale xScale = AxisScale::Linear, AxisScale yScale = AxisScale::Linear);
 // ParseDataFile(DecodeTextLines(data, size)), for any bytes.
 std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size);
 // ReadTextLines(path, lines) followed by ParseDataFile(lines): false, with the library's message

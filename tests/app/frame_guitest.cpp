@@ -69,11 +69,12 @@ TEST_F(StartUp, WindowHierarchyLetsTheCanvasFindTheFrame)
 TEST_F(StartUp, MenusAndToolBarCarryTheirLabels)
 {
     wxMenuBar* bar = FrameTestAccess::menubar(*frame);
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
-    EXPECT_EQ(bar->GetMenuLabel(2), "&Digitizer");
-    EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&View");
+    EXPECT_EQ(bar->GetMenuLabel(3), "&Digitizer");
+    EXPECT_EQ(bar->GetMenuLabel(4), "&Help");
     // Nothing to take back or do again in a new project.
     wxMenu* edit = bar->GetMenu(1);
     ASSERT_EQ(edit->GetMenuItemCount(), 2u);
@@ -92,7 +93,7 @@ TEST_F(StartUp, MenusAndToolBarCarryTheirLabels)
     EXPECT_EQ(about->GetItemLabel(), "&About\tF1");
 
     wxToolBar* tools = FrameTestAccess::toolBar(*frame);
-    EXPECT_EQ(tools->GetToolsCount(), 14u); // eleven tools and three separators
+    EXPECT_EQ(tools->GetToolsCount(), 15u); // twelve tools and three separators
     EXPECT_EQ(FrameTestAccess::toolAbout(*frame)->GetLabel(), "About Me");
     EXPECT_NE(FrameTestAccess::toolNewProject(*frame)->GetId(), bar->FindMenuItem("&File", "New Project"));
 }

@@ -51,7 +51,8 @@ TEST_F(Undo, TheEditMenuStandsAfterFileAndNamesTheStep)
     ASSERT_GE(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
-    EXPECT_EQ(bar->GetMenuLabel(2), "&Digitizer");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&View");
+    EXPECT_EQ(bar->GetMenuLabel(3), "&Digitizer");
     wxMenuItem* undo = FrameTestAccess::menuUndo(*frame);
     wxMenuItem* redo = FrameTestAccess::menuRedo(*frame);
     EXPECT_FALSE(undo->IsEnabled());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,19 +157,36 @@ TEST(Calibration, TwoPicksWithOtherXAndYMakeOneStep)
     }
 }
 
-TEST(Calibration, LogarithmicSwitchReplacesExactZeros)
+TEST(Calibration, LogarithmicAxisRefusesValuesOfZeroOrLessAndKeepsThem)
 {
     Document doc;
     LoadSample(doc);  // real values (0, 0) and (30, 100)
-    doc.SetXAxisLog(true);
-    EXPECT_EQ(doc.Settings().calibReal[0], wxRealPoint(0.0001, 0));
-    doc.SetYAxisLog(true);
-    EXPECT_EQ(doc.Settings().calibReal[0], wxRealPoint(0.0001, 0.0001));
-    EXPECT_EQ(doc.Settings().calibReal[1], wxRealPoint(30, 100));
-    doc.Undo();
-    doc.Undo();
-    EXPECT_EQ(doc.Settings().calibReal[0], wxRealPoint(0, 0));
-    EXPECT_FALSE(doc.Settings().xLog);
+    const CalibrationSettings before = doc.Settings();
+    // A switch under a 0: refused, nothing changes, no step.
+    EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::XNotPositive);
+    EXPECT_EQ(doc.SetYAxisScale(AxisScale::Logarithmic), CalibrationFault::YNotPositive);
+    EXPECT_EQ(doc.Settings(), before);
+    EXPECT_FALSE(doc.CanUndo());
+
+    // With values above 0 the switch is taken; then a typed 0 or less is refused.
+    EXPECT_EQ(doc.SetCalibrationRealPoint(0, 2, 5), CalibrationFault::None);
+    EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::None);
+    EXPECT_EQ(doc.SetYAxisLog(true), CalibrationFault::None);
+    const CalibrationSettings logarithmic = doc.Settings();
+    for (double value : {0.0, -3.0}) {
+        EXPECT_EQ(doc.SetCalibrationReal(1, 0, value), CalibrationFault::XNotPositive);
+        EXPECT_EQ(doc.SetCalibrationReal(0, 1, value), CalibrationFault::YNotPositive);
+    }
+    EXPECT_EQ(doc.Settings(), logarithmic);
+    for (const DataPackage& package : doc.Packages())
+        for (const wxRealPoint& p : package.realPoints) {
+            EXPECT_TRUE(std::isfinite(p.x));
+            EXPECT_TRUE(std::isfinite(p.y));
+        }
+    // Back to linear, 0 is a value like any other again.
+    EXPECT_EQ(doc.SetXAxisLog(false), CalibrationFault::None);
+    EXPECT_EQ(doc.SetCalibrationReal(1, 0, 0), CalibrationFault::None);
+    EXPECT_EQ(doc.Settings().calibReal[1].x, 0);
 }
 
 TEST(Calibration, OneRealCellKeepsTheOtherValueOfItsRow)
