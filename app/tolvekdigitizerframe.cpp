@@ -312,6 +312,12 @@ void TolvekDigitizerFrame::RefreshCalibrationGrid()
         if (m_calibrationGrid->GetNumberRows() > 0)
             m_calibrationGrid->DeleteRows(0, m_calibrationGrid->GetNumberRows());
         m_calibrationGrid->AppendRows(rowCount);
+        // The table grows to show all four rows of an axis calibration, and back.
+        const int height = rowCount == 2 ? 90 : 90 + 2 * m_calibrationGrid->GetDefaultRowSize();
+        if (m_calibrationGrid->GetMinSize().y != height) {
+            m_calibrationGrid->SetMinSize(wxSize(-1, height));
+            m_calibrationGrid->GetParent()->Layout();
+        }
     }
 
     const AxisScale xScale = settings.XScale(), yScale = settings.YScale();

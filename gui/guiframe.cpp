@@ -70,8 +70,7 @@ void GUIFrame::BuildMenus()
     m_menuExportData = m_digitizerMenu->Append(wxID_ANY, "Export Data");
 
     m_menuView = new wxMenu();
-    m_menuAxesGrid = m_menuView->AppendCheckItem(wxID_ANY, "Axes Grid",
-                                                 "Lines at round values of the calibrated axes over the picture");
+    m_menuAxesGrid = m_menuView->AppendCheckItem(wxID_ANY, "Axes Grid");
 
     m_helpMenu = new wxMenu();
     m_menuHowTo = m_helpMenu->Append(wxID_ANY, "How To");
