@@ -373,14 +373,16 @@ std::vector<wxString> FormatCalibrationExtra(const CalibrationSettings& settings
     if (settings.axisKind) {
         const AxisPoints& p = settings.axisPoints;
         lines.push_back(wxString("points ") + (p.threePoints ? "3" : "4"));
-        lines.push_back("x1 " + FormatPointLine(p.x1, 10));
-        lines.push_back("x2 " + FormatPointLine(p.x2, 10));
-        lines.push_back("y1 " + FormatPointLine(p.y1, 10));
-        lines.push_back("y2 " + FormatPointLine(p.y2, 10));
-        lines.push_back("value-x1 " + FormatNumber(p.valueX1, 10));
-        lines.push_back("value-x2 " + FormatNumber(p.valueX2, 10));
-        lines.push_back("value-y1 " + FormatNumber(p.valueY1, 10));
-        lines.push_back("value-y2 " + FormatNumber(p.valueY2, 10));
+        // Every digit, so that the calibration read back is the one written.
+        auto point = [](const wxRealPoint& q) { return FormatExactNumber(q.x) + '\t' + FormatExactNumber(q.y); };
+        lines.push_back("x1 " + point(p.x1));
+        lines.push_back("x2 " + point(p.x2));
+        lines.push_back("y1 " + point(p.y1));
+        lines.push_back("y2 " + point(p.y2));
+        lines.push_back("value-x1 " + FormatExactNumber(p.valueX1));
+        lines.push_back("value-x2 " + FormatExactNumber(p.valueX2));
+        lines.push_back("value-y1 " + FormatExactNumber(p.valueY1));
+        lines.push_back("value-y2 " + FormatExactNumber(p.valueY2));
     }
     return lines;
 }

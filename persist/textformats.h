@@ -56,8 +56,8 @@ std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings)
 // of a calibration file hold them: the first line "TolvekCalibration 1" (the form's version),
 // then one setting a line, a name, a blank and the value: "x-scale linear|logarithmic|date",
 // "y-scale ...", "axes-grid 0|1", "kind two-point|axis", and for the axis kind "points 3|4",
-// "x1", "x2", "y1", "y2" (image points, x, a tab and y) and "value-x1" ... "value-y2", at 10
-// decimals (seconds on a date axis).
+// "x1", "x2", "y1", "y2" (image points, x, a tab and y) and "value-x1" ... "value-y2", with
+// every digit they need to read back exactly (seconds on a date axis).
 extern const char kCalibrationExtraEntry[];  // "calibex.txt"
 // Whether settings hold anything beyond the calibration file's form; a project (or calibration
 // file) without such settings is written exactly as before, without the extra lines.

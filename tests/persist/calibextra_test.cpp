@@ -41,7 +41,7 @@ CalibrationSettings AxisSettings()
     p.valueX1 = 1709596800;             // 2024-03-05
     p.valueX2 = 1709596800 + 12 * 86400;  // twelve days on
     p.valueY1 = 10;
-    p.valueY2 = 1e13;
+    p.valueY2 = 1e13 / 3;
     s.calibScreen.clear();
     s.calibReal.clear();
     return s;
@@ -107,6 +107,14 @@ TEST(CalibrationExtra, AnAxisCalibrationWithDatesIsReadBackAndOlderReadersGetThe
     std::vector<DataPackage> packages;
     ASSERT_TRUE(ReadDataFileText(folder + "/data.txt", packages));
     EXPECT_EQ(FormatDataFile(packages), FormatDataFile(OnePackage()));
+
+    // The entry keeps every digit, also of values far below the ten decimals of calib.txt.
+    CalibrationSettings tiny = settings;
+    tiny.axisPoints.valueY1 = 1.5e-12;
+    tiny.axisPoints.x2.x += 1.0 / 3;
+    ASSERT_TRUE(WriteProjectArchive(path, dir.Path(), OnePackage(), tiny, wxImage()));
+    ASSERT_EQ(ReadProjectArchive(path, dir.Path(), files), ProjectRead::Read);
+    EXPECT_EQ(files.settings, tiny);
 }
 
 TEST(CalibrationExtra, AProjectWithoutTheEntryOpensAsBeforeAndIsWrittenAsBefore)
