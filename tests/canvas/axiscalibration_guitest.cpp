@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "gui/dialogs.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -184,6 +185,47 @@ TEST_F(AxisCalibrationTest, AxesGridDrawsOverThePictureAndFollowsTheMenu)
     EXPECT_FALSE(TestState(*canvas).settings.axesGrid);
     EXPECT_FALSE(FrameTestAccess::menuAxesGrid(*frame)->IsChecked());
     for (bool fast : {true, false}) EXPECT_EQ(bluePixels(fast), 0);
+}
+
+// The axis calibration and a date axis go through a project file, the calibration file
+// commands and the export, and come back as they were.
+TEST_F(AxisCalibrationTest, ProjectCalibrationFileAndExportKeepDatesAndTheAxisCalibration)
+{
+    TempDir dir;
+    SendCommand(frame->m_xAxesScaleChoice, wxEVT_COMMAND_CHOICE_SELECTED, 2);
+    TestState(*canvas).settings.decimals = 0;
+    wxTEST_DIALOG(SendMenu(frame, AxisMenu()), ExpectAxisGuide(true));
+    const wxRealPoint clicks[] = {Chart(0, 0), Chart(10, 0), Chart(0, 8)};
+    for (int i = 0; i < 2; ++i) Click(clicks[i]);
+    wxTEST_DIALOG(Click(clicks[2]), ExpectAxisValues({"2024-03-01", "2024-03-11", "0", "8"}));
+    canvas->AddPackage("p");
+    canvas->SetPickMode(true);
+    Click(Chart(5, 4));
+    const CalibrationSettings settings = TestState(*canvas).settings;
+    ASSERT_TRUE(settings.axisKind);
+
+    // Export: the date column as ISO 8601.
+    const wxString exported = dir.File("export.txt");
+    ASSERT_TRUE(canvas->WriteDataFile(exported, false));
+    const std::string text = ReadBytes(exported);
+    EXPECT_NE(text.find("\n2024-03-06 "), std::string::npos) << text;
+
+    // The project, opened in the window again.
+    const wxString project = dir.File("axis.tdp");
+    ASSERT_TRUE(frame->WriteProjectArchive(project));
+    frame->ResetProject();
+    EXPECT_FALSE(TestState(*canvas).settings.axisKind);
+    ASSERT_TRUE(frame->OpenProjectFile(project));
+    EXPECT_EQ(TestState(*canvas).settings, settings);
+    EXPECT_EQ(frame->m_xAxesScaleChoice->GetSelection(), 2);
+    EXPECT_EQ(CalibrationGrid()->GetNumberRows(), 4);
+
+    // The calibration file commands.
+    const wxString calib = dir.File("calib.txt");
+    ASSERT_TRUE(canvas->WriteCalibrationFile(calib));
+    frame->ResetProject();
+    canvas->ReadCalibrationFile(calib);
+    EXPECT_EQ(TestState(*canvas).settings, settings);
 }
 
 } // namespace
