@@ -37,7 +37,16 @@ void GUIPanel::OnMotion(wxMouseEvent& event)
     const int decimals = m_doc->Settings().decimals;
     wxCommandEvent moved(EVT_CANVAS_POSITION, GetId());
     moved.SetEventObject(this);
-    moved.SetString(FormatNumber(m_mouseX, decimals) + "," + FormatNumber(m_mouseY, decimals));
+    wxString text = FormatNumber(m_mouseX, decimals) + "," + FormatNumber(m_mouseY, decimals);
+    // With an axis calibration or a date axis the chart values follow, as the data grid shows
+    // them: the picture position alone no longer tells them.
+    const CalibrationSettings& settings = m_doc->Settings();
+    if (settings.axisKind || settings.xDate || settings.yDate) {
+        const wxRealPoint real = m_doc->ScreenToReal(m_mouseX, m_mouseY);
+        text << "  (" << FormatAxisValue(real.x, settings.XScale(), decimals) << ", "
+             << FormatAxisValue(real.y, settings.YScale(), decimals) << ")";
+    }
+    moved.SetString(text);
     ProcessWindowEvent(moved);
 }
 

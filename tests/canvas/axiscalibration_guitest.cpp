@@ -151,6 +151,9 @@ TEST_F(AxisCalibrationTest, DateAxisTakesIsoDatesAndTheDataGridShowsThem)
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 1);
     const wxString shown = frame->m_dataGrid->GetCellValue(0, 2);
     EXPECT_TRUE(shown.StartsWith("2024-03-03 1")) << shown;
+    // The status bar shows the position and the values the same way.
+    const wxString status = frame->m_statusBar->GetStatusText(1);
+    EXPECT_NE(status.Find("  (" + shown + ", "), wxNOT_FOUND) << status;
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 3).Find("-"), wxNOT_FOUND);
 }
 
