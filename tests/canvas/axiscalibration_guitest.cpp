@@ -140,10 +140,22 @@ TEST_F(AxisCalibrationTest, DateAxisTakesIsoDatesAndTheDataGridShowsThem)
     wxTEST_DIALOG(SendMenu(frame, AxisMenu()), ExpectAxisGuide(false));
     const wxRealPoint clicks[] = {Chart(0, 0), Chart(10, 0), Chart(0, 0.5), Chart(0, 8)};
     for (int i = 0; i < 3; ++i) Click(clicks[i]);
-    // Ten days along the X axis.
-    wxTEST_DIALOG(Click(clicks[3]), ExpectAxisValues({"2024-03-01", "2024-03-11", "0.5", "8"}));
+    // Ten days along the X axis; a value that is no date is told and asked again.
+    wxTEST_DIALOG(Click(clicks[3]), ExpectAxisValues({"2024-03-01", "11 March", "0.5", "8"}),
+                  wxExpectModal<wxMessageDialog>(wxOK).Describe("The value of X2 is not a date."),
+                  ExpectAxisValues({"2024-03-01", "2024-03-11", "0.5", "8"}));
     ASSERT_TRUE(TestState(*canvas).settings.axisKind);
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "2024-03-11 00:00:00");
+    // The same in the side table: refused, and the cell shows the value held.
+    CalibrationGrid()->SetCellValue(1, 2, "soon");
+    wxGridEvent edit(CalibrationGrid()->GetId(), wxEVT_GRID_CELL_CHANGED, CalibrationGrid(), 1, 2);
+    wxTEST_DIALOG(CalibrationGrid()->GetEventHandler()->ProcessEvent(edit), wxExpectModal<wxMessageDialog>(wxOK));
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "2024-03-11 00:00:00");
+    CalibrationGrid()->SetCellValue(1, 2, "2024-03-21");
+    CalibrationGrid()->GetEventHandler()->ProcessEvent(edit);
+    EXPECT_EQ(TestState(*canvas).settings.axisPoints.valueX2, 1709251200 + 20 * 86400.0);
+    CalibrationGrid()->SetCellValue(1, 2, "2024-03-11");
+    CalibrationGrid()->GetEventHandler()->ProcessEvent(edit);
 
     canvas->AddPackage("p");
     canvas->SetPickMode(true);
