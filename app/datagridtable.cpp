@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/datapackage.h"
+#include "core/calibration.h"
 #include "core/numbers.h"
 #include "document/document.h"
 
@@ -95,7 +96,11 @@ wxString DataGridTable::GetValue(int row, int col)
     const wxRealPoint* point = col < 2 ? Screen(row) : Real(row);
     if (!point || col > 3)
         return wxString();
-    return FormatNumber(col % 2 == 0 ? point->x : point->y, m_decimals);
+    if (col < 2)
+        return FormatNumber(col % 2 == 0 ? point->x : point->y, m_decimals);
+    // Real values by their axis's scale: a date axis shows ISO 8601 dates.
+    const CalibrationSettings& settings = m_doc->Settings();
+    return FormatAxisValue(col == 2 ? point->x : point->y, col == 2 ? settings.XScale() : settings.YScale(), m_decimals);
 }
 
 void DataGridTable::SetValue(int row, int col, const wxString& value)

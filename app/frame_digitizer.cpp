@@ -32,6 +32,17 @@ void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
     ShowNextStep();
 }
 
+void TolvekDigitizerFrame::OnAxisCalibration(wxCommandEvent&)
+{
+    m_pickModeButton->SetValue(false);
+    m_canvas->NewAxisCalibration();
+}
+
+void TolvekDigitizerFrame::OnAxesGrid(wxCommandEvent& event)
+{
+    m_canvas->SetAxesGrid(event.IsChecked());
+}
+
 void TolvekDigitizerFrame::OnAddPackage(wxCommandEvent&)
 {
     dlgNewGroup dialog(this, wxID_ANY, "Create New Data Package", wxDefaultPosition, wxSize(410, 107),

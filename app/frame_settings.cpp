@@ -6,6 +6,9 @@
 
 #include "app/colourchooser.h"
 #include "canvas/guipanel.h"
+#include <wx/msgdlg.h>
+
+#include "core/calibration.h"
 #include "core/numbers.h"
 
 void TolvekDigitizerFrame::OnBitmapAngle(wxSpinEvent&)
@@ -18,14 +21,30 @@ void TolvekDigitizerFrame::OnShowGrid(wxCommandEvent& event)
     m_canvas->SetGridMode(event.GetSelection());
 }
 
+namespace {
+
+AxisScale ScaleOfChoice(int selection)
+{
+    return selection == 2 ? AxisScale::DateTime : selection == 1 ? AxisScale::Logarithmic : AxisScale::Linear;
+}
+
+} // namespace
+
+void TolvekDigitizerFrame::ShowCalibrationFault(CalibrationFault fault)
+{
+    if (fault != CalibrationFault::None)
+        wxMessageBox(DescribeCalibrationFault(fault), "Tolvek Digitizer", wxOK | wxICON_WARNING);
+}
+
 void TolvekDigitizerFrame::OnXAxesScale(wxCommandEvent& event)
 {
-    m_canvas->SetXAxisLog(event.GetSelection() == 1);
+    // A refused switch leaves the choice showing the scale that stays (the document's notice).
+    ShowCalibrationFault(m_canvas->SetXAxisScale(ScaleOfChoice(event.GetSelection())));
 }
 
 void TolvekDigitizerFrame::OnYAxesScale(wxCommandEvent& event)
 {
-    m_canvas->SetYAxisLog(event.GetSelection() == 1);
+    ShowCalibrationFault(m_canvas->SetYAxisScale(ScaleOfChoice(event.GetSelection())));
 }
 
 void TolvekDigitizerFrame::OnDecimal(wxSpinEvent&)
@@ -45,13 +64,29 @@ void TolvekDigitizerFrame::OnCalibrationGridCellChanged(wxGridEvent& event)
     // Only the Real X and Real Y cells are editable, and only the edited one is read: the other
     // value of the row keeps its number, not the rounded text the cell shows. Numbers are read
     // as C's atof reads them in the "C" locale, so "12.5abc" is 12.5 and "abc" is 0.
+    // A date axis reads ISO 8601 dates; text that is none is refused with a message.
     const int row = event.GetRow();
     const int col = event.GetCol();
     if (col != 2 && col != 3)
         return;
+    const CalibrationSettings& settings = GetDocument().Settings();
+    const AxisScale scale = col == 2 ? settings.XScale() : settings.YScale();
+    double value = 0;
+    if (!ParseAxisValue(m_calibrationGrid->GetCellValue(row, col), scale, value)) {
+        wxMessageBox("The value is not a date. Type it as 2024-03-05, 2024-03-05 14:30 or 2024-03-05 14:30:15.250 "
+                     "(UTC).",
+                     "Tolvek Digitizer", wxOK | wxICON_WARNING);
+        RefreshCalibrationGrid();
+        return;
+    }
     // The grid then shows the values as the document holds them, from its notice (setting a cell
-    // from code raises no further change event).
-    GetDocument().SetCalibrationReal(row, col - 2, ReadCDouble(m_calibrationGrid->GetCellValue(row, col)));
+    // from code raises no further change event). An axis calibration's rows are X1, X2, Y1, Y2,
+    // each with its one value.
+    if (settings.axisKind) {
+        ShowCalibrationFault(GetDocument().SetAxisValue(row, value));
+        return;
+    }
+    ShowCalibrationFault(GetDocument().SetCalibrationReal(row, col - 2, value));
 }
 
 void TolvekDigitizerFrame::OnPackageSelected(wxCommandEvent& event)

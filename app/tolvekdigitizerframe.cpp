@@ -15,6 +15,7 @@
 #include "app/datagridtable.h"
 #include "app/recentplaces.h"
 #include "canvas/guipanel.h"
+#include "core/calibration.h"
 #include "core/numbers.h"
 #include "resources/resources.h"
 
@@ -223,8 +224,9 @@ void TolvekDigitizerFrame::ShowViewSettings()
     m_gridDecimals = settings.decimals;
     const int shown = settings.packageShown;
     m_packageShownChoice->SetSelection(shown >= 0 && shown <= 2 ? shown : 2);
-    m_xAxesScaleChoice->SetSelection(settings.xLog ? 1 : 0);
-    m_yAxesScaleChoice->SetSelection(settings.yLog ? 1 : 0);
+    m_xAxesScaleChoice->SetSelection(static_cast<int>(settings.XScale()));
+    m_yAxesScaleChoice->SetSelection(static_cast<int>(settings.YScale()));
+    m_menuAxesGrid->Check(settings.axesGrid);
 }
 
 void TolvekDigitizerFrame::ShowPackageList()
@@ -327,22 +329,54 @@ void TolvekDigitizerFrame::OnCanvasPosition(wxCommandEvent& event)
 
 void TolvekDigitizerFrame::RefreshCalibrationGrid()
 {
-    if (m_calibrationGrid->GetNumberRows() != 2) {
+    const CalibrationSettings& settings = GetDocument().Settings();
+    // Two rows of the two-point kind; four of an axis calibration: X1, X2, Y1, Y2.
+    const int rowCount = settings.axisKind ? 4 : 2;
+    if (m_calibrationGrid->GetNumberRows() != rowCount) {
         if (m_calibrationGrid->GetNumberRows() > 0)
             m_calibrationGrid->DeleteRows(0, m_calibrationGrid->GetNumberRows());
-        m_calibrationGrid->AppendRows(2);
+        m_calibrationGrid->AppendRows(rowCount);
+        // The table grows to show all four rows of an axis calibration, and back.
+        const int height = rowCount == 2 ? 90 : 90 + 2 * m_calibrationGrid->GetDefaultRowSize();
+        if (m_calibrationGrid->GetMinSize().y != height) {
+            m_calibrationGrid->SetMinSize(wxSize(-1, height));
+            m_calibrationGrid->GetParent()->Layout();
+        }
     }
 
-    const CalibrationSettings& settings = GetDocument().Settings();
+    const AxisScale xScale = settings.XScale(), yScale = settings.YScale();
+    if (settings.axisKind) {
+        const AxisPoints& a = settings.axisPoints;
+        const wxRealPoint points[4] = {a.x1, a.x2, a.y1, a.y2};
+        const double values[4] = {a.valueX1, a.valueX2, a.valueY1, a.valueY2};
+        const char* labels[4] = {"X1", "X2", "Y1", "Y2"};
+        for (int row = 0; row < 4; ++row) {
+            const bool xRow = row < 2;
+            m_calibrationGrid->SetRowLabelValue(row, labels[row]);
+            m_calibrationGrid->SetCellValue(row, 0, FormatNumber(points[row].x, m_gridDecimals));
+            m_calibrationGrid->SetCellValue(row, 1, FormatNumber(points[row].y, m_gridDecimals));
+            m_calibrationGrid->SetCellValue(row, 2, xRow ? FormatAxisValue(values[row], xScale, m_gridDecimals) : wxString());
+            m_calibrationGrid->SetCellValue(row, 3, xRow ? wxString() : FormatAxisValue(values[row], yScale, m_gridDecimals));
+            for (int col = 0; col < 4; ++col) {
+                const bool editable = (col == 2 && xRow) || (col == 3 && !xRow);
+                m_calibrationGrid->SetReadOnly(row, col, !editable);
+                m_calibrationGrid->SetCellBackgroundColour(row, col, editable ? *wxGREEN : *wxLIGHT_GREY);
+                m_calibrationGrid->SetCellAlignment(row, col, wxALIGN_RIGHT, wxALIGN_CENTRE);
+            }
+        }
+        return;
+    }
+
     const std::vector<wxRealPoint>& screen = settings.calibScreen;
     const std::vector<wxRealPoint>& real = settings.calibReal;
     for (int row = 0; row < 2; ++row) {
         const size_t i = static_cast<size_t>(row);
         const bool shown = i < screen.size() && i < real.size();
+        m_calibrationGrid->SetRowLabelValue(row, wxString::Format("%d", row + 1));
         m_calibrationGrid->SetCellValue(row, 0, shown ? FormatNumber(screen[i].x, m_gridDecimals) : wxString());
         m_calibrationGrid->SetCellValue(row, 1, shown ? FormatNumber(screen[i].y, m_gridDecimals) : wxString());
-        m_calibrationGrid->SetCellValue(row, 2, shown ? FormatNumber(real[i].x, m_gridDecimals) : wxString());
-        m_calibrationGrid->SetCellValue(row, 3, shown ? FormatNumber(real[i].y, m_gridDecimals) : wxString());
+        m_calibrationGrid->SetCellValue(row, 2, shown ? FormatAxisValue(real[i].x, xScale, m_gridDecimals) : wxString());
+        m_calibrationGrid->SetCellValue(row, 3, shown ? FormatAxisValue(real[i].y, yScale, m_gridDecimals) : wxString());
     }
 
     for (int row = 0; row < 2; ++row) {

@@ -102,6 +102,8 @@ protected:
     // Digitizing commands
     void OnImportImage(wxCommandEvent& event) override;
     void OnNewCalibration(wxCommandEvent& event) override;
+    void OnAxisCalibration(wxCommandEvent& event) override;
+    void OnAxesGrid(wxCommandEvent& event) override;
     void OnAddPackage(wxCommandEvent& event) override;
     void OnDeletePackage(wxCommandEvent& event) override;
     void OnExportData(wxCommandEvent& event) override;
@@ -151,6 +153,8 @@ private:
     bool m_gridReporting = false;
 
     void ShowPackageList();
+    // Tells the user why a calibration edit was refused; nothing when fault is None.
+    void ShowCalibrationFault(CalibrationFault fault);
     void ShowViewSettings();
     // The data grid and the package controls for the selected package after change.
     void ShowSelectedPackage(const DocumentChange& change);

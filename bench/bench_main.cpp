@@ -37,6 +37,7 @@
 #include "app/tolvekdigitizerapp.h"
 #include "app/tolvekdigitizerframe.h"
 #include "bench/inputs.h"
+#include "examples/accuracy.h"
 #include "canvas/guipanel.h"
 #include "core/snap.h"
 
@@ -656,6 +657,41 @@ void BM_ReadFloor(benchmark::State& state)
     }
 }
 
+// A value of the calibration edited on a project of 1,000,000 points: every point is converted
+// again. axis: a value of an axis calibration on a crooked scan; the floor is the same edit of a
+// two-point calibration, the conversion the program has always had.
+void BM_Recalibrate(benchmark::State& state, bool axis)
+{
+    Document doc;
+    CalibrationSettings settings;
+    settings.calibScreen = {wxRealPoint(0, 1000), wxRealPoint(4000, 0)};
+    settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(100, 50)};
+    if (axis) {
+        settings.axisKind = true;
+        AxisPoints& p = settings.axisPoints;
+        p.x1 = wxRealPoint(100, 5000);
+        p.x2 = wxRealPoint(5900, 5150);
+        p.y1 = wxRealPoint(100, 5000);
+        p.y2 = wxRealPoint(250, 200);
+        p.valueX1 = 0;
+        p.valueX2 = 100;
+        p.valueY1 = 0;
+        p.valueY2 = 50;
+        p.threePoints = true;
+    }
+    doc.Load(g_in.millionPackages, settings, wxImage(), wxString());
+    double value = 100;
+    for (auto _ : state) {
+        value = value == 100 ? 101 : 100;
+        if (axis)
+            doc.SetAxisValue(1, value);
+        else
+            doc.SetCalibrationRealPoint(1, value, 50);
+        benchmark::DoNotOptimize(doc.Packages()[0].realPoints[0]);
+    }
+    state.counters["points"] = 1e6;
+}
+
 // --- the table -------------------------------------------------------------------------------
 
 // Keeps every run's time per iteration, in milliseconds, by name, and the errors.
@@ -803,6 +839,20 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "<= 0.1 ms", 0.1, 0);
     row("export 1,000,000 points (floor: stdio)", get("export/1M"), get("export/stdio"), "ms", "ratio <= 2", 0, 2);
     row("ReadDataFile 1,000,000 points (floor: stdio)", get("read/1M"), get("read/stdio"), "ms", "ratio <= 2", 0, 2);
+    row("axis value edit, 1,000,000 points (two-point)", get("recalibrate/axis/1M"), get("recalibrate/two-point/1M"),
+        "ms", "ratio <= 1.5", 0, 1.5);
+    // The calibration against the truth: charts of known data on turned and sheared scans
+    // (examples/accuracy.h), the largest distance between a converted and a true value.
+    double worstAxis = 0, worstTwoPoint = 0;
+    for (const examples::Chart& chart : examples::AccuracyCharts())
+        for (const examples::Crook& crook : examples::Crooks()) {
+            worstAxis = std::max(worstAxis, examples::LargestErrorPixels(chart, crook,
+                                                                         examples::AxisCalibrationOf(chart, crook)));
+            worstTwoPoint = std::max(
+                worstTwoPoint, examples::LargestErrorPixels(chart, crook, examples::TwoPointCalibrationOf(chart, crook)));
+        }
+    row("axis calibration, crooked scans, worst error", worstAxis, -1, "px", "<= 0.05 px", 0.05, 0);
+    info("  two-point calibration of the same scans", worstTwoPoint, -1, "px");
     const double rawMB = kBigWidth * kBigHeight * 3 / 1e6;
     row("peak memory after open, above empty (raw RGB)",
         memory.peakMB >= 0 && memory.baselineMB >= 0 ? memory.peakMB - memory.baselineMB : -1, rawMB, "MB",
@@ -852,6 +902,8 @@ void RegisterFigures()
 {
     using benchmark::RegisterBenchmark;
     const auto ms = benchmark::kMillisecond;
+    RegisterBenchmark("recalibrate/axis/1M", BM_Recalibrate, true)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("recalibrate/two-point/1M", BM_Recalibrate, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("paint/24MP/zoom1", BM_Paint, &g_in.bigPicture, 0, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("paint/1MP/zoom1", BM_Paint, &g_in.smallPicture, 0, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("paint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7, true)->Unit(ms)->UseRealTime();

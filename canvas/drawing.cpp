@@ -360,12 +360,13 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
             scene::DrawGrid(part, place, settings.gridMode, window, bitmapSize);
         });
         // The calibration marks with their labels, through the graphics context.
-        if (!settings.calibScreen.empty()) {
+        if (!settings.calibScreen.empty() || HasAxesOverlay()) {
             cairo_surface_mark_dirty(buffers.frame.Surface());
             ImageGraphics graphics(buffers.frame, background, scroll, false, &rect);
             if (graphics.Get()) {
                 graphics.Get()->Scale(zoom, zoom);
                 scene::PaintMarks(*graphics.Get(), settings);
+                DrawAxesOverlay(*graphics.Get());
             }
         }
         // Over them: the packages and the selection.
@@ -405,6 +406,7 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
     DrawUnder(gc, windowSize, inView);
     scene::PaintGrid(gc, m_doc->Settings().gridMode, windowSize, m_bitmap.IsOk() ? m_bitmap.GetSize() : wxSize());
     scene::PaintMarks(gc, m_doc->Settings());
+    DrawAxesOverlay(gc);
     // Packages: the selected one for "Selected", all in list order for "All Package", so later
     // ones lie over earlier ones; then the selection over everything.
     for (const DataPackage* package : scene::ShownPackages(*m_doc)) scene::PaintPackage(gc, *package, view);

@@ -1,5 +1,6 @@
 // The canvas's text files and picture entry: data, calibration, export, image.
 #include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <utility>
@@ -13,12 +14,13 @@ bool GUIPanel::WriteDataFile(const wxString& path, bool project)
     wxBusyCursor busy;  // a million points take a noticeable moment
     const std::vector<DataPackage>& packages = m_doc->Packages();
     return project ? WriteDataFileText(path, packages)
-                   : WriteExportFileText(path, packages, m_doc->Settings().decimals);
+                   : WriteExportFileText(path, packages, m_doc->Settings().decimals, m_doc->Settings().XScale(),
+                                         m_doc->Settings().YScale());
 }
 
 bool GUIPanel::WriteCalibrationFile(const wxString& path)
 {
-    return WriteTextLines(path, FormatCalibrationFile(m_doc->Settings()));
+    return WriteTextLines(path, FormatFullCalibrationFile(m_doc->Settings()));
 }
 
 bool GUIPanel::SaveImage(const wxString& path)
@@ -37,7 +39,10 @@ void GUIPanel::ReadCalibrationFile(const wxString& path)
     // Settings lines missing from a short file keep the current values; the points are always
     // replaced (by the file's, or by the default calibration).
     CalibrationSettings settings = m_doc->Settings();
-    ApplyCalibrationFile(lines, settings);
+    if (!ApplyFullCalibrationFile(lines, settings))
+        wxLogWarning("The lines after the calibration in \"%s\" are damaged or not of this program and were "
+                     "ignored.",
+                     path);
     m_doc->ApplySettings(settings);
 }
 

@@ -29,8 +29,9 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
             ++m_bitmapGeneration;
         }
     }
-    if (m_doc->IsCalibrating() != m_calibratingCursor) {
-        m_calibratingCursor = m_doc->IsCalibrating();
+    const bool calibrating = m_doc->IsCalibrating() || m_doc->IsAxisCalibrating();
+    if (calibrating != m_calibratingCursor) {
+        m_calibratingCursor = calibrating;
         SetCursor(m_calibratingCursor || m_pickMode ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
     }
     if (change.what & ~DocumentChange::History)

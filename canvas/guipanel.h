@@ -59,8 +59,16 @@ public:
     // Shows the calibration guide; on OK waits for two calibration picks.
     void NewCalibration();
     void SetCalibrationRealPoint(int index, double realX, double realY);
-    void SetXAxisLog(bool logarithmic);
-    void SetYAxisLog(bool logarithmic);
+    // A switch refused (a log axis under a value of 0 or less) gives its fault; nothing changed.
+    CalibrationFault SetXAxisLog(bool logarithmic);
+    CalibrationFault SetYAxisLog(bool logarithmic);
+    CalibrationFault SetXAxisScale(AxisScale scale);
+    CalibrationFault SetYAxisScale(AxisScale scale);
+    // Shows the axis calibration guide; on OK waits for three or four clicks on the axes, then
+    // asks for their values (axesgrid.cpp draws the clicks and the axis points).
+    void NewAxisCalibration();
+    // View > Axes Grid.
+    void SetAxesGrid(bool shown);
 
     // --- Drawing ---
 
@@ -203,6 +211,14 @@ private:
     int ZoomStep() const;
     void OnScroll(wxScrollWinEvent& event);
     void CalibrationPick(double x, double y);
+    void AxisCalibrationPick(double x, double y);
+    // Asks for the values of the axis clicks until they make a calibration or the user gives up.
+    void AskAxisValues();
+    // The axes grid and the axis calibration's marks, over the grid and the calibration marks
+    // (axesgrid.cpp).
+    void DrawAxesOverlay(wxGraphicsContext& gc) const;
+    // Whether there is an axes grid or axis marks to draw.
+    bool HasAxesOverlay() const;
     void RebuildBitmap();
     // Virtual size (the shown bitmap at the current zoom) and scroll rate.
     void UpdateScrollSettings();

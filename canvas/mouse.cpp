@@ -108,7 +108,16 @@ void GUIPanel::OnMotion(wxMouseEvent& event)
     const int decimals = m_doc->Settings().decimals;
     wxCommandEvent moved(EVT_CANVAS_POSITION, GetId());
     moved.SetEventObject(this);
-    moved.SetString(FormatNumber(m_mouseX, decimals) + "," + FormatNumber(m_mouseY, decimals));
+    wxString text = FormatNumber(m_mouseX, decimals) + "," + FormatNumber(m_mouseY, decimals);
+    // With an axis calibration or a date axis the chart values follow, as the data grid shows
+    // them: the picture position alone no longer tells them.
+    const CalibrationSettings& settings = m_doc->Settings();
+    if (settings.axisKind || settings.xDate || settings.yDate) {
+        const wxRealPoint real = m_doc->ScreenToReal(m_mouseX, m_mouseY);
+        text << "  (" << FormatAxisValue(real.x, settings.XScale(), decimals) << ", "
+             << FormatAxisValue(real.y, settings.YScale(), decimals) << ")";
+    }
+    moved.SetString(text);
     ProcessWindowEvent(moved);
 }
 
@@ -157,7 +166,7 @@ void GUIPanel::OnLeftUp(wxMouseEvent& event)
 
     // Both picks use the position of the latest move, not the release's own coordinates. A pick
     // in the margin beside or below the picture adds nothing.
-    if (!m_doc->IsCalibrating() && !m_pickMode)
+    if (!m_doc->IsCalibrating() && !m_doc->IsAxisCalibrating() && !m_pickMode)
         return;
     if (!IsOnPicture(m_mouseX, m_mouseY))
         return;
@@ -165,6 +174,8 @@ void GUIPanel::OnLeftUp(wxMouseEvent& event)
                                                                    : SnapPosition(m_mouseX, m_mouseY);
     if (m_doc->IsCalibrating())
         CalibrationPick(at.x, at.y);
+    else if (m_doc->IsAxisCalibrating())
+        AxisCalibrationPick(at.x, at.y);
 
     if (m_pickMode)
         m_doc->PickPoint(at.x, at.y);
@@ -259,7 +270,7 @@ void GUIPanel::OnScroll(wxScrollWinEvent& event)
 void GUIPanel::SetPickMode(bool on)
 {
     m_pickMode = on;
-    SetCursor(on || m_doc->IsCalibrating() ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
+    SetCursor(on || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
 }
 
 void GUIPanel::SetSelectedPoints(int index, const std::vector<int>& rows)

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "canvas/workers.h"
+#include "core/calibration.h"
 #include "core/numbers.h"
 
 namespace scene
@@ -88,7 +89,9 @@ void PaintMarks(wxGraphicsContext& gc, const CalibrationSettings& settings)
         gc.StrokeLine(p.x, p.y - kCalibCross, p.x, p.y + kCalibCross);
         // The two lists are kept the same length; a mark without a real point gets no label.
         if (i < settings.calibReal.size())
-            gc.DrawText(CalibrationLabel(settings.calibReal[i], settings.decimals), p.x + kCalibLabelOffset, p.y);
+            gc.DrawText("(" + FormatAxisValue(settings.calibReal[i].x, settings.XScale(), settings.decimals) + "," +
+                            FormatAxisValue(settings.calibReal[i].y, settings.YScale(), settings.decimals) + ")",
+                        p.x + kCalibLabelOffset, p.y);
     }
 }
 

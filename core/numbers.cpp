@@ -34,6 +34,19 @@ wxString FormatNumber(double value, int decimals)
     return length < 0 ? wxString() : wxString::FromAscii(buffer);
 }
 
+wxString FormatExactNumber(double value)
+{
+    const locale_t previous = uselocale(CLocale());
+    char buffer[64] = "";
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        if (strtod_l(buffer, nullptr, CLocale()) == value)
+            break;
+    }
+    uselocale(previous);
+    return wxString::FromAscii(buffer);
+}
+
 double ReadCDouble(const wxString& text)
 {
     const wxScopedCharBuffer utf8 = text.utf8_str();

@@ -7,6 +7,10 @@
 // "%0.<decimals>f"), whatever the user's locale. decimals lies from 0 to 10.
 wxString FormatNumber(double value, int decimals);
 
+// value in the fewest significant digits (up to 17, in "%g" form) that read back as the very same
+// double in the "C" locale: for files whose numbers must come back exactly.
+wxString FormatExactNumber(double value);
+
 // The leading number of text as the C library's atof and atol read it in the "C" locale:
 // leading white space skipped, the longest leading number used, the rest ignored, 0 when the
 // text does not start with a number. atol's result is clamped to the range of long.

@@ -6,6 +6,8 @@
 
 #include <wx/gdicmn.h>
 
+#include "core/calibration.h"
+
 // A package's drawing: its points joined by lines, or markers only.
 enum DataType : int { LineData = 0, PointsData = 1 };
 // Whether a Line package is closed back to its first point.
@@ -29,12 +31,31 @@ struct CalibrationSettings {
     bool yLog = false;
     std::vector<wxRealPoint> calibScreen{wxRealPoint(10, 10), wxRealPoint(100, 100)};  // image pixels
     std::vector<wxRealPoint> calibReal{wxRealPoint(10, 10), wxRealPoint(100, 100)};    // real units
+    // The settings beyond the calibration file's (the project's "calibex.txt"): date axes (whose
+    // flags take the place of the log flags: a date axis is linear in its seconds), the axis
+    // calibration in force instead of the two points (which then hold its nearest two-point
+    // form), and whether the axes grid is shown.
+    bool xDate = false;
+    bool yDate = false;
+    bool axisKind = false;
+    AxisPoints axisPoints;
+    bool axesGrid = false;
+
+    AxisScale XScale() const { return xDate ? AxisScale::DateTime : xLog ? AxisScale::Logarithmic : AxisScale::Linear; }
+    AxisScale YScale() const { return yDate ? AxisScale::DateTime : yLog ? AxisScale::Logarithmic : AxisScale::Linear; }
+    // The calibration these settings convert with.
+    Calibration MakeCalibration() const
+    {
+        return axisKind ? Calibration::Axis(axisPoints, XScale(), YScale())
+                        : Calibration::TwoPoint(calibScreen, calibReal, XScale(), YScale());
+    }
 
     bool operator==(const CalibrationSettings& o) const
     {
         return angle == o.angle && gridMode == o.gridMode && decimals == o.decimals &&
                packageShown == o.packageShown && xLog == o.xLog && yLog == o.yLog &&
-               calibScreen == o.calibScreen && calibReal == o.calibReal;
+               calibScreen == o.calibScreen && calibReal == o.calibReal && xDate == o.xDate && yDate == o.yDate &&
+               axisKind == o.axisKind && axisPoints == o.axisPoints && axesGrid == o.axesGrid;
     }
     bool operator!=(const CalibrationSettings& o) const { return !(*this == o); }
 };

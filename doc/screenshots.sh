@@ -5,7 +5,8 @@
 # It drives the program with xdotool the way a user would, following the guide's first
 # walk-through: the main window, the about box, importing the sample chart, the calibration
 # guide, calibrating, adding a package, picking, selecting a point, the Digitizer menu; then the
-# logarithmic sample chart; last, the page dialog of a PDF import. There is no window manager under Xvfb, so the pictures have no title
+# logarithmic sample chart; then an axis calibration of the turned scan of examples/ with the
+# axes grid over it; last, the page dialog of a PDF import. There is no window manager under Xvfb, so the pictures have no title
 # bars, and menus, buttons and dialog buttons are clicked at measured positions rather than
 # reached with keys (keys go to whichever control has the focus; the data table keeps them all).
 # A step whose window does not appear is reported and skipped; the pictures it would have
@@ -89,8 +90,8 @@ menu() {
   sleep 0.3
   click $(($1 + 60)) "$2"
 }
-digitizer_menu=70 help_menu=133
-import_item=37 calibration_item=62 package_item=88 about_item=62
+view_menu=103 digitizer_menu=165 help_menu=222
+import_item=37 calibration_item=62 axis_calibration_item=87 package_item=113 about_item=62 axes_grid_item=37
 # Cells of the calibration table (Real X, Real Y columns; rows 1 and 2) and of the data table.
 real_x=247 real_y=322 calib_row1=303 calib_row2=328
 data_row1=603 data_row_height=25
@@ -215,9 +216,9 @@ fi
 click $digitizer_menu 12
 sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --sync $((X + 110)) $((Y + 138))
+xdotool mousemove --sync $((X + 215)) $((Y + 163))
 sleep 0.5
-import -window root -crop 320x160+"$X"+"$Y" "$out/digitizer-menu.png"
+import -window root -crop 320x185+"$X"+"$Y" "$out/digitizer-menu.png"
 echo "screenshots: digitizer-menu.png"
 xdotool key Escape
 sleep 0.3
@@ -245,6 +246,58 @@ if import_picture "$root/doc/images/log-chart.png" && calibrate 80 330 530 50; t
   fi
 else
   skip log-calibrated.png
+fi
+
+# The scan of examples/, turned by 3 degrees: Digitizer > Axis Calibration with four points,
+# X1 = 2 V and X2 = 10 V on the voltage axis at the scan's pixels (215, 521) and (654, 544),
+# Y1 = 50 mA and Y2 = 250 mA on the current axis at (110, 425) and (129, 66); the values typed
+# into the table (its Value cells lie at these screen positions while the dialog is centred on
+# the window), then View > Axes Grid. A fresh start of the program, so that nothing of the
+# sessions before (the logarithmic axis, their packages) shows.
+kill $pid 2>/dev/null || true
+sleep 0.5
+./tolvek-digitizer 2>/dev/null &
+pid=$!
+main=$(wait_window "Tolvek Digitizer") || { echo "screenshots: the main window did not appear again"; exit 1; }
+xdotool windowsize --sync "$main" 1280 900 2>/dev/null || true
+sleep 0.5
+if import_picture "$root/examples/rotated-scan.jpg"; then
+  menu $digitizer_menu $axis_calibration_item
+  if guide=$(wait_window "Axis Calibration"); then
+    shot "$guide" axis-calibration-guide.png
+    xdotool windowfocus --sync "$guide" 2>/dev/null || true
+    xdotool key Return # OK has the focus; four points are the first choice
+    sleep 0.5
+    pick 215 521
+    pick 654 544
+    pick 110 425
+    pick 129 66
+    if values=$(wait_window "Axis Calibration Values"); then
+      for cell in "470 2" "495 10" "520 50" "545 250"; do
+        set -- $cell
+        xdotool mousemove --sync 883 "$1"
+        sleep 0.15
+        xdotool click 1
+        sleep 0.3
+        xdotool type "$2"
+        xdotool key Return
+        sleep 0.3
+      done
+      shot "$values" axis-calibration-values.png
+      xdotool mousemove --sync 829 585 # OK
+      sleep 0.15
+      xdotool click 1
+      sleep 0.5
+      menu $view_menu $axes_grid_item
+      shot "$main" axes-grid.png 1165x750+0+0
+    else
+      skip axes-grid.png
+    fi
+  else
+    skip axis-calibration-guide.png
+  fi
+else
+  skip axes-grid.png
 fi
 
 # Leave without saving.

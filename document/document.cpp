@@ -396,8 +396,7 @@ int Document::LastSelectedPoint() const
 
 wxRealPoint Document::ScreenToReal(double x, double y) const
 {
-    const CalibrationSettings& s = m_state.settings;
-    return ::ScreenToReal(x, y, s.calibScreen, s.calibReal, s.xLog, s.yLog);
+    return m_state.settings.MakeCalibration().ToReal(x, y);
 }
 
 wxString Document::ProposedPackageName() const
@@ -445,6 +444,8 @@ void Document::Load(std::vector<DataPackage> packages, const CalibrationSettings
     m_state = ProjectState();
     m_calibrating = false;
     m_calibCount = 0;
+    m_axisCalibrating = false;
+    m_axisPicks.clear();
     m_lastPickX = -1.0;
     m_lastPickY = -1.0;
     m_state.settings = settings;
@@ -507,9 +508,10 @@ void Document::Finish(std::unique_ptr<Step> step, DocumentChange change)
 
 void Document::RecalculateRealPoints(DataPackage& package) const
 {
+    const Calibration calibration = m_state.settings.MakeCalibration();
     package.realPoints.resize(package.screenPoints.size());
     for (size_t j = 0; j < package.screenPoints.size(); ++j)
-        package.realPoints[j] = ScreenToReal(package.screenPoints[j].x, package.screenPoints[j].y);
+        package.realPoints[j] = calibration.ToReal(package.screenPoints[j].x, package.screenPoints[j].y);
 }
 
 void Document::RecalculateRealPoints()
@@ -531,7 +533,9 @@ DocumentChange Document::ChangeSettings(const CalibrationSettings& next)
     m_state.settings = next;
     unsigned what = 0;
     const bool calibration = old.calibScreen != next.calibScreen || old.calibReal != next.calibReal ||
-                             old.xLog != next.xLog || old.yLog != next.yLog;
+                             old.xLog != next.xLog || old.yLog != next.yLog || old.xDate != next.xDate ||
+                             old.yDate != next.yDate || old.axisKind != next.axisKind ||
+                             old.axisPoints != next.axisPoints;
     if (calibration) {
         what |= DocumentChange::Calibration;
         if (!m_state.packages.empty()) {
@@ -541,7 +545,8 @@ DocumentChange Document::ChangeSettings(const CalibrationSettings& next)
     }
     if (old.angle != next.angle)
         what |= DocumentChange::Picture | DocumentChange::ViewSettings;
-    if (old.gridMode != next.gridMode || old.decimals != next.decimals || old.packageShown != next.packageShown)
+    if (old.gridMode != next.gridMode || old.decimals != next.decimals || old.packageShown != next.packageShown ||
+        old.axesGrid != next.axesGrid)
         what |= DocumentChange::ViewSettings;
     DocumentChange change;
     change.what = what;
@@ -778,63 +783,112 @@ void Document::SetPackageShown(PackageShown mode)
 
 namespace {
 
-// A logarithmic axis cannot pass through 0: the switch replaces an exact 0 by a small positive
-// value. Only the points that exist are looked at (a new calibration may hold fewer than two).
-void ReplaceZeros(std::vector<wxRealPoint>& real, double wxRealPoint::*axis)
+// The fault that the settings' calibration has with its scales, of the kinds a value or a
+// scale can cause (log axes under values of 0 or less, and for an axis calibration any).
+CalibrationFault ValueFault(const CalibrationSettings& s)
 {
-    const size_t count = std::min<size_t>(real.size(), 2);
-    for (size_t i = 0; i < count; ++i)
-        if (real[i].*axis == 0)
-            real[i].*axis = 0.0001;
+    if (s.axisKind)
+        return CheckAxisPoints(s.axisPoints, s.XScale(), s.YScale());
+    return CheckTwoPointValues(s.calibReal, s.XScale(), s.YScale());
 }
 
 } // namespace
 
-void Document::SetAxisLog(bool CalibrationSettings::*flag, double wxRealPoint::*axis, bool logarithmic,
-                          const wxString& name)
+CalibrationFault Document::SetAxisScale(bool xAxis, AxisScale scale)
 {
     CalibrationSettings next = m_state.settings;
-    next.*flag = logarithmic;
-    if (logarithmic)
-        ReplaceZeros(next.calibReal, axis);
-    if (next != m_state.settings)
-        SettingsStep(next, name, kNoMerge);
+    (xAxis ? next.xLog : next.yLog) = scale == AxisScale::Logarithmic;
+    (xAxis ? next.xDate : next.yDate) = scale == AxisScale::DateTime;
+    if (next == m_state.settings)
+        return CalibrationFault::None;
+    const CalibrationFault fault = ValueFault(next);
+    if (fault != CalibrationFault::None && fault != ValueFault(m_state.settings)) {
+        // The controls show the scale that stays.
+        Notify(DocumentChange::Calibration);
+        return fault;
+    }
+    SettingsStep(next, xAxis ? "X-Axes Scale" : "Y-Axes Scale", kNoMerge);
+    return CalibrationFault::None;
 }
 
-void Document::SetXAxisLog(bool logarithmic)
+CalibrationFault Document::SetXAxisLog(bool logarithmic)
 {
-    SetAxisLog(&CalibrationSettings::xLog, &wxRealPoint::x, logarithmic, "X-Axes Scale");
+    if (!logarithmic && m_state.settings.xDate)
+        return CalibrationFault::None;
+    return SetAxisScale(true, logarithmic ? AxisScale::Logarithmic : AxisScale::Linear);
 }
 
-void Document::SetYAxisLog(bool logarithmic)
+CalibrationFault Document::SetYAxisLog(bool logarithmic)
 {
-    SetAxisLog(&CalibrationSettings::yLog, &wxRealPoint::y, logarithmic, "Y-Axes Scale");
+    if (!logarithmic && m_state.settings.yDate)
+        return CalibrationFault::None;
+    return SetAxisScale(false, logarithmic ? AxisScale::Logarithmic : AxisScale::Linear);
 }
 
-void Document::SetCalibrationReal(int row, int column, double value)
+CalibrationFault Document::SetXAxisScale(AxisScale scale)
+{
+    return SetAxisScale(true, scale);
+}
+
+CalibrationFault Document::SetYAxisScale(AxisScale scale)
+{
+    return SetAxisScale(false, scale);
+}
+
+CalibrationFault Document::SetCalibrationReal(int row, int column, double value)
 {
     if (row < 0 || row >= static_cast<int>(m_state.settings.calibReal.size()) || column < 0 || column > 1) {
         // Nothing is held there: the grid shows again what is.
         Notify(DocumentChange::Calibration);
-        return;
+        return CalibrationFault::None;
     }
     wxRealPoint point = m_state.settings.calibReal[row];
     (column == 0 ? point.x : point.y) = value;
-    SetCalibrationRealPoint(row, point.x, point.y);
+    return SetCalibrationRealPoint(row, point.x, point.y);
 }
 
-void Document::SetCalibrationRealPoint(int row, double realX, double realY)
+CalibrationFault Document::SetCalibrationRealPoint(int row, double realX, double realY)
 {
     if (row < 0 || row >= static_cast<int>(m_state.settings.calibReal.size()))
-        return;
+        return CalibrationFault::None;
     CalibrationSettings next = m_state.settings;
     next.calibReal[row] = wxRealPoint(realX, realY);
     if (next == m_state.settings) {
         // The grid shows the value again as it is held.
         Notify(DocumentChange::Calibration);
-        return;
+        return CalibrationFault::None;
+    }
+    const CalibrationFault fault = CheckTwoPointValues(next.calibReal, next.XScale(), next.YScale());
+    if (fault != CalibrationFault::None) {
+        Notify(DocumentChange::Calibration);
+        return fault;
     }
     SettingsStep(next, "Calibration Value", kNoMerge);
+    return CalibrationFault::None;
+}
+
+CalibrationFault Document::SetAxisValue(int index, double value)
+{
+    if (!m_state.settings.axisKind || index < 0 || index > 3) {
+        Notify(DocumentChange::Calibration);
+        return CalibrationFault::None;
+    }
+    CalibrationSettings next = m_state.settings;
+    AxisPoints& p = next.axisPoints;
+    double* values[] = {&p.valueX1, &p.valueX2, &p.valueY1, &p.valueY2};
+    *values[index] = value;
+    const CalibrationFault fault = CheckAxisPoints(p, next.XScale(), next.YScale());
+    if (fault != CalibrationFault::None || next == m_state.settings) {
+        Notify(DocumentChange::Calibration);
+        return fault;
+    }
+    SettingsStep(next, "Calibration Value", kNoMerge);
+    return CalibrationFault::None;
+}
+
+void Document::SetAxesGrid(bool shown)
+{
+    SetSetting(&CalibrationSettings::axesGrid, shown, "Axes Grid", kNoMerge);
 }
 
 void Document::SetPicture(wxImage picture, const wxString& name)
@@ -869,8 +923,11 @@ void Document::BeginCalibration()
         m_beforeCalibration = m_state.settings;
     m_calibrating = true;
     m_calibCount = 0;
+    m_axisCalibrating = false;
+    m_axisPicks.clear();
     m_state.settings.calibScreen.clear();
     m_state.settings.calibReal.clear();
+    m_state.settings.axisKind = false;
     m_mergeOpen = false;
     // The views go on showing the old points until the first pick.
     Notify(DocumentChange::History);
@@ -915,6 +972,79 @@ Document::CalibrationPickResult Document::CalibrationPick(double x, double y)
     return CalibrationPickResult::Valid;
 }
 
+// --- Axis calibration ---
+
+void Document::BeginAxisCalibration(bool threePoints)
+{
+    // A two-point calibration waiting for its picks is given up first.
+    if (m_calibrating) {
+        m_calibrating = false;
+        m_calibCount = 0;
+        m_state.settings = m_beforeCalibration;
+    }
+    m_axisCalibrating = true;
+    m_axisThree = threePoints;
+    m_axisPicks.clear();
+    m_mergeOpen = false;
+    Notify(DocumentChange::Calibration | DocumentChange::History);
+}
+
+Document::AxisPickResult Document::AxisCalibrationPick(double x, double y)
+{
+    if (!m_axisCalibrating)
+        return AxisPickResult::NotCalibrating;
+    if (static_cast<int>(m_axisPicks.size()) >= AxisPicksNeeded())
+        return AxisPickResult::AllPicked;
+    const wxRealPoint point(AsKept(x), AsKept(y));
+    if (!m_axisPicks.empty() && m_axisPicks.back() == point)
+        return AxisPickResult::SamePlace;
+    m_axisPicks.push_back(point);
+    Notify(DocumentChange::Calibration);
+    return static_cast<int>(m_axisPicks.size()) == AxisPicksNeeded() ? AxisPickResult::AllPicked
+                                                                      : AxisPickResult::NeedMore;
+}
+
+CalibrationFault Document::FinishAxisCalibration(double x1, double x2, double y1, double y2)
+{
+    if (!m_axisCalibrating || static_cast<int>(m_axisPicks.size()) != AxisPicksNeeded())
+        return CalibrationFault::TooFewPoints;
+    CalibrationSettings next = m_state.settings;
+    AxisPoints& p = next.axisPoints;
+    p.threePoints = m_axisThree;
+    p.x1 = m_axisPicks[0];
+    p.x2 = m_axisPicks[1];
+    p.y1 = m_axisThree ? m_axisPicks[0] : m_axisPicks[2];
+    p.y2 = m_axisPicks.back();
+    p.valueX1 = x1;
+    p.valueX2 = x2;
+    p.valueY1 = y1;
+    p.valueY2 = y2;
+    const CalibrationFault fault = CheckAxisPoints(p, next.XScale(), next.YScale());
+    if (fault != CalibrationFault::None)
+        return fault;
+    next.axisKind = true;
+    // The two points of the calibration file are made when it is written.
+    next.calibScreen.clear();
+    next.calibReal.clear();
+    m_axisCalibrating = false;
+    m_axisPicks.clear();
+    std::unique_ptr<Step> step(new DocumentSteps::Settings("Axis Calibration", m_state.settings, next, kNoMerge));
+    step->before = CurrentSelection();
+    m_mergeOpen = false;
+    const DocumentChange change = ChangeSettings(next);
+    Finish(std::move(step), change);
+    return CalibrationFault::None;
+}
+
+void Document::CancelAxisCalibration()
+{
+    if (!m_axisCalibrating)
+        return;
+    m_axisCalibrating = false;
+    m_axisPicks.clear();
+    Notify(DocumentChange::Calibration | DocumentChange::History);
+}
+
 // --- Selection ---
 
 void Document::SelectAtLastPoint(int index)
@@ -952,18 +1082,20 @@ void Document::SetSelectedPoints(int index, const std::vector<int>& rows)
 
 bool Document::CanUndo() const
 {
-    return m_calibrating || !m_undo.empty();
+    return m_calibrating || m_axisCalibrating || !m_undo.empty();
 }
 
 bool Document::CanRedo() const
 {
-    return !m_calibrating && !m_redo.empty();
+    return !m_calibrating && !m_axisCalibrating && !m_redo.empty();
 }
 
 wxString Document::UndoName() const
 {
     if (m_calibrating)
         return "New Calibration";
+    if (m_axisCalibrating)
+        return "Axis Calibration";
     return m_undo.empty() ? wxString() : m_undo.back()->Name();
 }
 
@@ -976,6 +1108,10 @@ void Document::Undo()
 {
     m_mergeOpen = false;
     m_lastPickX = m_lastPickY = -1.0;
+    if (m_axisCalibrating) {
+        CancelAxisCalibration();
+        return;
+    }
     if (m_calibrating) {
         m_calibrating = false;
         m_calibCount = 0;

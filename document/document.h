@@ -117,14 +117,23 @@ public:
     void SetDecimals(int decimals);
     void SetGridMode(GridMode mode);
     void SetPackageShown(PackageShown mode);
-    // Switching an axis to logarithmic replaces a real calibration value of exactly 0 by 0.0001.
-    void SetXAxisLog(bool logarithmic);
-    void SetYAxisLog(bool logarithmic);
+    // An axis cannot be logarithmic under a calibration value of 0 or less: such a switch is
+    // refused, nothing changes, and the fault says why. The date scale is linear in seconds.
+    CalibrationFault SetXAxisLog(bool logarithmic);
+    CalibrationFault SetYAxisLog(bool logarithmic);
+    CalibrationFault SetXAxisScale(AxisScale scale);
+    CalibrationFault SetYAxisScale(AxisScale scale);
     // One Real cell of the calibration grid: column 0 is Real X, 1 Real Y. The other value of the
     // row keeps the number it holds. The views hear of the calibration even when nothing changed
-    // (a cell that names no point, or the same number), so that they show what is held again.
-    void SetCalibrationReal(int row, int column, double value);
-    void SetCalibrationRealPoint(int row, double realX, double realY);
+    // (a cell that names no point, the same number, or a value refused), so that they show what
+    // is held again. A value of 0 or less on a logarithmic axis is refused with its fault.
+    CalibrationFault SetCalibrationReal(int row, int column, double value);
+    CalibrationFault SetCalibrationRealPoint(int row, double realX, double realY);
+    // One value of the axis calibration in force: 0 X1, 1 X2, 2 Y1, 3 Y2. Refused, with
+    // nothing changed, when the calibration would not convert with it.
+    CalibrationFault SetAxisValue(int index, double value);
+    // View > Axes Grid.
+    void SetAxesGrid(bool shown);
     // The picture of Import Image.
     void SetPicture(wxImage picture, const wxString& name);
     // Moves the selected points of the selected package by (dx, dy) image pixels, as an arrow key
@@ -150,6 +159,25 @@ public:
     enum class CalibrationPickResult { NotCalibrating, NeedMore, Valid, SameXOrY };
     // The second pick needs another X and another Y than the first; SameXOrY drops it again.
     CalibrationPickResult CalibrationPick(double x, double y);
+
+    // --- Axis calibration (one step when it completes) ---
+    // Waits for the clicks on the axes: four (X1, X2 on the X axis, Y1, Y2 on the Y axis), or
+    // three (the origin, standing for X1 and Y1, then X2 and Y2). The calibration in force stays
+    // as it is until FinishAxisCalibration succeeds.
+    void BeginAxisCalibration(bool threePoints);
+    bool IsAxisCalibrating() const { return m_axisCalibrating; }
+    bool IsAxisThreePoints() const { return m_axisThree; }
+    // The clicks so far, in their order.
+    const std::vector<wxRealPoint>& AxisPicks() const { return m_axisPicks; }
+    int AxisPicksNeeded() const { return m_axisThree ? 3 : 4; }
+    enum class AxisPickResult { NotCalibrating, NeedMore, AllPicked, SamePlace };
+    // A click at the place of the click before it is dropped again (SamePlace).
+    AxisPickResult AxisCalibrationPick(double x, double y);
+    // With all clicks made: the values X1, X2, Y1, Y2 make the axis calibration, one step.
+    // Refused with its fault (nothing changes, the clicks are kept) when they do not convert.
+    CalibrationFault FinishAxisCalibration(double x1, double x2, double y1, double y2);
+    // Forgets the clicks; the calibration in force stays.
+    void CancelAxisCalibration();
 
     // --- Selection (no history step) ---
     // Selects package index with its last point (or none when it has none).
@@ -217,5 +245,8 @@ private:
     void SetLook(int index, T DataPackage::*field, const T& value, const wxString& name);
     template <typename T>
     void SetSetting(T CalibrationSettings::*field, const T& value, const wxString& name, int mergeKey);
-    void SetAxisLog(bool CalibrationSettings::*flag, double wxRealPoint::*axis, bool logarithmic, const wxString& name);
+    CalibrationFault SetAxisScale(bool xAxis, AxisScale scale);
+    bool m_axisCalibrating = false;
+    bool m_axisThree = false;
+    std::vector<wxRealPoint> m_axisPicks;
 };

@@ -52,5 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyCalibrationFile(DecodeTextLines(bytes.data(), bytes.size()), again);
     if (FormatCalibrationFile(again) != written)
         __builtin_trap();
+
+    // The same bytes as a calibration file with the settings beyond the old form after its ten
+    // lines: an axis calibration it accepts converts, and is written and read back unchanged.
+    CalibrationSettings full;
+    if (ApplyFullCalibrationFile(lines, full)) {
+        if (full.axisKind && CheckAxisPoints(full.axisPoints, full.XScale(), full.YScale()) != CalibrationFault::None)
+            __builtin_trap();
+        const Calibration calibration = full.MakeCalibration();
+        const wxRealPoint r = calibration.ToReal(10, 20);
+        FormatAxisValue(r.x, full.XScale(), full.decimals);
+        FormatAxisValue(r.y, full.YScale(), full.decimals);
+        if (full.axisKind) {
+            const std::vector<wxString> fullLines = FormatFullCalibrationFile(full);
+            CalibrationSettings back;
+            if (!ApplyFullCalibrationFile(fullLines, back) || FormatFullCalibrationFile(back) != fullLines)
+                __builtin_trap();
+        }
+    }
     return 0;
 }

@@ -68,6 +68,89 @@ dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& 
     m_okButton->SetFocus();
 }
 
+dlgAxisCalibration::dlgAxisCalibration(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                       const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style)
+{
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    m_guideText = new wxStaticText(
+        this, wxID_ANY,
+        "Calibrate from points on the chart's own axes; the picture may be turned or sheared.\n"
+        "Four points: click X1 and X2 on the X axis (or on a grid line along it), far apart, then Y1 and Y2 "
+        "on the Y axis (or on a grid line along it).\n"
+        "Three points: click the origin, where the axes meet, then X2 on the X axis, then Y2 on the Y axis.\n"
+        "Then type the value of each point. Cancel in the table of values, or Undo, gives the new "
+        "calibration up: the calibration in force stays until the new one is complete.",
+        wxDefaultPosition, wxDefaultSize, 0);
+    m_guideText->Wrap(460);
+    sizer->Add(m_guideText, 0, wxALL, 10);
+    const wxString choices[] = {"Four points: X1, X2 on the X axis, Y1, Y2 on the Y axis",
+                                "Three points: the origin, X2 on the X axis, Y2 on the Y axis"};
+    m_pointsChoice = new wxRadioBox(this, wxID_ANY, "Points", wxDefaultPosition, wxDefaultSize, 2, choices, 1,
+                                    wxRA_SPECIFY_COLS);
+    sizer->Add(m_pointsChoice, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_buttonSizer = new wxStdDialogButtonSizer();
+    m_okButton = new wxButton(this, wxID_OK);
+    m_okButton->SetDefault();
+    m_buttonSizer->AddButton(m_okButton);
+    m_cancelButton = new wxButton(this, wxID_CANCEL);
+    m_buttonSizer->AddButton(m_cancelButton);
+    m_buttonSizer->Realize();
+    sizer->Add(m_buttonSizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
+    SetSizerAndFit(sizer);
+    Centre(wxBOTH);
+    m_okButton->SetFocus();
+}
+
+dlgAxisValues::dlgAxisValues(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                             const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style)
+{
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    m_guideText = new wxStaticText(this, wxID_ANY,
+                                   "Type the value of each point on its axis (a date axis takes dates such as "
+                                   "2024-03-05 or 2024-03-05 14:30, in UTC).",
+                                   wxDefaultPosition, wxDefaultSize, 0);
+    m_guideText->Wrap(360);
+    sizer->Add(m_guideText, 0, wxALL, 10);
+    m_valuesGrid = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SUNKEN);
+    m_valuesGrid->CreateGrid(4, 3, wxGrid::wxGridSelectCells);
+    const char* columns[] = {"Screen X", "Screen Y", "Value"};
+    for (int col = 0; col < 3; ++col) {
+        m_valuesGrid->SetColLabelValue(col, columns[col]);
+        m_valuesGrid->SetColSize(col, col == 2 ? 170 : 75);
+    }
+    const char* rows[] = {"X1", "X2", "Y1", "Y2"};
+    for (int row = 0; row < 4; ++row) {
+        m_valuesGrid->SetRowLabelValue(row, rows[row]);
+        for (int col = 0; col < 2; ++col) {
+            m_valuesGrid->SetReadOnly(row, col);
+            m_valuesGrid->SetCellBackgroundColour(row, col, *wxLIGHT_GREY);
+        }
+        m_valuesGrid->SetCellBackgroundColour(row, 2, *wxGREEN);
+    }
+    m_valuesGrid->SetRowLabelSize(50);
+    m_valuesGrid->EnableDragGridSize(false);
+    sizer->Add(m_valuesGrid, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    m_buttonSizer = new wxStdDialogButtonSizer();
+    m_okButton = new wxButton(this, wxID_OK);
+    m_okButton->SetDefault();
+    m_buttonSizer->AddButton(m_okButton);
+    m_cancelButton = new wxButton(this, wxID_CANCEL);
+    m_buttonSizer->AddButton(m_cancelButton);
+    m_buttonSizer->Realize();
+    sizer->Add(m_buttonSizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 10);
+    SetSizerAndFit(sizer);
+    Centre(wxBOTH);
+}
+
+wxString dlgAxisValues::ValueText(int row)
+{
+    if (m_valuesGrid->IsCellEditControlShown())
+        m_valuesGrid->SaveEditControlValue();
+    return m_valuesGrid->GetCellValue(row, 2);
+}
+
 dlgNewGroup::dlgNewGroup(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                          long style)
     : wxDialog(parent, id, title, pos, size, style)

@@ -8,6 +8,8 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/grid.h>
+#include <wx/radiobox.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -32,6 +34,45 @@ public:
     dlgCalibration(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                    long style = wxCAPTION | wxSTAY_ON_TOP);
+};
+
+// The guide shown before an axis calibration: what to click, and whether three points do.
+class dlgAxisCalibration : public wxDialog
+{
+protected:
+    wxStaticText* m_guideText;
+    wxStdDialogButtonSizer* m_buttonSizer;
+    wxButton* m_okButton;
+    wxButton* m_cancelButton;
+
+public:
+    // 0: four points (X1, X2 on the X axis, Y1, Y2 on the Y axis); 1: three (the origin first).
+    wxRadioBox* m_pointsChoice;
+
+    dlgAxisCalibration(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = "Axis Calibration",
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                       long style = wxDEFAULT_DIALOG_STYLE);
+};
+
+// The values of the clicked axis points, X1, X2, Y1 and Y2, typed in a small table.
+class dlgAxisValues : public wxDialog
+{
+protected:
+    wxStaticText* m_guideText;
+    wxStdDialogButtonSizer* m_buttonSizer;
+    wxButton* m_okButton;
+    wxButton* m_cancelButton;
+
+public:
+    // Rows X1, X2, Y1, Y2 (Y1 is the origin with three points); columns Screen X, Screen Y,
+    // Value. Only the values are editable.
+    wxGrid* m_valuesGrid;
+
+    dlgAxisValues(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = "Axis Calibration Values",
+                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                  long style = wxDEFAULT_DIALOG_STYLE);
+    // The value texts as typed; a cell being edited is taken as it stands.
+    wxString ValueText(int row);
 };
 
 // Asks for the name of a new data package.

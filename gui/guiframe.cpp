@@ -108,10 +108,13 @@ void GUIFrame::BuildMenus()
     m_menuZoomIn->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, '='));
     m_menuZoomOut = m_menuView->Append(wxID_ZOOM_OUT, wxString("Zoom Out") + '\t' + "Ctrl+-");
     m_menuFitPicture = m_menuView->Append(wxID_ZOOM_FIT, wxString("Fit Picture") + '\t' + "Ctrl+0");
+    m_menuView->AppendSeparator();
+    m_menuAxesGrid = m_menuView->AppendCheckItem(wxID_ANY, "Axes Grid");
 
     m_digitizerMenu = new wxMenu();
     m_menuImportImage = m_digitizerMenu->Append(wxID_ANY, wxString("Import Image") + '\t' + "Ctrl+I");
     m_menuNewCalibration = m_digitizerMenu->Append(wxID_ANY, "New Calibration");
+    m_menuAxisCalibration = m_digitizerMenu->Append(wxID_ANY, "Axis Calibration");
     m_digitizerMenu->AppendSeparator();
     m_menuAddPackage = m_digitizerMenu->Append(wxID_ANY, "Add Package");
     m_menuDeletePackage = m_digitizerMenu->Append(wxID_ANY, "Delete Package");
@@ -133,7 +136,7 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
 {
     m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_TEXT);
     m_toolBar->SetToolBitmapSize(wxSize(16, 16));
-    m_toolBar->SetToolSeparation(10);
+    m_toolBar->SetToolSeparation(4);
 
     auto addTool = [this](const wxString& label, const wxArtID& art) {
         return m_toolBar->AddTool(wxID_ANY, label, wxArtProvider::GetBitmap(art, wxART_TOOLBAR), wxNullBitmap,
@@ -146,6 +149,7 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
     m_toolBar->AddSeparator();
     m_toolImportImage = addTool("Import Image", wxART_GO_DOWN);
     m_toolNewCalibration = addTool("New Calibration", wxART_EXECUTABLE_FILE);
+    m_toolAxisCalibration = addTool("Axis Calibration", wxART_GO_FORWARD);
     m_toolBar->AddSeparator();
     m_toolAddPackage = addTool("Add Package", wxART_NEW_DIR);
     m_toolDeletePackage = addTool("Delete Package", wxART_CROSS_MARK);
@@ -167,8 +171,8 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
         if (!css) {
             css = gtk_css_provider_new();
             gtk_css_provider_load_from_data(
-                css, "#tolvek-tools button { padding: 1px 2px; margin: 0; min-width: 0; } "
-                "#tolvek-tools label { font-size: 90%; margin: 0; padding: 0; }",
+                css, "#tolvek-tools button { padding: 1px 1px; margin: 0; min-width: 0; } "
+                "#tolvek-tools label { font-size: 85%; margin: 0; padding: 0; }",
                 -1, nullptr);
             gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -257,11 +261,11 @@ void GUIFrame::BuildSidePanel()
 
     m_xAxesScaleLabel = makeLabel("X-Axes Scale");
     settingGrid->Add(m_xAxesScaleLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    m_xAxesScaleChoice = makeChoice({"Linear", "Logarithmic"}, 0);
+    m_xAxesScaleChoice = makeChoice({"Linear", "Logarithmic", "Date/Time"}, 0);
     settingGrid->Add(m_xAxesScaleChoice, 0, wxRIGHT, 5);
     m_yAxesScaleLabel = makeLabel("Y-Axes Scale");
     settingGrid->Add(m_yAxesScaleLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
-    m_yAxesScaleChoice = makeChoice({"Linear", "Logarithmic"}, 0);
+    m_yAxesScaleChoice = makeChoice({"Linear", "Logarithmic", "Date/Time"}, 0);
     settingGrid->Add(m_yAxesScaleChoice, 0, wxEXPAND | wxBOTTOM, 5);
 
     m_decimalLabel = makeLabel("Decimal");
@@ -381,6 +385,8 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxisCalibration), m_menuAxisCalibration->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxesGrid), m_menuAxesGrid->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_menuAddPackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnDeletePackage), m_menuDeletePackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExportData), m_menuExportData->GetId()); \
@@ -392,6 +398,7 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnSaveProjectAs), m_toolSaveProjectAs->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnImportImage), m_toolImportImage->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_toolNewCalibration->GetId()); \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAxisCalibration), m_toolAxisCalibration->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_toolAddPackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnDeletePackage), m_toolDeletePackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnExportData), m_toolExportData->GetId()); \

@@ -45,6 +45,7 @@ protected:
     wxMenuItem* m_menuZoomOut;
     wxMenuItem* m_menuFitPicture;
     wxMenuItem* m_menuPasteImage;
+    wxMenuItem* m_menuAxesGrid;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -54,6 +55,7 @@ protected:
     wxToolBarToolBase* m_toolSaveProjectAs;
     wxToolBarToolBase* m_toolImportImage;
     wxToolBarToolBase* m_toolNewCalibration;
+    wxToolBarToolBase* m_toolAxisCalibration;
     wxToolBarToolBase* m_toolAddPackage;
     wxToolBarToolBase* m_toolDeletePackage;
     wxToolBarToolBase* m_toolExportData;
@@ -115,6 +117,8 @@ protected:
     virtual void OnCharHook(wxKeyEvent& event) { event.Skip(); }
     virtual void OnImportImage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnNewCalibration(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnAxisCalibration(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnAxesGrid(wxCommandEvent& event) { event.Skip(); }
     virtual void OnAddPackage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnDeletePackage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnExportData(wxCommandEvent& event) { event.Skip(); }
@@ -149,6 +153,7 @@ private:
     wxMenuItem* m_menuSaveProjectAs;
     wxMenuItem* m_menuImportImage;
     wxMenuItem* m_menuNewCalibration;
+    wxMenuItem* m_menuAxisCalibration;
     wxMenuItem* m_menuAddPackage;
     wxMenuItem* m_menuDeletePackage;
     wxMenuItem* m_menuExportData;

@@ -287,6 +287,14 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
     std::vector<wxString> lines;
     if (wxFileExists(calib) && ReadTextLines(calib, lines))
         ApplyCalibrationFile(lines, files.settings);
+    // The settings beyond calib.txt's form, when the project has them. A damaged or foreign
+    // entry is passed over: the two-point calibration of calib.txt stands.
+    const wxString extra = folder.path + "/" + kCalibrationExtraEntry;
+    std::vector<wxString> extraLines;
+    if (wxFileExists(extra) && (!ReadTextLines(extra, extraLines) || !ApplyCalibrationExtra(extraLines, files.settings)))
+        wxLogWarning("The entry \"%s\" of the project is damaged or not of this program and was ignored; the "
+                     "calibration of \"calib.txt\" is used.",
+                     kCalibrationExtraEntry);
     const wxString image = folder.path + "/image.png";
     if (wxFileExists(image))
         LoadPictureFile(image, files.picture);
@@ -309,6 +317,8 @@ bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const st
     // be taken for the project. The archive replaces the file at path whole, or not at all.
     return WriteDataFileText(folder.path + "/data.txt", packages) &&
            WriteTextLines(folder.path + "/calib.txt", FormatCalibrationFile(settings)) &&
+           (!HasCalibrationExtra(settings) ||
+            WriteTextLines(folder.path + "/" + kCalibrationExtraEntry, FormatCalibrationExtra(settings))) &&
            (!picture.IsOk() || SavePicturePng(picture, folder.path + "/image.png")) &&
            WriteZipReplacing(path, folder.path, tempDir, error);
 }

@@ -1,5 +1,6 @@
 // A project as a .tdp archive and its picture file, in and out, without a window: the entries
-// "data.txt", "calib.txt" and "image.png" (the README and the user guide describe the archive).
+// "data.txt", "calib.txt" and "image.png", and "calibex.txt" when the settings hold more than
+// calib.txt's form (the README and the user guide describe the archive).
 #pragma once
 
 #include <vector>
@@ -33,7 +34,8 @@ bool LoadPictureData(const unsigned char* data, size_t size, const wxString& nam
 bool SavePicturePng(const wxImage& picture, const wxString& path);
 
 // Unpacks the archive at path into a fresh staging folder below tempDir and reads its entries:
-// the calibration file first (its settings over the defaults), then the picture, then the data
+// the calibration file first (its settings over the defaults, then those of "calibex.txt", which
+// is passed over with a logged warning naming it when damaged), then the picture, then the data
 // file; the staging folder is removed afterwards. NoStagingFolder logs nothing (the caller says
 // it could not open the project); Damaged, an archive that did not unpack completely, has
 // logged its reason. files is filled only when the result is Read.

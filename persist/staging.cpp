@@ -125,7 +125,7 @@ int RemoveStagingLeftovers(const wxString& tempDir)
                 continue;
             struct stat st;
             const std::string full = path + "/" + file;
-            if ((file != "data.txt" && file != "calib.txt" && file != "image.png") || lstat(full.c_str(), &st) != 0 ||
+            if ((file != "data.txt" && file != "calib.txt" && file != "calibex.txt" && file != "image.png") || lstat(full.c_str(), &st) != 0 ||
                 !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
                 ours = false;
                 break;

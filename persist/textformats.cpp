@@ -8,6 +8,7 @@
 #include <wx/tokenzr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <climits>
 #include <string>
@@ -50,11 +51,18 @@ void EmitDataFile(const std::vector<DataPackage>& packages, Out& out)
 }
 
 template <typename Out>
-void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, Out& out)
+void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale, AxisScale yScale,
+                    Out& out)
 {
+    const bool dates = xScale == AxisScale::DateTime || yScale == AxisScale::DateTime;
     for (const DataPackage& package : packages) {
         out.Text(CleanPackageName(package.name));
-        for (const wxRealPoint& point : package.realPoints) out.Point(point, decimals);
+        if (dates) {
+            for (const wxRealPoint& point : package.realPoints)
+                out.Text(FormatAxisValue(point.x, xScale, decimals) + '\t' + FormatAxisValue(point.y, yScale, decimals));
+        } else {
+            for (const wxRealPoint& point : package.realPoints) out.Point(point, decimals);
+        }
         out.Text(wxString());
     }
 }
@@ -133,14 +141,15 @@ std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages)
     return lines;
 }
 
-std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals)
+std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale,
+                                       AxisScale yScale)
 {
     size_t count = 0;
     for (const DataPackage& package : packages) count += 2 + package.realPoints.size();
     std::vector<wxString> lines;
     lines.reserve(count);
     LineList out(lines);
-    EmitExportFile(packages, decimals, out);
+    EmitExportFile(packages, decimals, xScale, yScale, out);
     return lines;
 }
 
@@ -154,8 +163,11 @@ std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings)
     lines.push_back(FormatNumber(ToInt(settings.packageShown), 0));
     lines.push_back(settings.xLog ? "1" : "0");
     lines.push_back(settings.yLog ? "1" : "0");
-    for (const wxRealPoint& point : settings.calibScreen) lines.push_back(FormatPointLine(point, 10));
-    for (const wxRealPoint& point : settings.calibReal) lines.push_back(FormatPointLine(point, 10));
+    std::vector<wxRealPoint> screen = settings.calibScreen, real = settings.calibReal;
+    if (settings.axisKind)
+        Calibration::NearestTwoPoint(settings.axisPoints, screen, real);
+    for (const wxRealPoint& point : screen) lines.push_back(FormatPointLine(point, 10));
+    for (const wxRealPoint& point : real) lines.push_back(FormatPointLine(point, 10));
     return lines;
 }
 
@@ -284,10 +296,16 @@ void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSetting
         settings.decimals = std::clamp(ParseIntLine(lines[2]), 0, 10);
     if (n >= 4)
         settings.packageShown = static_cast<PackageShown>(ParseIntLine(lines[3]));
-    if (n >= 5)
+    // The form knows linear and logarithmic axes and the two-point kind only.
+    if (n >= 5) {
         settings.xLog = ReadCLong(lines[4]) == 1;
-    if (n >= 6)
+        settings.xDate = false;
+    }
+    if (n >= 6) {
         settings.yLog = ReadCLong(lines[5]) == 1;
+        settings.yDate = false;
+    }
+    settings.axisKind = false;
 
     // A file saved during an unfinished calibration has six or eight lines, and its points do
     // not stand where a complete one has them: such a file gets the default calibration.
@@ -302,6 +320,173 @@ void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSetting
         settings.calibScreen.assign(std::begin(kDefaultCalibration), std::end(kDefaultCalibration));
         settings.calibReal.assign(std::begin(kDefaultCalibration), std::end(kDefaultCalibration));
     }
+}
+
+// --- The settings beyond the calibration file ---
+
+const char kCalibrationExtraEntry[] = "calibex.txt";
+
+namespace {
+
+const char kExtraHeader[] = "TolvekCalibration 1";
+
+const char* ScaleName(AxisScale scale)
+{
+    return scale == AxisScale::DateTime ? "date" : scale == AxisScale::Logarithmic ? "logarithmic" : "linear";
+}
+
+bool ReadScale(const wxString& text, AxisScale& scale)
+{
+    if (text == "linear")
+        scale = AxisScale::Linear;
+    else if (text == "logarithmic")
+        scale = AxisScale::Logarithmic;
+    else if (text == "date")
+        scale = AxisScale::DateTime;
+    else
+        return false;
+    return true;
+}
+
+// A whole number in the "C" locale; false for anything else, so that a damaged value is seen.
+bool ReadNumber(const wxString& text, double& value)
+{
+    return !text.empty() && text.ToCDouble(&value) && std::isfinite(value);
+}
+
+bool ReadPoint(const wxString& text, wxRealPoint& point)
+{
+    const int tab = text.Find('\t');
+    return tab != wxNOT_FOUND && ReadNumber(text.Left(tab), point.x) && ReadNumber(text.Mid(tab + 1), point.y);
+}
+
+}  // namespace
+
+std::vector<wxString> FormatCalibrationExtra(const CalibrationSettings& settings)
+{
+    std::vector<wxString> lines;
+    lines.push_back(kExtraHeader);
+    lines.push_back(wxString("x-scale ") + ScaleName(settings.XScale()));
+    lines.push_back(wxString("y-scale ") + ScaleName(settings.YScale()));
+    lines.push_back(wxString("axes-grid ") + (settings.axesGrid ? "1" : "0"));
+    lines.push_back(wxString("kind ") + (settings.axisKind ? "axis" : "two-point"));
+    if (settings.axisKind) {
+        const AxisPoints& p = settings.axisPoints;
+        lines.push_back(wxString("points ") + (p.threePoints ? "3" : "4"));
+        // Every digit, so that the calibration read back is the one written.
+        auto point = [](const wxRealPoint& q) { return FormatExactNumber(q.x) + '\t' + FormatExactNumber(q.y); };
+        lines.push_back("x1 " + point(p.x1));
+        lines.push_back("x2 " + point(p.x2));
+        lines.push_back("y1 " + point(p.y1));
+        lines.push_back("y2 " + point(p.y2));
+        lines.push_back("value-x1 " + FormatExactNumber(p.valueX1));
+        lines.push_back("value-x2 " + FormatExactNumber(p.valueX2));
+        lines.push_back("value-y1 " + FormatExactNumber(p.valueY1));
+        lines.push_back("value-y2 " + FormatExactNumber(p.valueY2));
+    }
+    return lines;
+}
+
+bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettings& settings)
+{
+    if (lines.empty() || lines[0] != kExtraHeader)
+        return false;
+    CalibrationSettings next = settings;
+    AxisScale xScale = next.XScale(), yScale = next.YScale();
+    bool axis = false;
+    int points = 0;
+    AxisPoints p;
+    // Each of the axis calibration's nine settings once.
+    unsigned seen = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const wxString& line = lines[i];
+        if (line.empty())
+            continue;
+        const int blank = line.Find(' ');
+        if (blank == wxNOT_FOUND)
+            return false;
+        const wxString name = line.Left(blank), value = line.Mid(blank + 1);
+        const struct {
+            const char* name;
+            wxRealPoint* point;
+            double* number;
+        } fields[] = {{"x1", &p.x1, nullptr},           {"x2", &p.x2, nullptr},
+                      {"y1", &p.y1, nullptr},           {"y2", &p.y2, nullptr},
+                      {"value-x1", nullptr, &p.valueX1}, {"value-x2", nullptr, &p.valueX2},
+                      {"value-y1", nullptr, &p.valueY1}, {"value-y2", nullptr, &p.valueY2}};
+        bool known = false;
+        for (size_t f = 0; f < std::size(fields) && !known; ++f) {
+            if (name != fields[f].name)
+                continue;
+            known = true;
+            if (!(fields[f].point ? ReadPoint(value, *fields[f].point) : ReadNumber(value, *fields[f].number)))
+                return false;
+            seen |= 1u << f;
+        }
+        if (known)
+            continue;
+        if (name == "x-scale") {
+            if (!ReadScale(value, xScale))
+                return false;
+        } else if (name == "y-scale") {
+            if (!ReadScale(value, yScale))
+                return false;
+        } else if (name == "axes-grid") {
+            if (value != "0" && value != "1")
+                return false;
+            next.axesGrid = value == "1";
+        } else if (name == "kind") {
+            if (value != "axis" && value != "two-point")
+                return false;
+            axis = value == "axis";
+        } else if (name == "points") {
+            if (value != "3" && value != "4")
+                return false;
+            points = value == "3" ? 3 : 4;
+        } else {
+            return false;
+        }
+    }
+    next.xLog = xScale == AxisScale::Logarithmic;
+    next.xDate = xScale == AxisScale::DateTime;
+    next.yLog = yScale == AxisScale::Logarithmic;
+    next.yDate = yScale == AxisScale::DateTime;
+    next.axisKind = axis;
+    if (axis) {
+        p.threePoints = points == 3;
+        if (points == 0 || seen != 0xFFu || (p.threePoints && p.x1 != p.y1) ||
+            CheckAxisPoints(p, xScale, yScale) != CalibrationFault::None)
+            return false;
+        next.axisPoints = p;
+        // The two points of calib.txt stand for it in the older form only.
+        next.calibScreen.clear();
+        next.calibReal.clear();
+    }
+    settings = next;
+    return true;
+}
+
+bool HasCalibrationExtra(const CalibrationSettings& settings)
+{
+    return settings.xDate || settings.yDate || settings.axisKind || settings.axesGrid;
+}
+
+std::vector<wxString> FormatFullCalibrationFile(const CalibrationSettings& settings)
+{
+    std::vector<wxString> lines = FormatCalibrationFile(settings);
+    if (!HasCalibrationExtra(settings))
+        return lines;
+    const std::vector<wxString> extra = FormatCalibrationExtra(settings);
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    return lines;
+}
+
+bool ApplyFullCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings)
+{
+    ApplyCalibrationFile(lines, settings);
+    if (lines.size() <= 10)
+        return true;
+    return ApplyCalibrationExtra(std::vector<wxString>(lines.begin() + 10, lines.end()), settings);
 }
 
 // --- Files ---
@@ -755,10 +940,11 @@ bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& pac
     return out.Commit();
 }
 
-bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals)
+bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals,
+                         AxisScale xScale, AxisScale yScale)
 {
     TextFileWriter out(path);
-    EmitExportFile(packages, decimals, out);
+    EmitExportFile(packages, decimals, xScale, yScale, out);
     return out.Commit();
 }
 

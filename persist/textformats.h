@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calibration.h"
 #include "core/datapackage.h"
 #include "core/settings.h"
 
@@ -42,10 +43,37 @@ wxString CleanPackageName(const wxString& name);
 // polygon type, two colours, point count, the screen points at 10 decimals and an empty line.
 std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages);
 // The export form: per package its name, its real points at `decimals` decimals, an empty line.
-std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals);
+// A date axis's values are written as FormatAxisValue shows them (ISO 8601, UTC).
+std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals,
+                                       AxisScale xScale = AxisScale::Linear, AxisScale yScale = AxisScale::Linear);
 // The calibration file: angle, grid mode, decimals, package shown, the two axis flags ("1" or
-// "0"), then every calibration screen point and every real point at 10 decimals.
+// "0"), then every calibration screen point and every real point at 10 decimals. An axis
+// calibration is written as its nearest two-point form (Calibration::NearestTwoPoint), so
+// that a reader of this form alone gets near values.
 std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings);
+
+// The settings beyond the calibration file's, as the project's entry "calibex.txt" and the end
+// of a calibration file hold them: the first line "TolvekCalibration 1" (the form's version),
+// then one setting a line, a name, a blank and the value: "x-scale linear|logarithmic|date",
+// "y-scale ...", "axes-grid 0|1", "kind two-point|axis", and for the axis kind "points 3|4",
+// "x1", "x2", "y1", "y2" (image points, x, a tab and y) and "value-x1" ... "value-y2", with
+// every digit they need to read back exactly (seconds on a date axis).
+extern const char kCalibrationExtraEntry[];  // "calibex.txt"
+// Whether settings hold anything beyond the calibration file's form; a project (or calibration
+// file) without such settings is written exactly as before, without the extra lines.
+bool HasCalibrationExtra(const CalibrationSettings& settings);
+std::vector<wxString> FormatCalibrationExtra(const CalibrationSettings& settings);
+// Applies such lines to settings, all or nothing: false, with settings left as they were, when
+// the first line is not the header of this form's version, a line is not a setting of it, a
+// value does not read, or an axis calibration does not convert.
+bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettings& settings);
+// A calibration file as the Digitizer's calibration file commands write it: FormatCalibrationFile
+// followed by FormatCalibrationExtra when HasCalibrationExtra, which a reader of the old form
+// passes over. Reading one
+// applies the old lines, then the extra lines when they are there; false (the old lines
+// applied, the extra ones not) when the extra lines are damaged or foreign.
+std::vector<wxString> FormatFullCalibrationFile(const CalibrationSettings& settings);
+bool ApplyFullCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings);
 
 // A point line: x, a tab and y, each at `decimals` decimals.
 wxString FormatPointLine(const wxRealPoint& point, int decimals);
@@ -100,7 +128,8 @@ bool WriteFileBytes(const wxString& path, const void* data, size_t size);
 // WriteTextLines(path, FormatDataFile(packages)), byte for byte.
 bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages);
 // WriteTextLines(path, FormatExportFile(packages, decimals)), byte for byte.
-bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals);
+bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals,
+                         AxisScale xScale = AxisScale::Linear, AxisScale yScale = AxisScale::Linear);
 // ParseDataFile(DecodeTextLines(data, size)), for any bytes.
 std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size);
 // ReadTextLines(path, lines) followed by ParseDataFile(lines): false, with the library's message

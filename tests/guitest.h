@@ -199,6 +199,8 @@ struct FrameTestAccess
     TOLVEK_MEMBER(wxToolBarToolBase, toolSaveProjectAs)
     TOLVEK_MEMBER(wxToolBarToolBase, toolImportImage)
     TOLVEK_MEMBER(wxToolBarToolBase, toolNewCalibration)
+    TOLVEK_MEMBER(wxToolBarToolBase, toolAxisCalibration)
+    TOLVEK_MEMBER(wxMenuItem, menuAxesGrid)
     TOLVEK_MEMBER(wxToolBarToolBase, toolAddPackage)
     TOLVEK_MEMBER(wxToolBarToolBase, toolDeletePackage)
     TOLVEK_MEMBER(wxToolBarToolBase, toolExportData)

@@ -385,26 +385,32 @@ TEST_F(Settings, ClickedCellSelectsItsRowAsThePoint)
     EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{3});
 }
 
-TEST_F(Settings, LogarithmicScaleReplacesAZeroRealValueButNotTheGridText)
+TEST_F(Settings, LogarithmicScaleUnderAZeroIsRefusedWithAMessageAndTheValuesStay)
 {
     ASSERT_TRUE(EditCalibrationCell(0, 2, "0"));
     ASSERT_TRUE(EditCalibrationCell(1, 3, "0"));
-    EXPECT_TRUE(SendChoice(frame->m_xAxesScaleChoice, 1));
-    EXPECT_TRUE(canvas->IsXAxisLog());
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0.0001);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1].y, 0); // the Y axis is still linear
-    EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "0.00");
-
-    EXPECT_TRUE(SendChoice(frame->m_yAxesScaleChoice, 1));
-    EXPECT_TRUE(canvas->IsYAxisLog());
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1].y, 0.0001);
-    EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 3), "0.00");
-
-    EXPECT_TRUE(SendChoice(frame->m_xAxesScaleChoice, 0));
-    EXPECT_TRUE(SendChoice(frame->m_yAxesScaleChoice, 0));
+    const CalibrationSettings before = TestState(*canvas).settings;
+    struct Case {
+        wxChoice* choice;
+        const char* message;
+    };
+    for (const Case& c : {Case{frame->m_xAxesScaleChoice, "A logarithmic X axis has no place for a value of 0 or less"},
+                          Case{frame->m_yAxesScaleChoice, "A logarithmic Y axis has no place for a value of 0 or less"}}) {
+        wxTEST_DIALOG(EXPECT_TRUE(SendChoice(c.choice, 1)), wxExpectModal<wxMessageDialog>(wxOK).Describe(c.message));
+        EXPECT_EQ(c.choice->GetSelection(), 0);  // the choice shows the scale that stays
+    }
     EXPECT_FALSE(canvas->IsXAxisLog());
     EXPECT_FALSE(canvas->IsYAxisLog());
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0.0001);
+    EXPECT_EQ(TestState(*canvas).settings, before);
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "0.00");
+
+    // On a logarithmic axis, a typed 0 or less is refused the same way; the cell shows the value held.
+    ASSERT_TRUE(EditCalibrationCell(0, 2, "5"));
+    EXPECT_TRUE(SendChoice(frame->m_xAxesScaleChoice, 1));
+    EXPECT_TRUE(canvas->IsXAxisLog());
+    wxTEST_DIALOG(EXPECT_TRUE(EditCalibrationCell(0, 2, "-1")), wxExpectModal<wxMessageDialog>(wxOK));
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 5);
+    EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "5.00");
 }
 
 TEST_F(Settings, ViewControlsForwardTheirValues)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/numbers.h"
 #include "gui/dialogs.h"
 
 namespace {
@@ -204,9 +205,9 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
     // The other paths that convert meanwhile: an axis switched, the one real value edited.
     canvas->SetXAxisLog(true);
     canvas->SetYAxisLog(false);
-    canvas->SetCalibrationRealPoint(0, 0, 1);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(0, 1)); // a later 0 is not replaced
     canvas->SetXAxisLog(false);
+    canvas->SetCalibrationRealPoint(0, 0, 1);
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(0, 1));
 
     SeenMessage seen;
     EXPECT_EQ(canvas->GetCalibCount(), 1);
@@ -267,42 +268,33 @@ TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
 // zero is replaced (the other axis's zero stays), and the axis choice and the calibration grid show
 // it. Switching back to linear keeps the replaced value, and a calibration waiting for its second
 // point has its one zero replaced too.
-TEST_F(Calibration, LogarithmicAxisReplacesAnExactZero)
+TEST_F(Calibration, LogarithmicAxisIsRefusedUnderAValueOfZeroOrLess)
 {
     canvas->SetDecimals(4);
     struct Case
     {
         bool xAxis;
+        double value;
     };
-    for (const Case& c : {Case{true}, Case{false}}) {
+    for (const Case& c : {Case{true, 0}, Case{false, 0}, Case{true, -2}, Case{false, -2}}) {
         SCOPED_TRACE(c.xAxis ? "x" : "y");
-        TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(50, 50)};
-        auto setLog = [&](bool on) { c.xAxis ? canvas->SetXAxisLog(on) : canvas->SetYAxisLog(on); };
-        auto axis = [&](int i) { return c.xAxis ? TestState(*canvas).settings.calibReal[i].x : TestState(*canvas).settings.calibReal[i].y; };
-        auto other = [&](int i) { return c.xAxis ? TestState(*canvas).settings.calibReal[i].y : TestState(*canvas).settings.calibReal[i].x; };
+        TestState(*canvas).settings.calibReal = {wxRealPoint(c.value, c.value), wxRealPoint(50, 50)};
+        auto setLog = [&](bool on) { return c.xAxis ? canvas->SetXAxisLog(on) : canvas->SetYAxisLog(on); };
         wxChoice* choice = c.xAxis ? frame->m_xAxesScaleChoice : frame->m_yAxesScaleChoice;
         const int column = c.xAxis ? 2 : 3;
 
-        setLog(true);
-        EXPECT_EQ(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog(), true);
-        EXPECT_EQ(axis(0), 0.0001);
-        EXPECT_EQ(other(0), 0);
-        EXPECT_EQ(choice->GetSelection(), 1);
-        EXPECT_EQ(CalibrationGrid()->GetCellValue(0, column), "0.0001");
-        EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 5 - column), "0.0000");
-        setLog(false);
-        EXPECT_EQ(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog(), false);
+        EXPECT_EQ(setLog(true), c.xAxis ? CalibrationFault::XNotPositive : CalibrationFault::YNotPositive);
+        EXPECT_FALSE(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog());
+        EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(c.value, c.value));
         EXPECT_EQ(choice->GetSelection(), 0);
-        EXPECT_EQ(axis(0), 0.0001);
-        canvas->SetXAxisLog(false);
-        canvas->SetYAxisLog(false);
+        EXPECT_EQ(CalibrationGrid()->GetCellValue(0, column), FormatNumber(c.value, 4));
     }
-    // Both values 0, on a calibration that was still waiting for its second point.
+    // A calibration still waiting for its second point is checked on the point it has.
     TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0)};
     TestState(*canvas).settings.calibScreen = {wxRealPoint(1, 1)};
-    canvas->SetXAxisLog(true);
+    EXPECT_EQ(canvas->SetXAxisLog(true), CalibrationFault::XNotPositive);
     ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0.0001);
+    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0);
 }
 
 TEST_F(Calibration, RecalculationTouchesEveryPackageAndShowsTheSelectedOne)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,19 +157,36 @@ TEST(Calibration, TwoPicksWithOtherXAndYMakeOneStep)
     }
 }
 
-TEST(Calibration, LogarithmicSwitchReplacesExactZeros)
+TEST(Calibration, LogarithmicAxisRefusesValuesOfZeroOrLessAndKeepsThem)
 {
     Document doc;
     LoadSample(doc);  // real values (0, 0) and (30, 100)
-    doc.SetXAxisLog(true);
-    EXPECT_EQ(doc.Settings().calibReal[0], wxRealPoint(0.0001, 0));
-    doc.SetYAxisLog(true);
-    EXPECT_EQ(doc.Settings().calibReal[0], wxRealPoint(0.0001, 0.0001));
-    EXPECT_EQ(doc.Settings().calibReal[1], wxRealPoint(30, 100));
-    doc.Undo();
-    doc.Undo();
-    EXPECT_EQ(doc.Settings().calibReal[0], wxRealPoint(0, 0));
-    EXPECT_FALSE(doc.Settings().xLog);
+    const CalibrationSettings before = doc.Settings();
+    // A switch under a 0: refused, nothing changes, no step.
+    EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::XNotPositive);
+    EXPECT_EQ(doc.SetYAxisScale(AxisScale::Logarithmic), CalibrationFault::YNotPositive);
+    EXPECT_EQ(doc.Settings(), before);
+    EXPECT_FALSE(doc.CanUndo());
+
+    // With values above 0 the switch is taken; then a typed 0 or less is refused.
+    EXPECT_EQ(doc.SetCalibrationRealPoint(0, 2, 5), CalibrationFault::None);
+    EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::None);
+    EXPECT_EQ(doc.SetYAxisLog(true), CalibrationFault::None);
+    const CalibrationSettings logarithmic = doc.Settings();
+    for (double value : {0.0, -3.0}) {
+        EXPECT_EQ(doc.SetCalibrationReal(1, 0, value), CalibrationFault::XNotPositive);
+        EXPECT_EQ(doc.SetCalibrationReal(0, 1, value), CalibrationFault::YNotPositive);
+    }
+    EXPECT_EQ(doc.Settings(), logarithmic);
+    for (const DataPackage& package : doc.Packages())
+        for (const wxRealPoint& p : package.realPoints) {
+            EXPECT_TRUE(std::isfinite(p.x));
+            EXPECT_TRUE(std::isfinite(p.y));
+        }
+    // Back to linear, 0 is a value like any other again.
+    EXPECT_EQ(doc.SetXAxisLog(false), CalibrationFault::None);
+    EXPECT_EQ(doc.SetCalibrationReal(1, 0, 0), CalibrationFault::None);
+    EXPECT_EQ(doc.Settings().calibReal[1].x, 0);
 }
 
 TEST(Calibration, OneRealCellKeepsTheOtherValueOfItsRow)
@@ -389,4 +407,94 @@ TEST(History, UndoingADeletionKeepsOnlyTheDeletedPoints)
     doc.Undo();
     EXPECT_EQ(doc.Packages()[0].screenPoints, big.screenPoints);
     EXPECT_EQ(Rows(doc).size(), 50000u);
+}
+
+namespace {
+
+// Clicks on a chart turned by 2 degrees: X along (cos, sin), Y along (sin, -cos), 30 pixels a unit,
+// origin at (50, 400).
+wxRealPoint TurnedChart(double u, double v)
+{
+    const double a = 2 * M_PI / 180;
+    return wxRealPoint(50 + 30 * (u * std::cos(a) + v * std::sin(a)), 400 + 30 * (u * std::sin(a) - v * std::cos(a)));
+}
+
+} // namespace
+
+TEST(AxisCalibration, ClicksAndValuesMakeOneStepAndTheOldCalibrationStaysUntilThen)
+{
+    for (bool three : {false, true}) {
+        SCOPED_TRACE(three ? "three points" : "four points");
+        Document doc;
+        LoadSample(doc);
+        const CalibrationSettings before = doc.Settings();
+        const std::vector<wxRealPoint> beforePoints = doc.Packages()[0].realPoints;
+        doc.BeginAxisCalibration(three);
+        EXPECT_TRUE(doc.IsAxisCalibrating());
+        EXPECT_EQ(doc.UndoName(), "Axis Calibration");
+        std::vector<wxRealPoint> clicks = {TurnedChart(three ? 0 : 1, 0), TurnedChart(10, 0)};
+        if (!three)
+            clicks.push_back(TurnedChart(0, 2));
+        clicks.push_back(TurnedChart(0, 8));
+        for (size_t i = 0; i < clicks.size(); ++i) {
+            // The same place twice is dropped.
+            if (i == 1)
+                EXPECT_EQ(doc.AxisCalibrationPick(clicks[0].x, clicks[0].y), Document::AxisPickResult::SamePlace);
+            EXPECT_EQ(doc.AxisCalibrationPick(clicks[i].x, clicks[i].y),
+                      i + 1 == clicks.size() ? Document::AxisPickResult::AllPicked : Document::AxisPickResult::NeedMore);
+            EXPECT_EQ(doc.Settings(), before);
+        }
+        // Values that do not convert are refused; nothing changes, the clicks stay.
+        EXPECT_EQ(doc.FinishAxisCalibration(5, 5, 2, 8), CalibrationFault::XSameValue);
+        EXPECT_EQ(doc.FinishAxisCalibration(1, 10, 3, 3), CalibrationFault::YSameValue);
+        EXPECT_TRUE(doc.IsAxisCalibrating());
+        EXPECT_EQ(doc.Settings(), before);
+        EXPECT_EQ(doc.Packages()[0].realPoints, beforePoints);
+
+        ASSERT_EQ(doc.FinishAxisCalibration(three ? 0 : 1, 10, three ? 0 : 2, 8), CalibrationFault::None);
+        EXPECT_FALSE(doc.IsAxisCalibrating());
+        EXPECT_TRUE(doc.Settings().axisKind);
+        const wxRealPoint p = TurnedChart(3.5, 6.25);
+        const wxRealPoint real = doc.ScreenToReal(p.x, p.y);
+        EXPECT_NEAR(real.x, 3.5, 1e-9);
+        EXPECT_NEAR(real.y, 6.25, 1e-9);
+        EXPECT_EQ(doc.UndoName(), "Axis Calibration");
+
+        // One step: undo gives the two points and the packages' values back.
+        doc.Undo();
+        EXPECT_EQ(doc.Settings(), before);
+        EXPECT_EQ(doc.Packages()[0].realPoints, beforePoints);
+        doc.Redo();
+        EXPECT_TRUE(doc.Settings().axisKind);
+
+        // A value edited later is checked the same way.
+        EXPECT_EQ(doc.SetAxisValue(1, three ? 0 : 1), CalibrationFault::XSameValue);
+        EXPECT_EQ(doc.SetAxisValue(1, 20), CalibrationFault::None);
+        EXPECT_NEAR(doc.ScreenToReal(p.x, p.y).x, three ? 7 : 1 + 2.5 * 19 / 9, 1e-9);
+        // Switching to log under the value 0 or less is refused for an axis calibration too.
+        if (three)
+            EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::XNotPositive);
+    }
+}
+
+TEST(AxisCalibration, UndoOrCancelGivesTheClicksUpAndAWrongPlaceIsReported)
+{
+    Document doc;
+    LoadSample(doc);
+    const CalibrationSettings before = doc.Settings();
+    doc.BeginAxisCalibration(false);
+    doc.AxisCalibrationPick(10, 10);
+    doc.Undo();
+    EXPECT_FALSE(doc.IsAxisCalibrating());
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_EQ(doc.Settings(), before);
+
+    // The Y points along the X points: parallel lines.
+    doc.BeginAxisCalibration(false);
+    for (const wxRealPoint& p : {wxRealPoint(10, 300), wxRealPoint(300, 290), wxRealPoint(10, 250), wxRealPoint(300, 240)})
+        doc.AxisCalibrationPick(p.x, p.y);
+    EXPECT_EQ(doc.FinishAxisCalibration(0, 10, 0, 10), CalibrationFault::AxesParallel);
+    doc.CancelAxisCalibration();
+    EXPECT_FALSE(doc.IsAxisCalibrating());
+    EXPECT_EQ(doc.Settings(), before);
 }

@@ -22,6 +22,8 @@ public:
     using GUIFrame::m_toolSaveProjectAs;
     using GUIFrame::m_toolImportImage;
     using GUIFrame::m_toolNewCalibration;
+    using GUIFrame::m_toolAxisCalibration;
+    using GUIFrame::m_menuAxesGrid;
     using GUIFrame::m_toolAddPackage;
     using GUIFrame::m_toolDeletePackage;
     using GUIFrame::m_toolExportData;
@@ -42,6 +44,8 @@ protected:
     COUNT(OnQuit, wxCommandEvent)
     COUNT(OnImportImage, wxCommandEvent)
     COUNT(OnNewCalibration, wxCommandEvent)
+    COUNT(OnAxisCalibration, wxCommandEvent)
+    COUNT(OnAxesGrid, wxCommandEvent)
     COUNT(OnAddPackage, wxCommandEvent)
     COUNT(OnDeletePackage, wxCommandEvent)
     COUNT(OnExportData, wxCommandEvent)
@@ -97,6 +101,7 @@ TEST_F(Bindings, MenuItemAndToolOfACommandEachRunItsHandlerOnce)
         {"&File", "Save Project As", frame->m_toolSaveProjectAs, "OnSaveProjectAs"},
         {"&Digitizer", "Import Image", frame->m_toolImportImage, "OnImportImage"},
         {"&Digitizer", "New Calibration", frame->m_toolNewCalibration, "OnNewCalibration"},
+        {"&Digitizer", "Axis Calibration", frame->m_toolAxisCalibration, "OnAxisCalibration"},
         {"&Digitizer", "Add Package", frame->m_toolAddPackage, "OnAddPackage"},
         {"&Digitizer", "Delete Package", frame->m_toolDeletePackage, "OnDeletePackage"},
         {"&Digitizer", "Export Data", frame->m_toolExportData, "OnExportData"},
@@ -123,6 +128,16 @@ TEST_F(Bindings, MenuItemAndToolOfACommandEachRunItsHandlerOnce)
     frame->calls.clear();
     SendMenu(frame, ID_MENU_QUIT);
     EXPECT_EQ(frame->calls["OnQuit"], 1);
+
+    // View > Axes Grid, a check item without a tool, in the menu right after Edit.
+    const int axesGrid = MenuId("&View", "Axes Grid");
+    ASSERT_NE(axesGrid, wxNOT_FOUND);
+    EXPECT_TRUE(frame->m_menuAxesGrid->IsCheckable());
+    EXPECT_EQ(frame->m_menubar->FindMenu("&View"), frame->m_menubar->FindMenu("&Edit") + 1);
+    frame->calls.clear();
+    SendMenu(frame, axesGrid);
+    EXPECT_EQ(frame->calls["OnAxesGrid"], 1);
+    EXPECT_EQ(frame->calls.size(), 1u);
 }
 
 TEST_F(Bindings, AcceleratorsAreF1ForAboutAndAltF4ForQuit)

@@ -92,7 +92,7 @@ TEST(SidePanel, DefaultWindowShowsEveryControlWholeAndNoToolkitComplaint)
     wxToolBar* tools = FrameTestAccess::toolBar(*frame);
     GtkToolbar* toolbar = NativeToolbar(tools);
     ASSERT_NE(toolbar, nullptr);
-    ASSERT_EQ(gtk_toolbar_get_n_items(toolbar), 14);
+    ASSERT_EQ(gtk_toolbar_get_n_items(toolbar), static_cast<int>(tools->GetToolsCount()));
     for (int i = 0; i < gtk_toolbar_get_n_items(toolbar); ++i) {
         GtkToolItem* item = gtk_toolbar_get_nth_item(toolbar, i);
         EXPECT_TRUE(gtk_widget_get_child_visible(GTK_WIDGET(item))) << "tool " << i;
