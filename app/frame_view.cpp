@@ -13,6 +13,8 @@
 namespace {
 
 const char kSnapKey[] = "/View/SnapToFeature";
+const char kMagnifierKey[] = "/View/Magnifier";
+const char kMagnifierFactorKey[] = "/View/MagnifierZoom";
 
 // Whether entry is the accelerator of the key event. Ctrl++ counts with or without the Shift
 // that typing "+" takes on most keyboards, and the keypad's +, - and 0 count as the others.
@@ -71,6 +73,49 @@ void TolvekDigitizerFrame::LoadViewChoices()
         config->Read(kSnapKey, &snap, true);
     m_menuSnapToFeature->Check(snap);
     m_canvas->SetSnapToFeature(snap);
+    bool magnifier = false;
+    long factor = 4;
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        config->Read(kMagnifierKey, &magnifier, false);
+        config->Read(kMagnifierFactorKey, &factor, 4L);
+    }
+    m_menuMagnifier->Check(magnifier);
+    m_toolBar->ToggleTool(m_toolMagnifier->GetId(), magnifier);
+    m_canvas->SetMagnifier(magnifier);
+    wxMenuItem* radio = factor == 2 ? m_menuMagnifier2 : factor == 8 ? m_menuMagnifier8 : m_menuMagnifier4;
+    radio->Check(true);
+    m_canvas->SetMagnifierFactor(factor == 2 || factor == 8 ? static_cast<int>(factor) : 4);
+}
+
+void TolvekDigitizerFrame::ShowMagnifierChoice(bool on)
+{
+    m_menuMagnifier->Check(on);
+    m_toolBar->ToggleTool(m_toolMagnifier->GetId(), on);
+    m_canvas->SetMagnifier(on);
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        config->Write(kMagnifierKey, on);
+        config->Flush();
+    }
+}
+
+void TolvekDigitizerFrame::OnMagnifier(wxCommandEvent& event)
+{
+    ShowMagnifierChoice(event.IsChecked());
+}
+
+void TolvekDigitizerFrame::OnCanvasMagnifier(wxCommandEvent& event)
+{
+    ShowMagnifierChoice(event.GetInt() != 0);
+}
+
+void TolvekDigitizerFrame::OnMagnifierFactor(wxCommandEvent& event)
+{
+    const int factor = event.GetId() == m_menuMagnifier2->GetId() ? 2 : event.GetId() == m_menuMagnifier8->GetId() ? 8 : 4;
+    m_canvas->SetMagnifierFactor(factor);
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        config->Write(kMagnifierFactorKey, static_cast<long>(factor));
+        config->Flush();
+    }
 }
 
 void TolvekDigitizerFrame::OnSnapToFeature(wxCommandEvent& event)

@@ -156,6 +156,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     m_dataGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
     SetIcon(LoadResourceIcon("aaaa"));
     Bind(EVT_CANVAS_POSITION, &TolvekDigitizerFrame::OnCanvasPosition, this);
+    Bind(EVT_CANVAS_MAGNIFIER, &TolvekDigitizerFrame::OnCanvasMagnifier, this);
     GetDocument().AddListener(this);
     m_decimalSpin->Bind(wxEVT_KILL_FOCUS, &TolvekDigitizerFrame::OnDecimalKillFocus, this);
     LoadViewChoices();
@@ -167,6 +168,8 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
 
 TolvekDigitizerFrame::~TolvekDigitizerFrame()
 {
+    // The controls lose their focus as the window goes, after this part of it is gone.
+    m_decimalSpin->Unbind(wxEVT_KILL_FOCUS, &TolvekDigitizerFrame::OnDecimalKillFocus, this);
     GetDocument().RemoveListener(this);
 }
 

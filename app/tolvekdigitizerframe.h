@@ -134,6 +134,12 @@ protected:
 
     // View menu (frame_view.cpp)
     void OnSnapToFeature(wxCommandEvent& event) override;
+    void OnMagnifier(wxCommandEvent& event) override;
+    void OnMagnifierFactor(wxCommandEvent& event) override;
+    // The key M on the canvas turned the magnifier on or off.
+    void OnCanvasMagnifier(wxCommandEvent& event);
+    // The magnifier on or off, everywhere it shows, and kept for the next start.
+    void ShowMagnifierChoice(bool on);
     void OnFitPicture(wxCommandEvent& event) override;
 
 private:

@@ -39,6 +39,7 @@
 #include "bench/inputs.h"
 #include "examples/accuracy.h"
 #include "canvas/guipanel.h"
+#include "canvas/magnifier.h"
 #include "core/snap.h"
 
 
@@ -589,6 +590,47 @@ void BM_MouseMove(benchmark::State& state, int moves)
     state.counters["moves"] = moves;
 }
 
+// A mouse move with the magnifier on, until the magnifier is painted.
+void BM_MagnifierMove(benchmark::State& state)
+{
+    PaintSetUp(g_in.bigPicture, 0);
+    Canvas().SetMagnifier(true);
+    int serial = 0;
+    // The pointer itself over the canvas, as a user's is.
+    Canvas().WarpPointer(300, 300);
+    PumpEvents();
+    MouseTo(300, 300);
+    PumpEvents();
+    Magnifier* magnifier = Canvas().GetMagnifier();
+    if (!magnifier) {
+        state.SkipWithError("no magnifier");
+        return;
+    }
+    long paints = 0;
+    const auto count = [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    };
+    magnifier->Bind(wxEVT_PAINT, count);
+    for (auto _ : state) {
+        ++serial;
+        const long before = paints;
+        MouseTo(200 + serial % 397, 200 + serial % 291);
+        magnifier->Update();
+        // The toolkit paints the window at its next frame: wait for that paint.
+        for (int i = 0; i < 2000 && paints == before; ++i) {
+            wxTheApp->Yield(true);
+            if (paints == before)
+                wxMicroSleep(50);
+        }
+    }
+    magnifier->Unbind(wxEVT_PAINT, count);
+    // Every move must have painted it, or the figure measures nothing.
+    if (!Canvas().IsMagnifierShown() || paints < static_cast<long>(state.iterations()))
+        state.SkipWithError("the magnifier was not painted at every move");
+    Canvas().SetMagnifier(false);
+}
+
 // --- export and reading data files -----------------------------------------------------------
 
 void MillionSetUp()
@@ -837,6 +879,7 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     const double single = get("mouse-move/painted-each");
     row("mouse move over the canvas (8 a frame; floor: 1)", burst < 0 ? -1 : burst / kMovesPerFrame, single, "ms",
         "<= 0.1 ms", 0.1, 0);
+    row("mouse move, magnifier on, 24 MP, painted", get("mouse-move/magnifier"), -1, "ms", "<= 4 ms", 4, 0);
     row("export 1,000,000 points (floor: stdio)", get("export/1M"), get("export/stdio"), "ms", "ratio <= 2", 0, 2);
     row("ReadDataFile 1,000,000 points (floor: stdio)", get("read/1M"), get("read/stdio"), "ms", "ratio <= 2", 0, 2);
     row("axis value edit, 1,000,000 points (two-point)", get("recalibrate/axis/1M"), get("recalibrate/two-point/1M"),
@@ -946,6 +989,7 @@ void RegisterFigures()
     RegisterBenchmark("redo-delete-half", BM_DeleteHalf, 2)->Unit(ms)->UseRealTime()->Iterations(10);
     RegisterBenchmark("mouse-move", BM_MouseMove, kMovesPerFrame)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/painted-each", BM_MouseMove, 1)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("mouse-move/magnifier", BM_MagnifierMove)->Unit(ms)->UseRealTime();
     RegisterBenchmark("export/1M", BM_Export)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("export/stdio", BM_ExportFloor)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("read/1M", BM_ReadDataFile)->Unit(ms)->UseRealTime()->Iterations(3);

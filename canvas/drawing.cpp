@@ -32,22 +32,8 @@
 #include "canvas/scene.h"
 #include "canvas/workers.h"
 
-namespace
+namespace paint
 {
-
-// Everything in view: what the plain paint and Draw use.
-wxRect2DDouble Everything()
-{
-    const double everything = 1e300;
-    return wxRect2DDouble(-everything / 2, -everything / 2, everything, everything);
-}
-
-// The image pixels that the device pixels of rect show at this zoom and scroll position.
-wxRect2DDouble InView(const wxRect& rect, const wxPoint& scroll, double zoom)
-{
-    return wxRect2DDouble((scroll.x + rect.x) / zoom, (scroll.y + rect.y) / zoom, rect.width / zoom,
-                          rect.height / zoom);
-}
 
 // An RGB image the size of the client area.
 class Image
@@ -112,6 +98,27 @@ private:
     cairo_surface_t* m_surface = nullptr;
     wxSize m_size;
 };
+
+}  // namespace paint
+
+using paint::Image;
+
+namespace
+{
+
+// Everything in view: what the plain paint and Draw use.
+wxRect2DDouble Everything()
+{
+    const double everything = 1e300;
+    return wxRect2DDouble(-everything / 2, -everything / 2, everything, everything);
+}
+
+// The image pixels that the device pixels of rect show at this zoom and scroll position.
+wxRect2DDouble InView(const wxRect& rect, const wxPoint& scroll, double zoom)
+{
+    return wxRect2DDouble((scroll.x + rect.x) / zoom, (scroll.y + rect.y) / zoom, rect.width / zoom,
+                          rect.height / zoom);
+}
 
 // A graphics context on all of image, set up as the window's own for the paint: half-pixel
 // offset for odd pen widths (the library enables it on window contexts) and the scroll
@@ -193,6 +200,10 @@ struct GUIPanel::PaintBuffers {
     bool pictureSet = false;
     unsigned pictureGeneration = 0;
     scene::Shapes shapes;
+    // The magnifier's view of the same drawing.
+    Image magnified;
+    scene::Shapes magnifiedShapes;
+    wxBitmap magnifiedBitmap;
     Workers workers;
 };
 
@@ -335,7 +346,15 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     buffers.generation = m_bitmapGeneration;
     buffers.background = background;
 
-    const double zoom = m_zoom;
+    DrawRects(buffers.frame, buffers.shapes, rects, scroll, m_zoom);
+}
+
+void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<wxRect>& rects, const wxPoint& scroll,
+                         double zoom)
+{
+    PaintBuffers& buffers = *m_paintBuffers;
+    const wxSize window = GetSize();
+    const wxColour background = GetBackgroundColour();
     buffers.picture.Prepare(zoom, [&](int count, const std::function<void(int)>& job) { buffers.workers.Run(count, job); });
     scene::Place place;
     place.zoom = zoom;
@@ -344,9 +363,8 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     const wxSize bitmapSize = m_bitmap.IsOk() ? m_bitmap.GetSize() : wxSize();
     const CalibrationSettings& settings = m_doc->Settings();
     for (const wxRect& rect : rects) {
-        scene::Shapes& shapes = buffers.shapes;
         shapes.Collect(*m_doc, place, rect, buffers.workers);
-        const raster::Target target = buffers.frame.Target(rect);
+        const raster::Target target = image.Target(rect);
         // Under the marks: background, picture and grid.
         buffers.workers.Run(shapes.Bands(), [&](int band) {
             raster::Target part = target;
@@ -361,8 +379,8 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         });
         // The calibration marks with their labels, through the graphics context.
         if (!settings.calibScreen.empty() || HasAxesOverlay()) {
-            cairo_surface_mark_dirty(buffers.frame.Surface());
-            ImageGraphics graphics(buffers.frame, background, scroll, false, &rect);
+            cairo_surface_mark_dirty(image.Surface());
+            ImageGraphics graphics(image, background, scroll, false, &rect);
             if (graphics.Get()) {
                 graphics.Get()->Scale(zoom, zoom);
                 scene::PaintMarks(*graphics.Get(), settings);
@@ -372,7 +390,40 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         // Over them: the packages and the selection.
         buffers.workers.Run(shapes.Bands(), [&](int band) { shapes.DrawBand(target, band); });
     }
-    cairo_surface_mark_dirty(buffers.frame.Surface());
+    cairo_surface_mark_dirty(image.Surface());
+}
+
+const wxBitmap& GUIPanel::RenderMagnified(const wxSize& size, double factor)
+{
+    if (!m_paintBuffers)
+        m_paintBuffers = std::make_shared<PaintBuffers>();
+    PaintBuffers& buffers = *m_paintBuffers;
+    buffers.magnified.Resize(size);
+    if (!PreparePicture()) {
+        buffers.magnifiedBitmap = wxBitmap(size.x, size.y);
+        return buffers.magnifiedBitmap;
+    }
+    // The middle of the image pixel under the mouse at the middle of the view.
+    const double zoom = m_zoom * factor;
+    const wxPoint scroll(static_cast<int>(std::lround((m_mouseX + 0.5) * zoom - size.x / 2.0)),
+                         static_cast<int>(std::lround((m_mouseY + 0.5) * zoom - size.y / 2.0)));
+    cairo_surface_flush(buffers.magnified.Surface());
+    DrawRects(buffers.magnified, buffers.magnifiedShapes, {wxRect(size)}, scroll, zoom);
+    cairo_surface_flush(buffers.magnified.Surface());
+    // The bitmap shares nothing with the image: the window paints it as any bitmap.
+    wxImage image(size.x, size.y, false);
+    unsigned char* out = image.GetData();
+    const Image& m = buffers.magnified;
+    for (int y = 0; y < size.y; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(m.Data() + y * m.Stride());
+        for (int x = 0; x < size.x; ++x) {
+            *out++ = static_cast<unsigned char>(row[x] >> 16);
+            *out++ = static_cast<unsigned char>(row[x] >> 8);
+            *out++ = static_cast<unsigned char>(row[x]);
+        }
+    }
+    buffers.magnifiedBitmap = wxBitmap(image);
+    return buffers.magnifiedBitmap;
 }
 
 wxImage GUIPanel::FrameImage() const

@@ -1,6 +1,8 @@
 #include "canvas/guipanel.h"
+#include "canvas/magnifier.h"
 
 wxDEFINE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
+wxDEFINE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
 
 GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id)
     : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS, "panel"),
@@ -15,6 +17,8 @@ GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id)
 
 GUIPanel::~GUIPanel()
 {
+    // The magnifier draws through the canvas: it goes first.
+    delete m_magnifier;
     m_doc->RemoveListener(this);
 }
 
@@ -34,8 +38,13 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
         m_calibratingCursor = calibrating;
         SetCursor(m_calibratingCursor || m_pickMode ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
     }
-    if (change.what & ~DocumentChange::History)
+    if (change.what & ~DocumentChange::History) {
         Refresh();
+        // The magnifier shows the same drawing, and shows while a calibration waits.
+        if (m_magnifier && m_magnifier->IsShown())
+            m_magnifier->Refresh(false);
+        UpdateMagnifier();
+    }
 }
 
 void GUIPanel::Reset()

@@ -18,10 +18,22 @@
 
 class wxGraphicsBitmap;
 class wxGraphicsContext;
+namespace paint
+{
+class Image;
+}
+namespace scene
+{
+class Shapes;
+}
 
 // Sent up to the main window at every mouse move over the canvas: the position text of the
 // status bar, "x,y" in image pixels at the current decimals, as the event's string.
 wxDECLARE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
+// Sent up to the main window when the key M turned the magnifier on or off (the event's int).
+wxDECLARE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
+
+class Magnifier;
 
 class GUIPanel : public wxScrolled<wxWindow>, public DocumentListener
 {
@@ -80,6 +92,20 @@ public:
     // Draws the whole canvas into gc in image pixels, scaled by the zoom. windowSize is the
     // canvas window's size (GetSize). The paint handler and the tests both come through here.
     void Draw(wxGraphicsContext& gc, const wxSize& windowSize) const;
+
+    // The drawing around the mouse, factor times the canvas's zoom, the middle of the image
+    // pixel under the mouse at its middle: what the magnifier shows.
+    const wxBitmap& RenderMagnified(const wxSize& size, double factor);
+    // The magnifier, chosen on or off; while a calibration waits for its clicks it shows anyway.
+    void SetMagnifier(bool on);
+    bool IsMagnifierOn() const { return m_magnifierOn; }
+    // 2, 4 or 8 times the canvas's zoom.
+    void SetMagnifierFactor(int factor);
+    int GetMagnifierFactor() const;
+    // Whether it is shown now (the mouse over the canvas, and on or calibrating).
+    bool IsMagnifierShown() const;
+    // Its window, once made.
+    Magnifier* GetMagnifier() const { return m_magnifier; }
 
     // --- Mouse and picking ---
 
@@ -165,6 +191,12 @@ private:
     double m_mouseX;
     double m_mouseY;
     bool m_snapToFeature = true;
+    bool m_magnifierOn = false;
+    Magnifier* m_magnifier = nullptr;
+    bool m_mouseInside = false;
+    // Shows or hides the magnifier as the choice, a calibration and the mouse say.
+    void UpdateMagnifier();
+    void OnLeaveWindow(wxMouseEvent& event);
     // A point of the selected package pressed with Pick Mode off: its row, whether it has moved
     // since, and where the press was (window pixels).
     int m_dragRow = -1;
@@ -194,6 +226,10 @@ private:
     bool m_fastPaint = true;
     // The paint's images, caches and worker threads; made at the first paint (drawing.cpp).
     struct PaintBuffers;
+    // Draws the rectangles (device pixels) of image, a view at this scroll position and zoom,
+    // the fast way; shapes holds that view's collected shapes.
+    void DrawRects(paint::Image& image, scene::Shapes& shapes, const std::vector<wxRect>& rects, const wxPoint& scroll,
+                   double zoom);
     std::shared_ptr<PaintBuffers> m_paintBuffers;
 
     void OnMotion(wxMouseEvent& event);

@@ -2,6 +2,7 @@
 // under the mouse), dragging and nudging points, point selection and deletion, the wheel and the
 // middle-button pan.
 #include "canvas/guipanel.h"
+#include "canvas/magnifier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 wxBEGIN_EVENT_TABLE(GUIPanel, wxScrolled<wxWindow>)
     EVT_MOTION(GUIPanel::OnMotion)
+    EVT_LEAVE_WINDOW(GUIPanel::OnLeaveWindow)
     EVT_LEFT_DOWN(GUIPanel::OnLeftDown)
     EVT_LEFT_UP(GUIPanel::OnLeftUp)
     EVT_MIDDLE_DOWN(GUIPanel::OnMiddleDown)
@@ -119,6 +121,61 @@ void GUIPanel::OnMotion(wxMouseEvent& event)
     }
     moved.SetString(text);
     ProcessWindowEvent(moved);
+    m_mouseInside = true;
+    UpdateMagnifier();
+}
+
+void GUIPanel::OnLeaveWindow(wxMouseEvent& event)
+{
+    event.Skip();
+    // The toolkit also says the mouse left when a window (the magnifier itself) appears or a
+    // grab starts; only a mouse outside the canvas has left it.
+    if (GetScreenRect().Contains(wxGetMousePosition()))
+        return;
+    m_mouseInside = false;
+    UpdateMagnifier();
+}
+
+void GUIPanel::SetMagnifier(bool on)
+{
+    m_magnifierOn = on;
+    UpdateMagnifier();
+}
+
+void GUIPanel::SetMagnifierFactor(int factor)
+{
+    if (!m_magnifier)
+        m_magnifier = new Magnifier(this);
+    m_magnifier->SetFactor(factor);
+}
+
+int GUIPanel::GetMagnifierFactor() const
+{
+    return m_magnifier ? m_magnifier->Factor() : 4;
+}
+
+bool GUIPanel::IsMagnifierShown() const
+{
+    return m_magnifier && m_magnifier->IsShown();
+}
+
+void GUIPanel::UpdateMagnifier()
+{
+    const bool wanted = (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating()) && m_mouseInside &&
+                        IsShownOnScreen();
+    if (!wanted) {
+        if (m_magnifier && m_magnifier->IsShown())
+            m_magnifier->Hide();
+        return;
+    }
+    if (!m_magnifier)
+        m_magnifier = new Magnifier(this);
+    // Beside the mouse, inside the main window's client area.
+    wxWindow* top = wxGetTopLevelParent(this);
+    const wxRect bounds(top->ClientToScreen(wxPoint(0, 0)), top->GetClientSize());
+    int sx = 0, sy = 0;
+    CalcScrolledPosition(static_cast<int>((m_mouseX + 0.5) * m_zoom), static_cast<int>((m_mouseY + 0.5) * m_zoom), &sx, &sy);
+    m_magnifier->Follow(ClientToScreen(wxPoint(sx, sy)), bounds);
 }
 
 void GUIPanel::OnLeftDown(wxMouseEvent& event)
@@ -241,6 +298,14 @@ void GUIPanel::OnWheel(wxMouseEvent& event)
 
 void GUIPanel::OnKeyDown(wxKeyEvent& event)
 {
+    if ((event.GetKeyCode() == 'M' || event.GetKeyCode() == 'm') && event.GetModifiers() == wxMOD_NONE) {
+        SetMagnifier(!m_magnifierOn);
+        wxCommandEvent toggled(EVT_CANVAS_MAGNIFIER, GetId());
+        toggled.SetEventObject(this);
+        toggled.SetInt(m_magnifierOn);
+        ProcessWindowEvent(toggled);
+        return;
+    }
     double dx = 0, dy = 0;
     switch (event.GetKeyCode()) {
     case WXK_LEFT: case WXK_NUMPAD_LEFT: dx = -1; break;

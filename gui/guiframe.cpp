@@ -109,6 +109,15 @@ void GUIFrame::BuildMenus()
     m_menuZoomOut = m_menuView->Append(wxID_ZOOM_OUT, wxString("Zoom Out") + '\t' + "Ctrl+-");
     m_menuFitPicture = m_menuView->Append(wxID_ZOOM_FIT, wxString("Fit Picture") + '\t' + "Ctrl+0");
     m_menuView->AppendSeparator();
+    // The key M toggles it while the canvas has the focus (the canvas's own key).
+    m_menuMagnifier = m_menuView->AppendCheckItem(wxID_ANY, "Magnifier", "Show the picture around the mouse enlarged (key M on the canvas)");
+    wxMenu* factors = new wxMenu();
+    m_menuMagnifier2 = factors->AppendRadioItem(wxID_ANY, "2 x");
+    m_menuMagnifier4 = factors->AppendRadioItem(wxID_ANY, "4 x");
+    m_menuMagnifier8 = factors->AppendRadioItem(wxID_ANY, "8 x");
+    m_menuMagnifier4->Check(true);
+    m_menuView->AppendSubMenu(factors, "Magnifier Zoom");
+    m_menuView->AppendSeparator();
     m_menuAxesGrid = m_menuView->AppendCheckItem(wxID_ANY, "Axes Grid");
 
     m_digitizerMenu = new wxMenu();
@@ -154,6 +163,9 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
     m_toolAddPackage = addTool("Add Package", wxART_NEW_DIR);
     m_toolDeletePackage = addTool("Delete Package", wxART_CROSS_MARK);
     m_toolExportData = addTool("Export Data", wxART_GO_UP);
+    m_toolBar->AddSeparator();
+    m_toolMagnifier = m_toolBar->AddTool(wxID_ANY, "Magnifier", wxArtProvider::GetBitmap(wxART_FIND, wxART_TOOLBAR),
+                                         wxNullBitmap, wxITEM_CHECK, wxEmptyString, wxEmptyString);
     m_toolBar->AddSeparator();
     m_toolHowTo = addTool("How To", wxART_FIND_AND_REPLACE);
     m_toolAbout = addTool("About Me", wxART_TIP);
@@ -378,6 +390,11 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());     \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnCopyData), m_menuCopyData->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSnapToFeature), m_menuSnapToFeature->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifier), m_menuMagnifier->GetId()); \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnMagnifier), m_toolMagnifier->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor), m_menuMagnifier2->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor), m_menuMagnifier4->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor), m_menuMagnifier8->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomIn), m_menuZoomIn->GetId());   \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomOut), m_menuZoomOut->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnFitPicture), m_menuFitPicture->GetId()); \

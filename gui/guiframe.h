@@ -46,6 +46,11 @@ protected:
     wxMenuItem* m_menuFitPicture;
     wxMenuItem* m_menuPasteImage;
     wxMenuItem* m_menuAxesGrid;
+    wxMenuItem* m_menuMagnifier;
+    wxMenuItem* m_menuMagnifier2;
+    wxMenuItem* m_menuMagnifier4;
+    wxMenuItem* m_menuMagnifier8;
+    wxToolBarToolBase* m_toolMagnifier;
     wxMenu* m_digitizerMenu;
     wxMenu* m_helpMenu;
     wxToolBar* m_toolBar;
@@ -143,6 +148,8 @@ protected:
     virtual void OnZoomOut(wxCommandEvent& event) { event.Skip(); }
     virtual void OnPickMode(wxCommandEvent& event) { event.Skip(); }
     virtual void OnSnapToFeature(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnMagnifier(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnMagnifierFactor(wxCommandEvent& event) { event.Skip(); }
     virtual void OnFitPicture(wxCommandEvent& event) { event.Skip(); }
 
 private:

@@ -201,6 +201,7 @@ struct FrameTestAccess
     TOLVEK_MEMBER(wxToolBarToolBase, toolNewCalibration)
     TOLVEK_MEMBER(wxToolBarToolBase, toolAxisCalibration)
     TOLVEK_MEMBER(wxMenuItem, menuAxesGrid)
+    TOLVEK_MEMBER(wxMenuItem, menuMagnifier)
     TOLVEK_MEMBER(wxToolBarToolBase, toolAddPackage)
     TOLVEK_MEMBER(wxToolBarToolBase, toolDeletePackage)
     TOLVEK_MEMBER(wxToolBarToolBase, toolExportData)

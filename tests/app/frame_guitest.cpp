@@ -97,7 +97,7 @@ TEST_F(StartUp, MenusAndToolBarCarryTheirLabels)
     EXPECT_EQ(about->GetItemLabel(), "&About\tF1");
 
     wxToolBar* tools = FrameTestAccess::toolBar(*frame);
-    EXPECT_EQ(tools->GetToolsCount(), 15u); // twelve tools and three separators
+    EXPECT_EQ(tools->GetToolsCount(), 17u); // thirteen tools and four separators
     EXPECT_EQ(FrameTestAccess::toolAbout(*frame)->GetLabel(), "About Me");
     EXPECT_NE(FrameTestAccess::toolNewProject(*frame)->GetId(), bar->FindMenuItem("&File", "New Project"));
 }
