@@ -60,7 +60,7 @@ bool TolvekDigitizerFrame::CopyData()
     const DataPackage* package = GetDocument().Package(GetDocument().SelectedPackage());
     if (!package)
         return false;
-    const std::string text = FormatCopyData(*package);
+    const std::string text = FormatCopyData(*package, GetDocument().Settings().xDate, GetDocument().Settings().yDate);
     wxClipboardLocker locker;
     if (!locker)
         return false;

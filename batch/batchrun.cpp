@@ -90,7 +90,7 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
     if (!WriteProjectArchive(base + ".tdp", options.tempDir, project.packages, project.settings, project.picture,
                              &error))
         return fail("cannot write " + base + ".tdp" + (error.empty() ? wxString() : " (" + error + ")"));
-    const std::string csv = FormatCsvExport(RealPackages(project));
+    const std::string csv = FormatCsvExport(RealPackages(project), project.settings.xDate, project.settings.yDate);
     if (!WriteFileBytes(base + ".csv", csv.data(), csv.size()))
         return fail("cannot write " + base + ".csv");
     outcome.ok = true;
@@ -120,7 +120,7 @@ std::string FormatExport(const std::vector<DataPackage>& packages, const Calibra
 {
     switch (format) {
     case ExportFormat::Csv:
-        return FormatCsvExport(packages);
+        return FormatCsvExport(packages, settings.xDate, settings.yDate);
     case ExportFormat::Wide:
         return FormatWideCsvExport(packages, settings, columns, error);
     case ExportFormat::Tab:

@@ -1,5 +1,7 @@
 #include "persist/exportformats.h"
 
+#include "core/datetime.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -57,6 +59,15 @@ void AppendShortest(std::string& out, double value)
     out.append(buffer, end.ptr);
 }
 
+// A value of an axis: a date and time on a Date/Time axis, else the shortest number.
+void AppendValue(std::string& out, double value, bool date)
+{
+    if (date)
+        out += FormatDateTime(value, 3).utf8_string();
+    else
+        AppendShortest(out, value);
+}
+
 std::string ShortestNumber(double value)
 {
     std::string out;
@@ -84,7 +95,7 @@ std::string CsvField(const wxString& name)
     return field;
 }
 
-std::string FormatCsvExport(const std::vector<DataPackage>& packages)
+std::string FormatCsvExport(const std::vector<DataPackage>& packages, bool xDate, bool yDate)
 {
     // One allocation for the whole text: a row is the name and two numbers of at most 24
     // characters each, with their separators.
@@ -105,9 +116,9 @@ std::string FormatCsvExport(const std::vector<DataPackage>& packages)
         for (const wxRealPoint& point : package.realPoints) {
             out += name;
             out += ',';
-            AppendShortest(out, point.x);
+            AppendValue(out, point.x, xDate);
             out += ',';
-            AppendShortest(out, point.y);
+            AppendValue(out, point.y, yDate);
             out += kCrLf;
         }
     }
@@ -168,21 +179,21 @@ std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const 
     }
     out += kCrLf;
     for (size_t row = 0; row < xs.size(); ++row) {
-        AppendShortest(out, xs[row]);
+        AppendValue(out, xs[row], settings.xDate);
         for (size_t i = 0; i < packages.size(); ++i) {
             out += ',';
             const double y = static_cast<int>(i) == columns.xPackage
                                  ? packages[i].realPoints[row].y
                                  : InterpolateSorted(sorted[i], xs[row], settings.xLog, settings.yLog);
             if (!std::isnan(y))
-                AppendShortest(out, y);
+                AppendValue(out, y, settings.yDate);
         }
         out += kCrLf;
     }
     return out;
 }
 
-std::string FormatCopyData(const DataPackage& package)
+std::string FormatCopyData(const DataPackage& package, bool xDate, bool yDate)
 {
     std::vector<int> rows;
     const int count = static_cast<int>(package.realPoints.size());
@@ -196,9 +207,9 @@ std::string FormatCopyData(const DataPackage& package)
 
     std::string out = "x\ty\n";
     for (int row : rows) {
-        AppendShortest(out, package.realPoints[row].x);
+        AppendValue(out, package.realPoints[row].x, xDate);
         out += '\t';
-        AppendShortest(out, package.realPoints[row].y);
+        AppendValue(out, package.realPoints[row].y, yDate);
         out += '\n';
     }
     return out;
@@ -212,7 +223,7 @@ bool WriteExport(const wxString& path, const std::vector<DataPackage>& packages,
     case ExportFormat::Tab:
         return WriteExportFileText(path, packages, decimals);
     case ExportFormat::Csv:
-        text = FormatCsvExport(packages);
+        text = FormatCsvExport(packages, settings.xDate, settings.yDate);
         break;
     case ExportFormat::Wide: {
         wxString error;

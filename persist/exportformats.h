@@ -39,7 +39,9 @@ std::string CsvField(const wxString& name);
 
 // The long CSV form: a header row "package,x,y", then one row per point of every package, in
 // package and point order; rows end with CR LF.
-std::string FormatCsvExport(const std::vector<DataPackage>& packages);
+// On a Date/Time axis (xDate, yDate) the values are ISO 8601 dates and times in UTC to the
+// millisecond instead of numbers.
+std::string FormatCsvExport(const std::vector<DataPackage>& packages, bool xDate = false, bool yDate = false);
 
 // The Y of package at real X value x, linear between its two neighbouring points in X (the
 // points taken in X order), in log10 on a logarithmic axis; NaN when x lies outside the
@@ -61,7 +63,7 @@ std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const 
 // Copy Data's text: a header line "x<TAB>y", then the package's selected rows (in row order,
 // each row once; rows it does not have are skipped), or all its points when none is selected;
 // lines end with LF.
-std::string FormatCopyData(const DataPackage& package);
+std::string FormatCopyData(const DataPackage& package, bool xDate = false, bool yDate = false);
 
 // Writes packages to path in the form asked: Tab through WriteExportFileText at decimals, the
 // CSV forms through WriteFileBytes. False, with the reason logged (wxLogError), when the file

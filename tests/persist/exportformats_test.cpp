@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/numbers.h"
 #include "persist/scratch.h"
 #include "persist/textformats.h"
@@ -143,6 +144,30 @@ TEST(CsvExport, PythonReadsTheSameNamesAndValuesAsTheTabExportHolds)
         }
         EXPECT_EQ(row, rows.size());
     }
+}
+
+// On a Date/Time axis the CSV forms and Copy Data write ISO 8601 dates and times in UTC, which
+// read back to the same second and millisecond.
+TEST(CsvExport, DateAxesAreWrittenAsDatesThatReadBack)
+{
+    double t0 = 0, t1 = 0;
+    ASSERT_TRUE(ParseDateTime("2024-03-05 14:30:15.250", t0));
+    ASSERT_TRUE(ParseDateTime("2024-03-06", t1));
+    const std::vector<DataPackage> packages = {Package("a", {{t0, 1.5}, {t1, 2.5}})};
+    const std::string csv = FormatCsvExport(packages, true, false);
+    EXPECT_EQ(csv, "package,x,y\r\na,2024-03-05 14:30:15.250,1.5\r\na,2024-03-06 00:00:00.000,2.5\r\n");
+    double back = 0;
+    ASSERT_TRUE(ParseDateTime(Split(Split(csv, '\n')[1], ',')[1], back));
+    EXPECT_EQ(back, t0);
+    CalibrationSettings settings;
+    settings.xDate = true;
+    WideColumns columns;
+    columns.xPackage = 0;
+    wxString error;
+    EXPECT_EQ(FormatWideCsvExport(packages, settings, columns, &error),
+              "x,a\r\n2024-03-05 14:30:15.250,1.5\r\n2024-03-06 00:00:00.000,2.5\r\n")
+        << error;
+    EXPECT_EQ(FormatCopyData(packages[0], true, false), "x\ty\n2024-03-05 14:30:15.250\t1.5\n2024-03-06 00:00:00.000\t2.5\n");
 }
 
 TEST(CsvExport, QuotesOnlyWhereNeeded)
