@@ -164,6 +164,20 @@ private:
     std::unique_ptr<wxGraphicsContext> m_gc;
 };
 
+// Whether a calibration mark or its label may reach into the device rectangle: the circle and
+// the cross around the point, the label right of it (generously: a label of 200 image pixels).
+bool MarksReach(const CalibrationSettings& settings, const scene::Place& place, const wxRect& rect)
+{
+    for (const wxRealPoint& mark : settings.calibScreen) {
+        const wxRealPoint p = scene::Drawn(mark);
+        const double left = place.X(p.x - scene::kCalibCross - 2), right = place.X(p.x + scene::kCalibLabelOffset + 200);
+        const double top = place.Y(p.y - scene::kCalibCross - 2), bottom = place.Y(p.y + scene::kCalibCross + 30);
+        if (right >= rect.x && left <= rect.x + rect.width && bottom >= rect.y && top <= rect.y + rect.height)
+            return true;
+    }
+    return false;
+}
+
 // The rectangles of a client area of this size that a move by (dx, dy) uncovers.
 std::vector<wxRect> Uncovered(const wxSize& size, int dx, int dy)
 {
@@ -378,7 +392,7 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
             scene::DrawGrid(part, place, settings.gridMode, window, bitmapSize);
         });
         // The calibration marks with their labels, through the graphics context.
-        if (!settings.calibScreen.empty() || HasAxesOverlay()) {
+        if (MarksReach(settings, place, rect) || HasAxesOverlay()) {
             cairo_surface_mark_dirty(image.Surface());
             ImageGraphics graphics(image, background, scroll, false, &rect);
             if (graphics.Get()) {
