@@ -70,7 +70,7 @@ TEST(SidePanel, DefaultWindowShowsEveryControlWholeAndNoToolkitComplaint)
                                        frame->m_yAxesScaleChoice, frame->m_decimalSpin, frame->m_packageShownChoice,
                                        frame->m_dataTypeChoice, frame->m_polygonTypeChoice};
     for (wxWindow* child : side->GetChildren())
-        if (wxDynamicCast(child, wxStaticText))
+        if (dynamic_cast<wxStaticText*>(child))
             controls.push_back(child);
     for (wxWindow* control : controls) {
         SCOPED_TRACE(control->GetClassInfo()->GetClassName());
