@@ -179,7 +179,9 @@ void DrawGrid(const raster::Target& target, const Place& place, GridMode mode, c
     const int extent = std::max(std::max(windowSize.x, windowSize.y), std::max(bitmapSize.x, bitmapSize.y));
     const bool vertical = mode == GridBoth || mode == GridXAxes;
     const bool horizontal = mode == GridBoth || mode == GridYAxes;
-    const raster::Rgba grey = ToRgba(wxLIGHT_GREY_PEN->GetColour());
+    // The light grey of the library's stock pen that the plain paint takes (its stock objects
+    // are not for other threads).
+    const raster::Rgba grey{192 / 255.0, 192 / 255.0, 192 / 255.0, 1};
     // A pen whose width on the device is a whole odd number of pixels is drawn half a device
     // pixel right of and below its line, so that it covers whole pixels (as the library's
     // graphics context does on a window).
