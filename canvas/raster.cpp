@@ -177,6 +177,11 @@ void Marker(const Target& target, double cx, double cy, double fillRadius, doubl
             }
             const double dx = x + 0.5 - cx;
             const double d = std::sqrt(dx * dx + dy * dy);
+            if (d <= inner - 0.5 && fill.Visible() && fill.a >= 1.0 && fillArea >= 1.0) {
+                // Inside the ring: the fill alone, whole.
+                Blend(row[x], fill, 1.0);
+                continue;
+            }
             if (fill.Visible()) {
                 const double c = std::min(Covered(fillRadius - d), fillArea);
                 if (c > 0)
@@ -242,8 +247,15 @@ void Segment(const Target& target, double ax, double ay, double bx, double by, d
                 c = inside / double(kSamples * kSamples);
             } else if (t > 0 && t < 1) {
                 // Beside the line: the part of the pixel's area within the band.
-                const double across = ((px - ax) * ny - (py - ay) * nx);
-                c = across_.Within(across - r, across + r);
+                const double across = std::abs((px - ax) * ny - (py - ay) * nx);
+                // A pixel reaches at most 0.71 from its centre across the line: wholly inside or
+                // wholly outside the band, it needs no more.
+                if (across <= r - 0.71)
+                    c = 1;
+                else if (across >= r + 0.71)
+                    continue;
+                else
+                    c = across_.Within(across - r, across + r);
             } else {
                 // Beyond its ends: the round caps.
                 const double ex = px - (t <= 0 ? ax : bx), ey = py - (t <= 0 ? ay : by);
