@@ -1,5 +1,7 @@
 #include "persist/replacefile.h"
 
+#include <wx/filename.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -168,11 +170,19 @@ bool ReplacingFile::Commit()
     // The unnamed file gets its hidden name only now that it is whole.
     if (IsOk() && m_unnamed) {
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        for (int attempt = 0; attempt < 100 && m_hidden.empty(); ++attempt) {
-            const std::string name = HiddenName(m_folder);
-            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                m_hidden = name;
-            else if (errno != EEXIST)
+        // The name is given in the temporary folder where it lies on the same file system, else
+        // beside the target: a program killed between the link and the rename then leaves
+        // nothing in the user's folder (the next start clears the temporary folder of it).
+        const std::string temp(wxFileName::GetTempDir().fn_str());
+        for (const std::string& folder : {temp, m_folder}) {
+            for (int attempt = 0; attempt < 100 && m_hidden.empty(); ++attempt) {
+                const std::string name = HiddenName(folder);
+                if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                    m_hidden = name;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (!m_hidden.empty() || folder.empty())
                 break;
         }
         if (m_hidden.empty())

@@ -83,6 +83,16 @@ wxString CreateReadStagingFolder(const wxString& tempDir)
 
 namespace {
 
+// The name a file being saved takes for a moment before it replaces its target: ".tolvek-"
+// and six letters or digits.
+bool IsHiddenWriteName(const std::string& name)
+{
+    const std::string prefix = ".tolvek-";
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size()) ==
+               std::string::npos;
+}
+
 bool IsStagingName(const std::string& name)
 {
     for (const char* prefix : {"Temp", "test"}) {
@@ -106,6 +116,15 @@ int RemoveStagingLeftovers(const wxString& tempDir)
     int removed = 0;
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
+        if (IsHiddenWriteName(name)) {
+            // A file a save named here and a kill left before it took the target's place.
+            struct stat file;
+            const std::string path = base + "/" + name;
+            if (lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == geteuid() &&
+                now - file.st_mtime >= 600 && unlink(path.c_str()) == 0)
+                ++removed;
+            continue;
+        }
         if (!IsStagingName(name))
             continue;
         const std::string path = base + "/" + name;

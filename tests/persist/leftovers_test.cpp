@@ -46,12 +46,25 @@ TEST(StagingLeftovers, OnlyOldFoldersOfOurOwnNamesAndEntriesGo)
     MakeFolder(tmp / "Tempest", {"data.txt"}, 60);                           // another name
     MakeFolder(tmp / "other", {"data.txt"}, 60);
     scratch::WriteBytes(tmp / "Temp77", "a file, not a folder");
+    // Files a save named here for a moment before they replaced their target.
+    const auto aged = [&](const std::string& name, int minutesAgo) {
+        scratch::WriteBytes(tmp / name, "x");
+        const timeval when[2] = {{time(nullptr) - minutesAgo * 60, 0}, {time(nullptr) - minutesAgo * 60, 0}};
+        utimes((tmp / name).c_str(), when);
+    };
+    aged(".tolvek-Ab3dE9", 60);   // a save killed between the two steps
+    aged(".tolvek-Zz9yX1", 2);    // a save going on now
+    aged(".tolvek-toolong", 60);  // another name
+    aged(".tolvek-a_b-c1", 60);
 
-    EXPECT_EQ(RemoveStagingLeftovers(wxString(tmp.Path())), 3);
+    EXPECT_EQ(RemoveStagingLeftovers(wxString(tmp.Path())), 4);
     EXPECT_FALSE(Exists(tmp / "Temp4711"));
     EXPECT_FALSE(Exists(tmp / "test32000"));
     EXPECT_FALSE(Exists(tmp / "Temp12"));
-    for (const char* kept : {"Temp99", "Temp5", "Tempest", "other", "Temp77"}) EXPECT_TRUE(Exists(tmp / kept)) << kept;
+    EXPECT_FALSE(Exists(tmp / ".tolvek-Ab3dE9"));
+    for (const char* kept : {"Temp99", "Temp5", "Tempest", "other", "Temp77", ".tolvek-Zz9yX1", ".tolvek-toolong",
+                             ".tolvek-a_b-c1"})
+        EXPECT_TRUE(Exists(tmp / kept)) << kept;
 }
 
 TEST(KeptPositions, ASavedAndReopenedProjectExportsTheSameNumbers)
