@@ -231,7 +231,9 @@ void GUIPanel::Refresh(bool eraseBackground, const wxRect* rect)
 void GUIPanel::ScrollWindow(int dx, int dy, const wxRect* rect)
 {
     wxScrolled<wxWindow>::ScrollWindow(dx, dy, rect);
-    Update();
+    // The window's scroll bars too, in the same paint.
+    if (!m_settingView)
+        wxGetTopLevelParent(this)->Update();
 }
 
 wxString GUIPanel::CalibrationLabel(const wxRealPoint& real, int decimals)

@@ -219,6 +219,8 @@ private:
     // Counts up at every repaint asked for (Refresh): what the last frame shows is then out of
     // date, unless only the scroll position changed since.
     unsigned m_paintVersion = 0;
+    // While a zoom and its scroll position are being set: scrolls paint nothing yet.
+    bool m_settingView = false;
     // The window paint renders the client area into an image and copies that to the window. True
     // renders it the fast way (own rasteriser on every core, kept between paints, only what
     // needs it drawn); false draws everything through the graphics context, the plain way (the

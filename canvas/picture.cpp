@@ -219,13 +219,17 @@ void GUIPanel::SetZoomStep(int step, const wxRealPoint& image, const wxPoint& at
     double zoom = 1.0;
     for (int i = 0; i < step; ++i) zoom = zoom * kZoomStep;
     for (int i = 0; i > step; --i) zoom = zoom / kZoomStep;
+    // The new zoom and its scroll position are painted once, at once, when both are set.
+    m_settingView = true;
     m_zoom = zoom;
     UpdateScrollSettings();
     // Window pixel at shows image position ((scroll + at) + 0.5) / zoom - 0.5.
     const int sx = static_cast<int>(std::lround((image.x + 0.5) * m_zoom - 0.5 - at.x));
     const int sy = static_cast<int>(std::lround((image.y + 0.5) * m_zoom - 0.5 - at.y));
     Scroll(std::max(0, sx), std::max(0, sy));
+    m_settingView = false;
     Refresh();
+    wxGetTopLevelParent(this)->Update();
 }
 
 void GUIPanel::ZoomAt(int steps, const wxPoint& at)
