@@ -204,7 +204,7 @@ struct GUIPanel::PaintBuffers {
     Image frame;  // what the window gets
     // What the frame shows, when valid.
     bool valid = false;
-    wxSize client, window;
+    wxSize window;
     wxPoint scroll;
     double zoom = 0;
     unsigned version = 0, generation = 0;
@@ -354,7 +354,6 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
         rects.emplace_back(client);
     }
     buffers.valid = true;
-    buffers.client = client;
     buffers.window = window;
     buffers.scroll = scroll;
     buffers.zoom = m_zoom;

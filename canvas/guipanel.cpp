@@ -40,9 +40,8 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
     }
     if (change.what & ~DocumentChange::History) {
         Refresh();
-        // The magnifier shows the same drawing, and shows while a calibration waits.
-        if (m_magnifier && m_magnifier->IsShown())
-            m_magnifier->Refresh(false);
+        // The magnifier shows the same drawing (it is painted anew as it is placed), and shows
+        // while a calibration waits.
         UpdateMagnifier();
     }
 }

@@ -27,9 +27,9 @@ std::vector<const DataPackage*> ShownPackages(const Document& doc)
     return result;
 }
 
-wxString CalibrationLabel(const wxRealPoint& real, int decimals)
+wxString CalibrationLabel(const wxRealPoint& real, int decimals, AxisScale xScale, AxisScale yScale)
 {
-    return "(" + FormatNumber(real.x, decimals) + "," + FormatNumber(real.y, decimals) + ")";
+    return "(" + FormatAxisValue(real.x, xScale, decimals) + "," + FormatAxisValue(real.y, yScale, decimals) + ")";
 }
 
 // --- Through a graphics context ---
@@ -89,8 +89,7 @@ void PaintMarks(wxGraphicsContext& gc, const CalibrationSettings& settings)
         gc.StrokeLine(p.x, p.y - kCalibCross, p.x, p.y + kCalibCross);
         // The two lists are kept the same length; a mark without a real point gets no label.
         if (i < settings.calibReal.size())
-            gc.DrawText("(" + FormatAxisValue(settings.calibReal[i].x, settings.XScale(), settings.decimals) + "," +
-                            FormatAxisValue(settings.calibReal[i].y, settings.YScale(), settings.decimals) + ")",
+            gc.DrawText(CalibrationLabel(settings.calibReal[i], settings.decimals, settings.XScale(), settings.YScale()),
                         p.x + kCalibLabelOffset, p.y);
     }
 }

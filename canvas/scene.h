@@ -15,6 +15,7 @@
 #include <wx/gdicmn.h>
 
 #include "canvas/raster.h"
+#include "core/calibration.h"
 #include "document/document.h"
 
 class wxGraphicsContext;
@@ -58,8 +59,10 @@ inline wxRealPoint Drawn(const wxRealPoint& p)
 // "Selected", all for "All Package", none otherwise.
 std::vector<const DataPackage*> ShownPackages(const Document& doc);
 
-// The text beside a calibration mark: its real coordinates, as "(x,y)".
-wxString CalibrationLabel(const wxRealPoint& real, int decimals);
+// The text beside a calibration mark: its real coordinates, as "(x,y)", each in its axis's form
+// (a date on a Date/Time axis).
+wxString CalibrationLabel(const wxRealPoint& real, int decimals, AxisScale xScale = AxisScale::Linear,
+                          AxisScale yScale = AxisScale::Linear);
 
 // --- Through a graphics context in image pixels (already scaled by the zoom) ---
 
