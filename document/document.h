@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "core/datapackage.h"
+#include "core/extract/extract.h"
 #include "core/settings.h"
 
 // Everything a project holds.
@@ -148,6 +149,16 @@ public:
     // The row of the selected package whose point lies nearest (x, y) within radius image pixels
     // (the marker's), or -1.
     int PointAt(double x, double y, double radius) const;
+    // The points automatic extraction found (image positions, in their order) go into package
+    // index as one step ("Extract Points"). With replaceIn, the package's points inside that region
+    // go first. The found points take their places among the kept ones by X where those run in
+    // X order, and follow them otherwise; the found points become the selection. False when
+    // index names no package or nothing would change.
+    bool AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn);
+    // Orders the points of package index along their path, from the leftmost point to its
+    // nearest neighbour and on (a loop, a hysteresis curve), one step ("Order Along Path").
+    // False when index names no package or the order stays the same.
+    bool OrderAlongPath(int index);
     // The packages of a data file replace the current ones (selecting the first, at its last point).
     void ReplacePackages(std::vector<DataPackage> packages);
     // The settings of a calibration file replace the current ones.
