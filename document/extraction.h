@@ -1,0 +1,123 @@
+// What the Extract Automatically panel works with, without a window: the colour looked for, the
+// distance, the region, what to find and how to sample it, and the points found, for the selected
+// package of a document. The panel's controls each call one operation here; the canvas reads it to
+// draw the preview (the matching pixels tinted, the region, the found points). It hears the
+// document: a new picture, a turn of it, or a change of the package list forgets what was found,
+// so that nothing found on one picture or for one package goes into another.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include "core/extract/extract.h"
+#include "document/document.h"
+
+class ExtractionListener
+{
+public:
+    virtual ~ExtractionListener() = default;
+    // Anything the preview or the panel shows changed.
+    virtual void OnExtractionChanged() = 0;
+};
+
+class ExtractionSession : public DocumentListener
+{
+public:
+    explicit ExtractionSession(Document& doc);
+    ~ExtractionSession() override;
+    ExtractionSession(const ExtractionSession&) = delete;
+    ExtractionSession& operator=(const ExtractionSession&) = delete;
+
+    void AddListener(ExtractionListener* listener);
+    void RemoveListener(ExtractionListener* listener);
+
+    // --- Colour ---
+    enum class Source : int { None = 0, Picked = 1, PackageColour = 2, Dark = 3 };
+    // The colour of the shown picture's pixel at image position (x, y): the colour looked for,
+    // and the seed (the line through it, the marker there gives the size range). False, with
+    // nothing changed, off the picture.
+    bool PickColour(double x, double y);
+    // The selected package's line colour. False without a selected package.
+    bool UsePackageColour();
+    void UseDarkPixels();
+    Source ColourSource() const { return m_source; }
+    // The colour looked for (black for dark pixels); not ok before one is chosen.
+    wxColour Colour() const;
+    // The Delta E within which a pixel matches (1 to 100).
+    void SetDistance(double distance);
+    double Distance() const { return m_request.distance; }
+
+    // --- Region ---
+    // Polygons (image positions; a box as its four corners) to look in, and to leave out. With
+    // none to look in, the calibrated plot area is the region, or the whole picture without one.
+    void AddInclude(const extract::Polygon& polygon);
+    void AddExclude(const extract::Polygon& polygon);
+    void ClearRegion();
+    // The polygons drawn (not the plot area).
+    const extract::Region& DrawnRegion() const { return m_drawn; }
+    // The region a Find looks in, the plot area standing in for no drawn polygon.
+    extract::Region EffectiveRegion() const;
+
+    // --- What to find ---
+    void SetKind(extract::Request::Kind kind);
+    extract::Request::Kind Kind() const { return m_request.kind; }
+    void SetSampling(const extract::Sampling& sampling);
+    const extract::Sampling& Sampling() const { return m_request.sampling; }
+    // Sampling at the real X values of package index (AtValues); false when it names none or it
+    // has no points.
+    bool SampleAtPackage(int index);
+    void SetMarkerSizes(const extract::MarkerSizes& sizes);
+    const extract::MarkerSizes& MarkerSizes() const { return m_request.sizes; }
+    // Add to Package replaces the package's points inside the region (true) or adds to them.
+    void SetReplace(bool replace) { m_replace = replace; }
+    bool Replace() const { return m_replace; }
+
+    // --- Actions ---
+    // Looks for the line or the markers and keeps them as the preview; the package is unchanged.
+    const extract::Outcome& Find();
+    // The points the last Find found (image positions), until the next change forgets them.
+    const std::vector<wxRealPoint>& FoundPoints() const { return m_outcome.points; }
+    bool HasFound() const { return m_found && !m_outcome.points.empty(); }
+    // Puts the found points into the selected package, one undoable step. False (and the
+    // message says why) when nothing was found or no package is selected.
+    bool AddToPackage();
+    // The line the panel shows: what the last action did, or why it did nothing.
+    const wxString& Message() const { return m_message; }
+
+    // --- For the preview ---
+    // The shown picture (after the Bitmap Angle) the search reads; not ok without a picture.
+    const wxImage& ShownPicture() const;
+    // The colour differences of the shown picture, null before a colour is chosen.
+    const extract::DistancePlane* Distances() const;
+    // The pixels the tint covers: those of the effective region.
+    const extract::RegionMask& Mask() const;
+
+    // Back to the start: no colour, no region, nothing found.
+    void Reset();
+
+    void OnDocumentChanged(const DocumentChange& change) override;
+
+private:
+    Document& m_doc;
+    std::vector<ExtractionListener*> m_listeners;
+    Source m_source = Source::None;
+    wxColour m_colour;
+    extract::Request m_request;
+    extract::Region m_drawn;
+    bool m_replace = true;
+    bool m_found = false;
+    extract::Outcome m_outcome;
+    wxString m_message;
+    // Made when first asked for, forgotten when the picture or its angle changes.
+    mutable wxImage m_shown;
+    mutable bool m_shownValid = false;
+    mutable std::unique_ptr<extract::DistancePlane> m_distances;
+    mutable std::unique_ptr<extract::RegionMask> m_mask;
+
+    void Changed();
+    void ForgetFound();
+};
