@@ -1,8 +1,622 @@
+// Markers as the thick parts of the match plane.
+//
+// A marker is a filled blob a few pixels across; error bars, lines joining markers and grid
+// lines of the same colour are thin. A morphological opening (an erosion, then a dilation, by a
+// square a little wider than those lines) keeps the blobs and drops the lines. Before it, a
+// closing by a 3-pixel square bridges the one-pixel gaps a grid line of another colour cuts
+// through a marker drawn beneath it. The parts of what is left are the markers; each centre is
+// the weighted centroid of the original pixels on and around its part, so that the anti-aliased
+// rim counts by how much of the colour it holds.
+//
+// A part still too large for the size range is opened again with a larger square (a thicker
+// line through it goes at one of these steps); what stays too large holds several markers
+// touching each other, and is split into as many as its area holds.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "core/extract/extract.h"
+#include "core/parallel.h"
 
 namespace extract {
 
-double MarkerSizeAt(const MatchPlane&, const wxRealPoint&) { return 0; }
-std::vector<wxRealPoint> FindMarkers(const MatchPlane&, const MarkerSizes&) { return {}; }
+namespace {
+
+using Mask = std::vector<uint8_t>;
+
+// One pass of a binary filter along rows (or columns): out is 1 where the pixels of in over the
+// window [-before, +after] around it hold at least need set ones. Pixels past the edges count as
+// outside (0 or 1).
+void Pass(const Mask& in, Mask& out, int width, int height, bool vertical, int before, int after, int need,
+          uint8_t outside)
+{
+    out.assign(in.size(), 0);
+    if (!vertical) {
+        parallel::For(height, 32, 64, [&](long y0, long y1) {
+            std::vector<uint8_t> padded(static_cast<size_t>(width) + before + after + 1, outside);
+            for (long y = y0; y < y1; ++y) {
+                const uint8_t* row = in.data() + static_cast<size_t>(y) * width;
+                uint8_t* o = out.data() + static_cast<size_t>(y) * width;
+                std::copy(row, row + width, padded.begin() + before);
+                // padded[x + before] is pixel x; the window of x is padded[x .. x + before + after].
+                int sum = 0;
+                for (int k = 0; k < before + after; ++k) sum += padded[k];
+                for (int x = 0; x < width; ++x) {
+                    sum += padded[x + before + after];
+                    o[x] = sum >= need;
+                    sum -= padded[x];
+                }
+            }
+        });
+        return;
+    }
+    parallel::For(height, 32, 64, [&](long y0, long y1) {
+        std::vector<int> sum(width, 0);
+        const auto add = [&](long y, int sign) {
+            if (y < 0 || y >= height) {
+                if (outside)
+                    for (int x = 0; x < width; ++x) sum[x] += sign;
+                return;
+            }
+            const uint8_t* row = in.data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) sum[x] += sign * row[x];
+        };
+        for (long y = y0 - before; y < y0 + after; ++y) add(y, 1);
+        for (long y = y0; y < y1; ++y) {
+            add(y + after, 1);
+            uint8_t* o = out.data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) o[x] = sum[x] >= need;
+            add(y - before, -1);
+        }
+    });
+}
+
+// Dilation and erosion by a square of the given side; the erosion's window and the dilation's
+// are mirror images, so that one after the other make an opening (or a closing).
+void Dilate(const Mask& in, Mask& out, int width, int height, int side)
+{
+    const int a = (side - 1) / 2, b = side - 1 - a;
+    Mask across;
+    Pass(in, across, width, height, false, b, a, 1, 0);
+    Pass(across, out, width, height, true, b, a, 1, 0);
+}
+void Erode(const Mask& in, Mask& out, int width, int height, int side, uint8_t outside)
+{
+    const int a = (side - 1) / 2, b = side - 1 - a;
+    Mask across;
+    Pass(in, across, width, height, false, a, b, side, outside);
+    Pass(across, out, width, height, true, a, b, side, outside);
+}
+
+// The match mask with one-pixel gaps bridged: what lies outside the picture counts as set, so
+// that the closing takes nothing away at the edges.
+Mask Closed(const Mask& match, int width, int height)
+{
+    Mask dilated, closed;
+    Dilate(match, dilated, width, height, 3);
+    Erode(dilated, closed, width, height, 3, 1);
+    return closed;
+}
+
+Mask Opened(const Mask& mask, int width, int height, int side)
+{
+    Mask eroded, opened;
+    Erode(mask, eroded, width, height, side, 0);
+    Dilate(eroded, opened, width, height, side);
+    return opened;
+}
+
+struct Run {
+    int y, x0, x1;  // pixels x0 to x1 - 1 of row y
+};
+
+// The connected parts (8-connected) of a mask, as runs of set pixels.
+struct Parts {
+    std::vector<Run> runs;       // row by row, left to right
+    std::vector<int> rowStart;   // the first run of each row; rowStart[height] = runs.size()
+    std::vector<int> partOf;     // per run
+    std::vector<int> partStart;  // the runs of part p are members[partStart[p] .. partStart[p + 1])
+    std::vector<int> members;
+    int Count() const { return static_cast<int>(partStart.size()) - 1; }
+
+    // The part holding pixel (x, y), or -1.
+    int At(int x, int y, int height) const
+    {
+        if (y < 0 || y >= height)
+            return -1;
+        const auto begin = runs.begin() + rowStart[y], end = runs.begin() + rowStart[y + 1];
+        const auto it = std::upper_bound(begin, end, x, [](int v, const Run& r) { return v < r.x0; });
+        if (it == begin)
+            return -1;
+        const Run& run = *(it - 1);
+        return x < run.x1 ? partOf[(it - 1) - runs.begin()] : -1;
+    }
+};
+
+int Root(std::vector<int>& parent, int i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+Parts Label(const Mask& mask, int width, int height)
+{
+    Parts parts;
+    // The runs of each band of rows, found on all cores, then put together in row order.
+    const long bandRows = 64;
+    const long bands = (height + bandRows - 1) / bandRows;
+    std::vector<std::vector<Run>> bandRuns(bands);
+    parallel::For(bands, 1, 1, [&](long b0, long b1) {
+        for (long b = b0; b < b1; ++b) {
+            std::vector<Run>& out = bandRuns[b];
+            for (long y = b * bandRows; y < std::min<long>(height, (b + 1) * bandRows); ++y) {
+                const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+                int x = 0;
+                while (x < width) {
+                    const uint8_t* set = static_cast<const uint8_t*>(std::memchr(row + x, 1, width - x));
+                    if (!set)
+                        break;
+                    const int start = static_cast<int>(set - row);
+                    int end = start + 1;
+                    while (end < width && row[end]) ++end;
+                    out.push_back({static_cast<int>(y), start, end});
+                    x = end;
+                }
+            }
+        }
+    });
+    size_t total = 0;
+    for (const auto& b : bandRuns) total += b.size();
+    parts.runs.reserve(total);
+    for (const auto& b : bandRuns) parts.runs.insert(parts.runs.end(), b.begin(), b.end());
+    parts.rowStart.assign(height + 1, 0);
+    for (const Run& r : parts.runs) ++parts.rowStart[r.y + 1];
+    for (int y = 0; y < height; ++y) parts.rowStart[y + 1] += parts.rowStart[y];
+
+    // Runs of neighbouring rows that touch (diagonally too) belong together.
+    const int n = static_cast<int>(parts.runs.size());
+    std::vector<int> parent(n);
+    for (int i = 0; i < n; ++i) parent[i] = i;
+    for (int y = 1; y < height; ++y) {
+        int p = parts.rowStart[y - 1];
+        const int pEnd = parts.rowStart[y];
+        for (int i = parts.rowStart[y]; i < parts.rowStart[y + 1]; ++i) {
+            const Run& r = parts.runs[i];
+            while (p < pEnd && parts.runs[p].x1 < r.x0) ++p;
+            for (int q = p; q < pEnd && parts.runs[q].x0 <= r.x1; ++q) {
+                const int a = Root(parent, i), b = Root(parent, q);
+                if (a != b)
+                    parent[std::max(a, b)] = std::min(a, b);
+            }
+        }
+    }
+    parts.partOf.assign(n, -1);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        const int root = Root(parent, i);
+        parts.partOf[i] = root == i ? count++ : parts.partOf[root];
+    }
+    parts.partStart.assign(count + 1, 0);
+    for (int i = 0; i < n; ++i) ++parts.partStart[parts.partOf[i] + 1];
+    for (int p = 0; p < count; ++p) parts.partStart[p + 1] += parts.partStart[p];
+    parts.members.resize(n);
+    std::vector<int> fill(parts.partStart.begin(), parts.partStart.end() - 1);
+    for (int i = 0; i < n; ++i) parts.members[fill[parts.partOf[i]]++] = i;
+    return parts;
+}
+
+// A pixel counted in a marker, with its weight (0 to 1).
+struct Pixel {
+    int x, y;
+    double w;
+};
+
+// One part of the opened mask measured on the plane: the pixels that make it (the part, and the
+// pixels around it that hold some of the colour, leaving out those that go on outwards as a line),
+// its centroid, its area in pixels of full colour and its width and height.
+struct Part {
+    std::vector<Pixel> pixels;
+    double x = 0, y = 0;
+    double area = 0;
+    double width = 0, height = 0;
+    double Side() const { return std::max(width, height); }
+    double Fill() const { return width > 0 && height > 0 ? area / (width * height) : 0; }
+    double Aspect() const
+    {
+        return std::min(width, height) > 0 ? std::max(width, height) / std::min(width, height) : 1e9;
+    }
+};
+
+// The plane's weights over (ox, oy) + the mask's pixels; 0 outside the plane.
+struct Weights {
+    const MatchPlane& plane;
+    int Get(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= plane.bounds.width || y >= plane.bounds.height)
+            return 0;
+        return plane.weight[static_cast<size_t>(y) * plane.bounds.width + x];
+    }
+};
+
+// Measures the part made of runs (in plane coordinates, relative to the plane's bounds).
+Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count)
+{
+    int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
+    for (int k = 0; k < count; ++k) {
+        const Run& r = runs[members[k]];
+        bx0 = std::min(bx0, r.x0);
+        bx1 = std::max(bx1, r.x1 - 1);
+        by0 = std::min(by0, r.y);
+        by1 = std::max(by1, r.y);
+    }
+    // A local grid with a margin of two pixels.
+    const int lx = bx0 - 2, ly = by0 - 2;
+    const int lw = bx1 - bx0 + 5, lh = by1 - by0 + 5;
+    std::vector<uint8_t> own(static_cast<size_t>(lw) * lh, 0);
+    for (int k = 0; k < count; ++k) {
+        const Run& r = runs[members[k]];
+        std::fill(own.begin() + static_cast<size_t>(r.y - ly) * lw + (r.x0 - lx),
+                  own.begin() + static_cast<size_t>(r.y - ly) * lw + (r.x1 - lx), 1);
+    }
+    const auto isOwn = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && own[j * lw + i]; };
+
+    Part part;
+    std::vector<double> columns(lw, 0), rows(lh, 0);
+    double sum = 0, sx = 0, sy = 0;
+    for (int j = 1; j < lh - 1; ++j)
+        for (int i = 1; i < lw - 1; ++i) {
+            double w = 0;
+            if (own[j * lw + i]) {
+                // Inside the part, the pixel is taken as full: a grid line of another colour
+                // across the marker takes nothing from it.
+                const bool inner = isOwn(i - 1, j) && isOwn(i + 1, j) && isOwn(i, j - 1) && isOwn(i, j + 1);
+                w = inner ? 1.0 : weights.Get(lx + i, ly + j) / 255.0;
+            } else {
+                bool near = false, line = false;
+                for (int dj = -1; dj <= 1; ++dj)
+                    for (int di = -1; di <= 1; ++di) {
+                        if ((di || dj) && isOwn(i + di, j + dj)) {
+                            near = true;
+                            // A line leaving the marker goes on past this pixel, away from it.
+                            const int oi = i - di, oj = j - dj;
+                            if (!isOwn(oi, oj) && weights.Get(lx + oi, ly + oj) >= 128)
+                                line = true;
+                        }
+                    }
+                if (near && !line)
+                    w = weights.Get(lx + i, ly + j) / 255.0;
+            }
+            if (w <= 0)
+                continue;
+            const int x = lx + i, y = ly + j;
+            part.pixels.push_back({x, y, w});
+            sum += w;
+            sx += w * x;
+            sy += w * y;
+            columns[i] = std::max(columns[i], w);
+            rows[j] = std::max(rows[j], w);
+        }
+    if (sum <= 0)
+        return part;
+    part.x = sx / sum;
+    part.y = sy / sum;
+    part.area = sum;
+    for (double c : columns) part.width += c;
+    for (double r : rows) part.height += r;
+    return part;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const size_t mid = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + mid, values.end());
+    return values[mid];
+}
+
+// The centres of the count markers that part holds: k-means on its pixels, started along its
+// long axis; then each centre is the centroid of its own pixels whose mirror images about it are
+// not another marker's, so that the overlap given to a neighbour pulls no centre away from it.
+// Each marker's width and height (as Measure takes them) go into sizes when it is given.
+std::vector<wxRealPoint> Split(const Part& part, int count, std::vector<Part>* pieces = nullptr)
+{
+    const std::vector<Pixel>& px = part.pixels;
+    double sxx = 0, syy = 0, sxy = 0;
+    double tMin = 1e300, tMax = -1e300;
+    for (const Pixel& p : px) {
+        const double dx = p.x - part.x, dy = p.y - part.y;
+        sxx += p.w * dx * dx;
+        syy += p.w * dy * dy;
+        sxy += p.w * dx * dy;
+    }
+    const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    for (const Pixel& p : px) {
+        const double t = (p.x - part.x) * ux + (p.y - part.y) * uy;
+        tMin = std::min(tMin, t);
+        tMax = std::max(tMax, t);
+    }
+    std::vector<wxRealPoint> centres(count);
+    for (int k = 0; k < count; ++k) {
+        const double t = tMin + (k + 0.5) * (tMax - tMin) / count;
+        centres[k] = wxRealPoint(part.x + t * ux, part.y + t * uy);
+    }
+    std::vector<int> owner(px.size(), 0);
+    const auto assign = [&] {
+        for (size_t n = 0; n < px.size(); ++n) {
+            double best = 1e300;
+            for (int k = 0; k < count; ++k) {
+                const double d = std::hypot(px[n].x - centres[k].x, px[n].y - centres[k].y);
+                if (d < best) {
+                    best = d;
+                    owner[n] = k;
+                }
+            }
+        }
+    };
+    for (int iteration = 0; iteration < 12; ++iteration) {
+        assign();
+        std::vector<double> sw(count, 0), sx(count, 0), sy(count, 0);
+        for (size_t n = 0; n < px.size(); ++n) {
+            sw[owner[n]] += px[n].w;
+            sx[owner[n]] += px[n].w * px[n].x;
+            sy[owner[n]] += px[n].w * px[n].y;
+        }
+        for (int k = 0; k < count; ++k)
+            if (sw[k] > 0)
+                centres[k] = wxRealPoint(sx[k] / sw[k], sy[k] / sw[k]);
+    }
+    assign();
+    // The owners on a local grid, to look mirror images up.
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const Pixel& p : px) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const int gw = x1 - x0 + 1, gh = y1 - y0 + 1;
+    std::vector<int> grid(static_cast<size_t>(gw) * gh, -1);
+    for (size_t n = 0; n < px.size(); ++n) grid[(px[n].y - y0) * gw + (px[n].x - x0)] = owner[n];
+    const auto ownerAt = [&](int x, int y) {
+        return x < x0 || y < y0 || x > x1 || y > y1 ? -1 : grid[(y - y0) * gw + (x - x0)];
+    };
+    for (int iteration = 0; iteration < 4; ++iteration) {
+        std::vector<double> sw(count, 0), sx(count, 0), sy(count, 0);
+        for (size_t n = 0; n < px.size(); ++n) {
+            const int k = owner[n];
+            const int mx = static_cast<int>(std::lround(2 * centres[k].x - px[n].x));
+            const int my = static_cast<int>(std::lround(2 * centres[k].y - px[n].y));
+            const int other = ownerAt(mx, my);
+            if (other >= 0 && other != k)
+                continue;
+            sw[k] += px[n].w;
+            sx[k] += px[n].w * px[n].x;
+            sy[k] += px[n].w * px[n].y;
+        }
+        for (int k = 0; k < count; ++k)
+            if (sw[k] > 0)
+                centres[k] = wxRealPoint(sx[k] / sw[k], sy[k] / sw[k]);
+    }
+    if (pieces) {
+        pieces->assign(count, Part());
+        std::vector<std::vector<double>> columns(count, std::vector<double>(gw, 0)),
+            rows(count, std::vector<double>(gh, 0));
+        for (size_t n = 0; n < px.size(); ++n) {
+            const int k = owner[n];
+            (*pieces)[k].area += px[n].w;
+            columns[k][px[n].x - x0] = std::max(columns[k][px[n].x - x0], px[n].w);
+            rows[k][px[n].y - y0] = std::max(rows[k][px[n].y - y0], px[n].w);
+        }
+        for (int k = 0; k < count; ++k) {
+            Part& piece = (*pieces)[k];
+            piece.x = centres[k].x;
+            piece.y = centres[k].y;
+            for (double c : columns[k]) piece.width += c;
+            for (double r : rows[k]) piece.height += r;
+        }
+    }
+    return centres;
+}
+
+// The side of the first square to open with: wider than one- and two-pixel lines where the
+// smallest markers allow, and never so wide that the smallest triangle goes.
+int FirstSide(double smallest) { return std::max(2, static_cast<int>(std::floor(0.35 * smallest))); }
+
+Mask MatchMask(const MatchPlane& plane)
+{
+    Mask mask(plane.match.size());
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = plane.match[i] != 0;
+    return mask;
+}
+
+} // namespace
+
+double MarkerSizeAt(const MatchPlane& plane, const wxRealPoint& at)
+{
+    const int width = plane.bounds.width, height = plane.bounds.height;
+    if (width <= 0 || height <= 0 || plane.match.size() != static_cast<size_t>(width) * height ||
+        plane.weight.size() != plane.match.size())
+        return 0;
+    // A window around the point, large enough for any marker.
+    const int reach = 64;
+    const int cx = static_cast<int>(std::lround(at.x)) - plane.bounds.x;
+    const int cy = static_cast<int>(std::lround(at.y)) - plane.bounds.y;
+    const int wx0 = std::max(0, cx - reach), wy0 = std::max(0, cy - reach);
+    const int wx1 = std::min(width, cx + reach + 1), wy1 = std::min(height, cy + reach + 1);
+    if (wx0 >= wx1 || wy0 >= wy1)
+        return 0;
+    const int ww = wx1 - wx0, wh = wy1 - wy0;
+    Mask mask(static_cast<size_t>(ww) * wh);
+    for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x)
+            mask[static_cast<size_t>(y) * ww + x] =
+                plane.match[static_cast<size_t>(y + wy0) * width + (x + wx0)] != 0;
+    const Mask closed = Closed(mask, ww, wh);
+    const Weights weights{plane};
+    // Ever wider squares, until what holds the point is as wide as it is tall: the lines through
+    // the marker are gone then.
+    for (int side = 2; side <= 16; ++side) {
+        const Parts parts = Label(Opened(closed, ww, wh, side), ww, wh);
+        const int lx = cx - wx0, ly = cy - wy0;
+        int found = parts.At(lx, ly, wh);
+        for (int r = 1; found < 0 && r <= 3; ++r) {
+            double best = 1e300;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int p = parts.At(lx + dx, ly + dy, wh);
+                    if (p >= 0 && dx * dx + dy * dy < best) {
+                        best = dx * dx + dy * dy;
+                        found = p;
+                    }
+                }
+        }
+        if (found < 0)
+            return 0;
+        // The runs in plane coordinates.
+        std::vector<Run> runs;
+        bool edge = false;
+        for (int k = parts.partStart[found]; k < parts.partStart[found + 1]; ++k) {
+            const Run& r = parts.runs[parts.members[k]];
+            edge = edge || r.x0 == 0 || r.x1 == ww || r.y == 0 || r.y == wh - 1;
+            runs.push_back({r.y + wy0, r.x0 + wx0, r.x1 + wx0});
+        }
+        std::vector<int> members(runs.size());
+        for (size_t k = 0; k < runs.size(); ++k) members[k] = static_cast<int>(k);
+        const Part part = Measure(weights, runs, members.data(), static_cast<int>(members.size()));
+        // Clipped by the window when it touches its edge inside the plane.
+        const bool clipped = edge && (wx0 > 0 || wy0 > 0 || wx1 < width || wy1 < height);
+        if (!clipped && part.Aspect() <= 1.5)
+            return part.Side();
+    }
+    return 0;
+}
+
+std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes& sizes)
+{
+    const int width = plane.bounds.width, height = plane.bounds.height;
+    if (width <= 0 || height <= 0 || plane.match.size() != static_cast<size_t>(width) * height ||
+        plane.weight.size() != plane.match.size())
+        return {};
+    const double smallest = std::max(1.0, std::min(sizes.smallest, sizes.largest));
+    const double largest = std::max(smallest, std::max(sizes.smallest, sizes.largest));
+    const double low = 0.8 * smallest, high = 1.25 * largest;
+
+    const Mask closed = Closed(MatchMask(plane), width, height);
+    const Weights weights{plane};
+    const int first = FirstSide(smallest);
+    const int last = std::max(first, static_cast<int>(std::floor(0.45 * largest)));
+
+    std::vector<Part> singles;   // within the size range
+    std::vector<Part> clusters;  // too large at the widest square: markers touching each other
+    Parts previous;
+    std::vector<char> previousLarge;  // per part of the previous opening
+    std::vector<Part> previousParts;
+    for (int side = first; side <= last; ++side) {
+        const Parts parts = Label(Opened(closed, width, height, side), width, height);
+        const int count = parts.Count();
+        // The parts to measure: all at the first opening, afterwards only those inside a part
+        // that was too large.
+        std::vector<int> parentOf(count, -1);
+        std::vector<char> wanted(count, side == first);
+        if (side > first)
+            for (int p = 0; p < count; ++p) {
+                const Run& r = parts.runs[parts.members[parts.partStart[p]]];
+                parentOf[p] = previous.At(r.x0, r.y, height);
+                wanted[p] = parentOf[p] >= 0 && previousLarge[parentOf[p]];
+            }
+        std::vector<Part> measured(count);
+        parallel::For(count, 64, 256, [&](long p0, long p1) {
+            for (long p = p0; p < p1; ++p)
+                if (wanted[p])
+                    measured[p] = Measure(weights, parts.runs, parts.members.data() + parts.partStart[p],
+                                          parts.partStart[p + 1] - parts.partStart[p]);
+        });
+        std::vector<char> large(count, 0);
+        std::vector<char> parentGoesOn(previousParts.size(), 0);
+        bool anyLarge = false;
+        for (int p = 0; p < count; ++p) {
+            if (!wanted[p] || measured[p].area <= 0 || measured[p].Side() < low)
+                continue;
+            if (parentOf[p] >= 0)
+                parentGoesOn[parentOf[p]] = 1;
+            if (measured[p].Side() <= high) {
+                singles.push_back(std::move(measured[p]));
+            } else {
+                large[p] = 1;
+                anyLarge = true;
+            }
+        }
+        // A part too large that the wider square wore away without leaving a marker of the
+        // range is markers touching each other (or a blob that is no marker: judged later).
+        for (size_t q = 0; q < previousParts.size(); ++q)
+            if (previousLarge[q] && !parentGoesOn[q])
+                clusters.push_back(std::move(previousParts[q]));
+        previous = parts;
+        previousLarge = large;
+        previousParts = std::move(measured);
+        if (!anyLarge)
+            break;
+        if (side == last)
+            for (int p = 0; p < count; ++p)
+                if (large[p])
+                    clusters.push_back(std::move(previousParts[p]));
+    }
+
+    std::vector<wxRealPoint> found;
+    if (singles.empty() && clusters.empty())
+        return found;
+    // Text and other thin shapes fill much less of their box than markers do.
+    std::vector<double> fills;
+    for (const Part& p : singles) fills.push_back(p.Fill());
+    const double typicalFill = fills.empty() ? 0.75 : Median(fills);
+    const double leastFill = std::max(0.25, 0.5 * typicalFill);
+    std::vector<double> areas;
+    for (const Part& p : singles)
+        if (p.Fill() >= leastFill)
+            areas.push_back(p.area);
+    const double typicalArea = Median(areas);
+    const auto add = [&](const wxRealPoint& p) {
+        found.push_back(wxRealPoint(p.x + plane.bounds.x, p.y + plane.bounds.y));
+    };
+    for (const Part& p : singles) {
+        if (p.Fill() < leastFill)
+            continue;
+        // Two markers overlapping fit the range too when they are small; they are longer than
+        // wide, or fill their box poorly when they overlap on a slant.
+        const int k = typicalArea > 0 ? static_cast<int>(std::lround(p.area / typicalArea)) : 1;
+        if (k >= 2 && (p.Aspect() >= 1.3 || p.Fill() < 0.75 * typicalFill)) {
+            for (const wxRealPoint& c : Split(p, k)) add(c);
+        } else {
+            add(wxRealPoint(p.x, p.y));
+        }
+    }
+    for (const Part& p : clusters) {
+        if (typicalArea <= 0)
+            break;
+        const int k = static_cast<int>(std::lround(p.area / typicalArea));
+        if (k < 2 || k > 8 || p.Fill() < 0.25 || p.Side() > k * high)
+            continue;
+        // Every piece must look like a marker, else this is a marker with a thick line through
+        // it, or a blob of another kind, and no piece is taken.
+        std::vector<Part> pieces;
+        const std::vector<wxRealPoint> centres = Split(p, k, &pieces);
+        bool markers = true;
+        for (const Part& piece : pieces)
+            markers = markers && piece.Side() >= low && piece.Side() <= high && piece.Aspect() <= 1.6 &&
+                      piece.Fill() >= leastFill;
+        if (markers)
+            for (const wxRealPoint& c : centres) add(c);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const wxRealPoint& a, const wxRealPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return found;
+}
 
 } // namespace extract
