@@ -2,9 +2,9 @@
 //
 // A marker is a filled blob a few pixels across; error bars, lines joining markers and grid
 // lines of the same colour are thin. A morphological opening (an erosion, then a dilation, by a
-// square a little wider than those lines) keeps the blobs and drops the lines. Before it, a
-// closing by a 3-pixel square bridges the one-pixel gaps a grid line of another colour cuts
-// through a marker drawn beneath it. The parts of what is left are the markers; each centre is
+// square a little wider than those lines) keeps the blobs and drops the lines. Before it, the
+// one-pixel gaps that a grid line of another colour cuts through a marker drawn beneath it are
+// bridged. The parts of what is left are the markers; each centre is
 // the weighted centroid of the original pixels on and around its part, so that the anti-aliased
 // rim counts by how much of the colour it holds.
 //
@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/extract/extract.h"
@@ -90,14 +92,33 @@ void Erode(const Mask& in, Mask& out, int width, int height, int side, uint8_t o
     Pass(across, out, width, height, true, a, b, side, outside);
 }
 
-// The match mask with one-pixel gaps bridged: what lies outside the picture counts as set, so
-// that the closing takes nothing away at the edges.
-Mask Closed(const Mask& match, int width, int height)
+// The match mask with the one-pixel gaps that a grid line of another colour cuts across a marker
+// bridged: a pixel between two matching ones in its row or its column, itself holding little of
+// the colour. (A pixel holding much of it, left out by the distance, is an edge of a line of the
+// colour, such as an error bar, and bridging there would join a bar's cap to its marker.)
+// Over the window of the plane (in coordinates relative to its bounds).
+Mask Bridged(const MatchPlane& plane, const wxRect& window)
 {
-    Mask dilated, closed;
-    Dilate(match, dilated, width, height, 3);
-    Erode(dilated, closed, width, height, 3, 1);
-    return closed;
+    const int width = plane.bounds.width, height = plane.bounds.height;
+    const auto match = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && plane.match[static_cast<size_t>(y) * width + x];
+    };
+    Mask mask(static_cast<size_t>(window.width) * window.height);
+    parallel::For(window.height, 64, 128, [&](long j0, long j1) {
+        for (long j = j0; j < j1; ++j) {
+            const int y = window.y + static_cast<int>(j);
+            const uint8_t* w = plane.weight.data() + static_cast<size_t>(y) * width;
+            uint8_t* out = mask.data() + static_cast<size_t>(j) * window.width;
+            for (int i = 0; i < window.width; ++i) {
+                const int x = window.x + i;
+                if (match(x, y))
+                    out[i] = 1;
+                else if (w[x] < 64)
+                    out[i] = (match(x - 1, y) && match(x + 1, y)) || (match(x, y - 1) && match(x, y + 1));
+            }
+        }
+    });
+    return mask;
 }
 
 Mask Opened(const Mask& mask, int width, int height, int side)
@@ -243,8 +264,11 @@ struct Weights {
     }
 };
 
-// Measures the part made of runs (in plane coordinates, relative to the plane's bounds).
-Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count)
+// Measures the part made of runs (in plane coordinates, relative to the plane's bounds). A part
+// of an opening by a wider square has lost its sharp corners (a triangle's tip); the part of the
+// narrower opening it came from, parent of parents, gives them back within a pixel of it.
+Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count,
+             const Parts* parents = nullptr, int parent = -1, int height = 0)
 {
     int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
     for (int k = 0; k < count; ++k) {
@@ -255,59 +279,108 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         by1 = std::max(by1, r.y);
     }
     // A local grid with a margin of two pixels.
-    const int lx = bx0 - 2, ly = by0 - 2;
-    const int lw = bx1 - bx0 + 5, lh = by1 - by0 + 5;
+    const int margin = parents ? 3 : 2;
+    const int lx = bx0 - margin, ly = by0 - margin;
+    const int lw = bx1 - bx0 + 1 + 2 * margin, lh = by1 - by0 + 1 + 2 * margin;
     std::vector<uint8_t> own(static_cast<size_t>(lw) * lh, 0);
     for (int k = 0; k < count; ++k) {
         const Run& r = runs[members[k]];
         std::fill(own.begin() + static_cast<size_t>(r.y - ly) * lw + (r.x0 - lx),
                   own.begin() + static_cast<size_t>(r.y - ly) * lw + (r.x1 - lx), 1);
     }
-    const auto isOwn = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && own[j * lw + i]; };
+    // The pixels on and around a shape, with their weights.
+    const auto gather = [&](const std::vector<uint8_t>& shape, std::vector<Pixel>& out) {
+        const auto in = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && shape[j * lw + i]; };
+        for (int j = 1; j < lh - 1; ++j)
+            for (int i = 1; i < lw - 1; ++i) {
+                double w = 0;
+                if (shape[j * lw + i]) {
+                    // Inside the shape, the pixel is taken as full: a grid line of another
+                    // colour across the marker takes nothing from it.
+                    const bool inner = in(i - 1, j) && in(i + 1, j) && in(i, j - 1) && in(i, j + 1);
+                    w = inner ? 1.0 : weights.Get(lx + i, ly + j) / 255.0;
+                } else {
+                    bool near = false, line = false;
+                    for (int dj = -1; dj <= 1; ++dj)
+                        for (int di = -1; di <= 1; ++di) {
+                            if ((di || dj) && in(i + di, j + dj)) {
+                                near = true;
+                                // A line leaving the marker goes on past this pixel, away from it.
+                                const int oi = i - di, oj = j - dj;
+                                if (!in(oi, oj) && weights.Get(lx + oi, ly + oj) >= 128)
+                                    line = true;
+                            }
+                        }
+                    if (near && !line)
+                        w = weights.Get(lx + i, ly + j) / 255.0;
+                }
+                if (w > 0)
+                    out.push_back({lx + i, ly + j, w});
+            }
+    };
 
     Part part;
+    // The size from the part itself: what a wider square gives back is a pixel of a line
+    // through it as often as a corner.
+    std::vector<Pixel> sizePixels;
+    gather(own, sizePixels);
     std::vector<double> columns(lw, 0), rows(lh, 0);
-    double sum = 0, sx = 0, sy = 0;
-    for (int j = 1; j < lh - 1; ++j)
-        for (int i = 1; i < lw - 1; ++i) {
-            double w = 0;
-            if (own[j * lw + i]) {
-                // Inside the part, the pixel is taken as full: a grid line of another colour
-                // across the marker takes nothing from it.
-                const bool inner = isOwn(i - 1, j) && isOwn(i + 1, j) && isOwn(i, j - 1) && isOwn(i, j + 1);
-                w = inner ? 1.0 : weights.Get(lx + i, ly + j) / 255.0;
-            } else {
-                bool near = false, line = false;
-                for (int dj = -1; dj <= 1; ++dj)
-                    for (int di = -1; di <= 1; ++di) {
-                        if ((di || dj) && isOwn(i + di, j + dj)) {
-                            near = true;
-                            // A line leaving the marker goes on past this pixel, away from it.
-                            const int oi = i - di, oj = j - dj;
-                            if (!isOwn(oi, oj) && weights.Get(lx + oi, ly + oj) >= 128)
-                                line = true;
-                        }
-                    }
-                if (near && !line)
-                    w = weights.Get(lx + i, ly + j) / 255.0;
+    for (const Pixel& p : sizePixels) {
+        columns[p.x - lx] = std::max(columns[p.x - lx], p.w);
+        rows[p.y - ly] = std::max(rows[p.y - ly], p.w);
+    }
+    for (double c : columns) part.width += c;
+    for (double r : rows) part.height += r;
+    if (parents) {
+        const auto isOwn = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && own[j * lw + i]; };
+        std::vector<uint8_t> grown = own;
+        for (int j = 1; j < lh - 1; ++j)
+            for (int i = 1; i < lw - 1; ++i) {
+                if (own[j * lw + i])
+                    continue;
+                bool near = false;
+                for (int dj = -1; dj <= 1 && !near; ++dj)
+                    for (int di = -1; di <= 1 && !near; ++di) near = isOwn(i + di, j + dj);
+                if (near && parents->At(lx + i, ly + j, height) == parent)
+                    grown[j * lw + i] = 1;
             }
-            if (w <= 0)
-                continue;
-            const int x = lx + i, y = ly + j;
-            part.pixels.push_back({x, y, w});
-            sum += w;
-            sx += w * x;
-            sy += w * y;
-            columns[i] = std::max(columns[i], w);
-            rows[j] = std::max(rows[j], w);
-        }
+        gather(grown, part.pixels);
+    } else {
+        part.pixels = std::move(sizePixels);
+    }
+    double sum = 0, sx = 0, sy = 0;
+    for (const Pixel& p : part.pixels) {
+        sum += p.w;
+        sx += p.w * p.x;
+        sy += p.w * p.y;
+    }
     if (sum <= 0)
         return part;
     part.x = sx / sum;
     part.y = sy / sum;
     part.area = sum;
-    for (double c : columns) part.width += c;
-    for (double r : rows) part.height += r;
+    // A triangle's centroid lies a sixth of its height from the middle of its box, where plotting
+    // programs put the point it stands for. Its weight is skewed towards its base: along an axis
+    // where the skewness is that of a triangle, the centre moves from the centroid to the middle
+    // of the box, 1/sqrt(2) of the standard deviation (the pixels' own spread of 1/12 taken out).
+    double m2x = 0, m3x = 0, m2y = 0, m3y = 0;
+    for (const Pixel& p : part.pixels) {
+        const double dx = p.x - part.x, dy = p.y - part.y;
+        m2x += p.w * dx * dx;
+        m3x += p.w * dx * dx * dx;
+        m2y += p.w * dy * dy;
+        m3y += p.w * dy * dy * dy;
+    }
+    const auto shift = [&](double m2, double m3) {
+        m2 /= sum;
+        m3 /= sum;
+        const double skew = m2 > 0 ? m3 / std::pow(m2, 1.5) : 0;
+        if (std::abs(skew) < 0.3)
+            return 0.0;
+        return (skew > 0 ? 1 : -1) * std::sqrt(std::max(0.0, m2 - 1.0 / 12) / 2);
+    };
+    part.x += shift(m2x, m3x);
+    part.y += shift(m2y, m3y);
     return part;
 }
 
@@ -425,16 +498,7 @@ std::vector<wxRealPoint> Split(const Part& part, int count, std::vector<Part>* p
     return centres;
 }
 
-// The side of the first square to open with: wider than one- and two-pixel lines where the
-// smallest markers allow, and never so wide that the smallest triangle goes.
-int FirstSide(double smallest) { return std::max(2, static_cast<int>(std::floor(0.35 * smallest))); }
 
-Mask MatchMask(const MatchPlane& plane)
-{
-    Mask mask(plane.match.size());
-    for (size_t i = 0; i < mask.size(); ++i) mask[i] = plane.match[i] != 0;
-    return mask;
-}
 
 } // namespace
 
@@ -453,12 +517,7 @@ double MarkerSizeAt(const MatchPlane& plane, const wxRealPoint& at)
     if (wx0 >= wx1 || wy0 >= wy1)
         return 0;
     const int ww = wx1 - wx0, wh = wy1 - wy0;
-    Mask mask(static_cast<size_t>(ww) * wh);
-    for (int y = 0; y < wh; ++y)
-        for (int x = 0; x < ww; ++x)
-            mask[static_cast<size_t>(y) * ww + x] =
-                plane.match[static_cast<size_t>(y + wy0) * width + (x + wx0)] != 0;
-    const Mask closed = Closed(mask, ww, wh);
+    const Mask closed = Bridged(plane, wxRect(wx0, wy0, ww, wh));
     const Weights weights{plane};
     // Ever wider squares, until what holds the point is as wide as it is tall: the lines through
     // the marker are gone then.
@@ -506,11 +565,13 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
         return {};
     const double smallest = std::max(1.0, std::min(sizes.smallest, sizes.largest));
     const double largest = std::max(smallest, std::max(sizes.smallest, sizes.largest));
-    const double low = 0.8 * smallest, high = 1.25 * largest;
+    const double low = 0.7 * smallest, high = 1.25 * largest;
 
-    const Mask closed = Closed(MatchMask(plane), width, height);
+    const Mask closed = Bridged(plane, wxRect(0, 0, width, height));
     const Weights weights{plane};
-    const int first = FirstSide(smallest);
+    // The first square is two pixels wide: it takes one-pixel lines away and keeps the tip of
+    // the smallest triangle; wider lines go at the next, wider squares.
+    const int first = 2;
     const int last = std::max(first, static_cast<int>(std::floor(0.45 * largest)));
 
     std::vector<Part> singles;   // within the size range
@@ -536,12 +597,14 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
             for (long p = p0; p < p1; ++p)
                 if (wanted[p])
                     measured[p] = Measure(weights, parts.runs, parts.members.data() + parts.partStart[p],
-                                          parts.partStart[p + 1] - parts.partStart[p]);
+                                          parts.partStart[p + 1] - parts.partStart[p],
+                                          side > first ? &previous : nullptr, parentOf[p], height);
         });
         std::vector<char> large(count, 0);
         std::vector<char> parentGoesOn(previousParts.size(), 0);
         bool anyLarge = false;
         for (int p = 0; p < count; ++p) {
+            if (getenv("PDEBUG") && wanted[p]) std::fprintf(stderr, "level %d part %.1f %.1f w %.2f h %.2f area %.1f\n", side, measured[p].x, measured[p].y, measured[p].width, measured[p].height, measured[p].area);
             if (!wanted[p] || measured[p].area <= 0 || measured[p].Side() < low)
                 continue;
             if (parentOf[p] >= 0)
@@ -585,6 +648,10 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     const auto add = [&](const wxRealPoint& p) {
         found.push_back(wxRealPoint(p.x + plane.bounds.x, p.y + plane.bounds.y));
     };
+    if (getenv("PDEBUG")) {
+        for (const Part& p : singles) std::fprintf(stderr, "single %.1f %.1f w %.2f h %.2f area %.1f fill %.2f\n", p.x, p.y, p.width, p.height, p.area, p.Fill());
+        for (const Part& p : clusters) std::fprintf(stderr, "cluster %.1f %.1f w %.2f h %.2f area %.1f fill %.2f\n", p.x, p.y, p.width, p.height, p.area, p.Fill());
+    }
     for (const Part& p : singles) {
         if (p.Fill() < leastFill)
             continue;
@@ -593,7 +660,8 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
         const int k = typicalArea > 0 ? static_cast<int>(std::lround(p.area / typicalArea)) : 1;
         if (k >= 2 && (p.Aspect() >= 1.3 || p.Fill() < 0.75 * typicalFill)) {
             for (const wxRealPoint& c : Split(p, k)) add(c);
-        } else {
+        } else if (p.Aspect() <= 1.5) {
+            // (Longer ones are the caps of error bars and pieces of thick lines.)
             add(wxRealPoint(p.x, p.y));
         }
     }

@@ -162,13 +162,20 @@ Score Compare(const std::vector<wxRealPoint>& truth, const std::vector<double>& 
                 best = static_cast<int>(f);
             }
         }
-        if (best < 0)
+        if (best < 0) {
+            if (getenv("MDEBUG")) {
+                std::printf("missed %.2f %.2f size %.0f; near:", truth[t].x, truth[t].y, sizes[t]);
+                for (const auto& f : found) if (std::hypot(f.x - truth[t].x, f.y - truth[t].y) < 15) std::printf(" (%.2f %.2f)", f.x, f.y);
+                std::printf("\n");
+            }
             continue;
+        }
         taken[best] = 1;
         ++score.found;
         sum += bestDistance * bestDistance;
         score.worst = std::max(score.worst, bestDistance);
     }
+    for (size_t f = 0; f < found.size(); ++f) if (!taken[f] && getenv("MDEBUG")) std::printf("false %.2f %.2f\n", found[f].x, found[f].y);
     for (char t : taken) score.falseOnes += !t;
     score.rms = score.found ? std::sqrt(sum / score.found) : 0;
     return score;
@@ -230,8 +237,11 @@ TEST(ExtractMarkers, ShapesAndSizesWithErrorBarsOverAGrid)
     for (const Case& c : cases) {
         Drawing drawing(640, 480);
         const Chart chart = DrawMarkers(drawing, c.shape, c.sizes, snapcharts::kBlue, c.gridOver, seed++);
-        const std::vector<wxRealPoint> found =
-            extract::FindMarkers(PlaneOf(drawing, snapcharts::kBlue), {c.smallest, c.largest});
+        const extract::MatchPlane plane = PlaneOf(drawing, snapcharts::kBlue);
+        const std::vector<wxRealPoint> found = extract::FindMarkers(plane, {c.smallest, c.largest});
+        if (getenv("MDEBUG") && seed - 1 == (unsigned)atoi(getenv("MDEBUG"))) {
+            for (int y = 0; y < 480; ++y) { for (int x = 0; x < 640; ++x) { int w = plane.weight[y*640+x]; std::printf("%c", plane.match[y*640+x] ? '#' : w > 128 ? '+' : w > 20 ? '.' : ' '); } std::printf("\n"); }
+        }
         const Score s = Compare(chart.truth, chart.sizes, found);
         std::printf("%-8s %4.0f-%-4.0f grid %-7s: %d of %d found, %d false, centres RMS %.3f px (worst %.3f)\n",
                     NameOf(c.shape), c.smallest, c.largest, c.gridOver ? "over" : "beneath", s.found, s.truths,
