@@ -279,7 +279,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         by1 = std::max(by1, r.y);
     }
     // A local grid with a margin of two pixels.
-    const int margin = parents ? 3 : 2;
+    const int margin = parents ? 4 : 3;
     const int lx = bx0 - margin, ly = by0 - margin;
     const int lw = bx1 - bx0 + 1 + 2 * margin, lh = by1 - by0 + 1 + 2 * margin;
     std::vector<uint8_t> own(static_cast<size_t>(lw) * lh, 0);
@@ -288,31 +288,62 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         std::fill(own.begin() + static_cast<size_t>(r.y - ly) * lw + (r.x0 - lx),
                   own.begin() + static_cast<size_t>(r.y - ly) * lw + (r.x1 - lx), 1);
     }
-    // The pixels on and around a shape, with their weights.
+    // The pixels on and around a shape, with their weights: the shape, a ring around it of the
+    // pixels holding some of the colour, and a second ring beyond the pixels of the first that
+    // hold most of it (the tip of a triangle that the opening took). A pixel with much of the
+    // colour beyond it, farther from the shape, is on a line leaving the marker (or beside one,
+    // on its anti-aliased edge) and stays out.
     const auto gather = [&](const std::vector<uint8_t>& shape, std::vector<Pixel>& out) {
         const auto in = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && shape[j * lw + i]; };
-        for (int j = 1; j < lh - 1; ++j)
-            for (int i = 1; i < lw - 1; ++i) {
-                double w = 0;
-                if (shape[j * lw + i]) {
+        // 1 in the shape, 2 in the first ring, 3 in the second.
+        std::vector<uint8_t> taken(shape.size(), 0);
+        for (size_t k = 0; k < shape.size(); ++k) taken[k] = shape[k] ? 1 : 0;
+        const auto from = [&](int i, int j, int ring) {
+            // Whether (i, j) is taken before this ring, and, for the second ring, holds most
+            // of the colour.
+            if (i < 0 || j < 0 || i >= lw || j >= lh)
+                return false;
+            const uint8_t t = taken[j * lw + i];
+            return t == 1 || (ring == 3 && t == 2 && weights.Get(lx + i, ly + j) >= 128);
+        };
+        const auto touches = [&](int i, int j, int ring) {
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di)
+                    if ((di || dj) && from(i + di, j + dj, ring))
+                        return true;
+            return false;
+        };
+        for (int ring = 2; ring <= 3; ++ring) {
+            std::vector<uint8_t> next = taken;
+            for (int j = 1; j < lh - 1; ++j)
+                for (int i = 1; i < lw - 1; ++i) {
+                    if (taken[j * lw + i] || weights.Get(lx + i, ly + j) == 0 || !touches(i, j, ring))
+                        continue;
+                    bool line = false;
+                    for (int dj = -1; dj <= 1 && !line; ++dj)
+                        for (int di = -1; di <= 1 && !line; ++di) {
+                            const int oi = i + di, oj = j + dj;
+                            line = (di || dj) && !in(oi, oj) && !from(oi, oj, ring) && !touches(oi, oj, ring) &&
+                                   weights.Get(lx + oi, ly + oj) >= 128;
+                        }
+                    if (!line)
+                        next[j * lw + i] = static_cast<uint8_t>(ring);
+                }
+            taken.swap(next);
+        }
+        for (int j = 0; j < lh; ++j)
+            for (int i = 0; i < lw; ++i) {
+                const uint8_t t = taken[j * lw + i];
+                if (!t)
+                    continue;
+                double w;
+                if (t == 1) {
                     // Inside the shape, the pixel is taken as full: a grid line of another
                     // colour across the marker takes nothing from it.
                     const bool inner = in(i - 1, j) && in(i + 1, j) && in(i, j - 1) && in(i, j + 1);
                     w = inner ? 1.0 : weights.Get(lx + i, ly + j) / 255.0;
                 } else {
-                    bool near = false, line = false;
-                    for (int dj = -1; dj <= 1; ++dj)
-                        for (int di = -1; di <= 1; ++di) {
-                            if ((di || dj) && in(i + di, j + dj)) {
-                                near = true;
-                                // A line leaving the marker goes on past this pixel, away from it.
-                                const int oi = i - di, oj = j - dj;
-                                if (!in(oi, oj) && weights.Get(lx + oi, ly + oj) >= 128)
-                                    line = true;
-                            }
-                        }
-                    if (near && !line)
-                        w = weights.Get(lx + i, ly + j) / 255.0;
+                    w = weights.Get(lx + i, ly + j) / 255.0;
                 }
                 if (w > 0)
                     out.push_back({lx + i, ly + j, w});
@@ -331,6 +362,9 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     }
     for (double c : columns) part.width += c;
     for (double r : rows) part.height += r;
+    if (getenv("XDEBUG") && std::abs(bx0 - atoi(getenv("XDEBUG"))) <= 2 && std::abs(by0 - atoi(getenv("YDEBUG"))) <= 2) {
+        for (int j = 0; j < lh; ++j) { for (int i = 0; i < lw; ++i) { double w = -1; for (const Pixel& p : sizePixels) if (p.x == lx + i && p.y == ly + j) w = p.w; if (w < 0) std::fprintf(stderr, "  %s%3d ", own[j*lw+i] ? "o" : " ", weights.Get(lx+i, ly+j)); else std::fprintf(stderr, " %s*%3d ", own[j*lw+i] ? "o" : " ", (int)std::lround(w*255)); } std::fprintf(stderr, "\n"); }
+    }
     if (parents) {
         const auto isOwn = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && own[j * lw + i]; };
         std::vector<uint8_t> grown = own;
@@ -375,6 +409,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         m2 /= sum;
         m3 /= sum;
         const double skew = m2 > 0 ? m3 / std::pow(m2, 1.5) : 0;
+        if (getenv("SDEBUG")) std::fprintf(stderr, "skew %.3f m2 %.3f\n", skew, m2);
         if (std::abs(skew) < 0.3)
             return 0.0;
         return (skew > 0 ? 1 : -1) * std::sqrt(std::max(0.0, m2 - 1.0 / 12) / 2);

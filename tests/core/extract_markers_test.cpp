@@ -171,6 +171,7 @@ Score Compare(const std::vector<wxRealPoint>& truth, const std::vector<double>& 
             continue;
         }
         taken[best] = 1;
+        if (getenv("MDEBUG")) std::printf("err %+.2f %+.2f\n", found[best].x - truth[t].x, found[best].y - truth[t].y);
         ++score.found;
         sum += bestDistance * bestDistance;
         score.worst = std::max(score.worst, bestDistance);
@@ -207,7 +208,7 @@ Chart DrawMarkers(Drawing& drawing, Shape shape, const std::vector<double>& size
             if (n % 3 == 0)  // its rim across the next grid line
                 x = first + spacing * (col + 1) - size / 2 + unit(random) * 1.5;
             const double barWidth = size <= 4 ? 1.0 : size <= 6 ? 1.5 : 2.0;
-            drawing.ErrorBar(x, y, size / 2 + 2 + unit(random) * 10, size / 2 + 2 + unit(random) * 10, barWidth,
+            if (!getenv("NOBARS")) drawing.ErrorBar(x, y, size / 2 + 2 + unit(random) * 10, size / 2 + 2 + unit(random) * 10, barWidth,
                              size * (0.6 + 0.6 * unit(random)), c);
             drawing.Marker(shape, x, y, size, c);
             chart.truth.push_back(wxRealPoint(x, y));
