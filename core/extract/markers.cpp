@@ -290,9 +290,10 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     }
     // The pixels on and around a shape, with their weights: the shape, a ring around it of the
     // pixels holding some of the colour, and a second ring beyond the pixels of the first that
-    // hold most of it (the tip of a triangle that the opening took). A pixel with much of the
-    // colour beyond it, farther from the shape, is on a line leaving the marker (or beside one,
-    // on its anti-aliased edge) and stays out.
+    // hold most of it (the tip of a triangle that the opening took). A pixel holding much of the
+    // colour, with much of it on the next two pixels beyond it (farther from the shape), is on a
+    // line leaving the marker, and stays out; a tip ends sooner. A pixel holding little of it,
+    // with much of it on the next pixel beyond, is the anti-aliased edge beside such a line.
     const auto gather = [&](const std::vector<uint8_t>& shape, std::vector<Pixel>& out) {
         const auto in = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && shape[j * lw + i]; };
         // 1 in the shape, 2 in the first ring, 3 in the second.
@@ -319,12 +320,14 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
                 for (int i = 1; i < lw - 1; ++i) {
                     if (taken[j * lw + i] || weights.Get(lx + i, ly + j) == 0 || !touches(i, j, ring))
                         continue;
+                    const bool strong = weights.Get(lx + i, ly + j) >= 128;
                     bool line = false;
                     for (int dj = -1; dj <= 1 && !line; ++dj)
                         for (int di = -1; di <= 1 && !line; ++di) {
                             const int oi = i + di, oj = j + dj;
                             line = (di || dj) && !in(oi, oj) && !from(oi, oj, ring) && !touches(oi, oj, ring) &&
-                                   weights.Get(lx + oi, ly + oj) >= 128;
+                                   weights.Get(lx + oi, ly + oj) >= 128 &&
+                                   (!strong || weights.Get(lx + oi + di, ly + oj + dj) >= 128);
                         }
                     if (!line)
                         next[j * lw + i] = static_cast<uint8_t>(ring);
@@ -394,9 +397,11 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     part.y = sy / sum;
     part.area = sum;
     // A triangle's centroid lies a sixth of its height from the middle of its box, where plotting
-    // programs put the point it stands for. Its weight is skewed towards its base: along an axis
-    // where the skewness is that of a triangle, the centre moves from the centroid to the middle
-    // of the box, 1/sqrt(2) of the standard deviation (the pixels' own spread of 1/12 taken out).
+    // programs put the point it stands for; and its tip, where an error bar leaves it, is lost in
+    // the line. Its weight is skewed towards its base, the edge that is sharp and whole: along an
+    // axis where the skewness is that of a triangle, the centre is half the base's width from the
+    // base (the triangle filling a square box, as plotting programs draw it), the width from the
+    // spread across (b^2/24 for a triangle, with the pixels' own spread of 1/12 taken out).
     double m2x = 0, m3x = 0, m2y = 0, m3y = 0;
     for (const Pixel& p : part.pixels) {
         const double dx = p.x - part.x, dy = p.y - part.y;
@@ -405,17 +410,39 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         m2y += p.w * dy * dy;
         m3y += p.w * dy * dy * dy;
     }
-    const auto shift = [&](double m2, double m3) {
-        m2 /= sum;
-        m3 /= sum;
-        const double skew = m2 > 0 ? m3 / std::pow(m2, 1.5) : 0;
-        if (getenv("SDEBUG")) std::fprintf(stderr, "skew %.3f m2 %.3f\n", skew, m2);
-        if (std::abs(skew) < 0.3)
-            return 0.0;
-        return (skew > 0 ? 1 : -1) * std::sqrt(std::max(0.0, m2 - 1.0 / 12) / 2);
+    m2x /= sum;
+    m3x /= sum;
+    m2y /= sum;
+    m3y /= sum;
+    const auto skewness = [](double m2, double m3) { return m2 > 0 ? m3 / std::pow(m2, 1.5) : 0.0; };
+    // The centre along one axis (along: a pixel's position on it) with the base on side (+1 at
+    // larger positions, -1 at smaller), the spread across it m2across.
+    const auto fromBase = [&](const auto& along, int side, double m2across) {
+        int lo = INT32_MAX, hi = INT32_MIN;
+        for (const Pixel& p : part.pixels) {
+            lo = std::min(lo, along(p));
+            hi = std::max(hi, along(p));
+        }
+        std::vector<double> mass(hi - lo + 1, 0);
+        for (const Pixel& p : part.pixels) mass[along(p) - lo] += p.w;
+        const int n = static_cast<int>(mass.size());
+        const double base = std::sqrt(24 * std::max(0.0, m2across - 1.0 / 12));
+        // The outermost line of pixels on the base's side (past stray pixels of a line leaving
+        // it), covered by the share of a whole line of the base that it holds.
+        const double largest = *std::max_element(mass.begin(), mass.end());
+        int last = side > 0 ? n - 1 : 0;
+        while (last - side >= 0 && last - side < n && mass[last] < 0.15 * largest) last -= side;
+        const double share = base > 0 ? std::min(1.0, mass[last] / base) : 1.0;
+        const double edge = last - 0.5 * side + side * share;
+        if (getenv("SDEBUG")) { std::fprintf(stderr, "lo %d edge %.2f base %.2f side %d mass", lo, edge, base, side); for (double m : mass) std::fprintf(stderr, " %.2f", m); std::fprintf(stderr, " -> %.2f\n", lo + edge - side * base / 2); }
+        return lo + edge - side * base / 2;
     };
-    part.x += shift(m2x, m3x);
-    part.y += shift(m2y, m3y);
+    const double skewX = skewness(m2x, m3x), skewY = skewness(m2y, m3y);
+    if (getenv("SDEBUG")) std::fprintf(stderr, "skew %.3f %.3f\n", skewX, skewY);
+    if (std::abs(skewY) >= 0.25 && std::abs(skewY) > std::abs(skewX))
+        part.y = fromBase([](const Pixel& p) { return p.y; }, skewY < 0 ? 1 : -1, m2x);
+    else if (std::abs(skewX) >= 0.25)
+        part.x = fromBase([](const Pixel& p) { return p.x; }, skewX < 0 ? 1 : -1, m2y);
     return part;
 }
 
