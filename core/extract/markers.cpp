@@ -400,8 +400,9 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     // programs put the point it stands for; and its tip, where an error bar leaves it, is lost in
     // the line. Its weight is skewed towards its base, the edge that is sharp and whole: along an
     // axis where the skewness is that of a triangle, the centre is half the base's width from the
-    // base (the triangle filling a square box, as plotting programs draw it), the width from the
-    // spread across (b^2/24 for a triangle, with the pixels' own spread of 1/12 taken out).
+    // base (the triangle filling a square box, as plotting programs draw it). The width comes
+    // from the spread across of the base's half (from the centroid on), which the tip does not
+    // reach: b^2 13/216 for a triangle, with the pixels' own spread of 1/12 taken out.
     double m2x = 0, m3x = 0, m2y = 0, m3y = 0;
     for (const Pixel& p : part.pixels) {
         const double dx = p.x - part.x, dy = p.y - part.y;
@@ -415,34 +416,53 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     m2y /= sum;
     m3y /= sum;
     const auto skewness = [](double m2, double m3) { return m2 > 0 ? m3 / std::pow(m2, 1.5) : 0.0; };
-    // The centre along one axis (along: a pixel's position on it) with the base on side (+1 at
-    // larger positions, -1 at smaller), the spread across it m2across.
-    const auto fromBase = [&](const auto& along, int side, double m2across) {
-        int lo = INT32_MAX, hi = INT32_MIN;
+    // The centre along one axis, with the base on side (+1 at larger positions, -1 at smaller);
+    // along and across give a pixel's positions, middle the centroid along, first and end the
+    // part's own lines along.
+    const auto fromBase = [&](const auto& along, const auto& across, int side, double middle, int first, int end) {
+        double sw = 0, sa = 0, saa = 0;
+        for (const Pixel& p : part.pixels)
+            if ((along(p) - middle) * side >= 0) {
+                sw += p.w;
+                sa += p.w * across(p);
+                saa += p.w * across(p) * across(p);
+            }
+        if (sw <= 0)
+            return middle;
+        const double spread = saa / sw - (sa / sw) * (sa / sw);
+        const double base = std::sqrt(216.0 / 13 * std::max(0.0, spread - 1.0 / 12));
+        // The line of pixels across the base's edge: the part's last, or the one past it where
+        // that holds a line's worth of pixels (of the rim, partly covered, evenly but where a
+        // line leaves it: its middle weight says by how much).
+        const int last = side > 0 ? end : first;
+        std::vector<double> outer, inner;
         for (const Pixel& p : part.pixels) {
-            lo = std::min(lo, along(p));
-            hi = std::max(hi, along(p));
+            if (along(p) == last + side)
+                outer.push_back(p.w);
+            else if (along(p) == last)
+                inner.push_back(p.w);
         }
-        std::vector<double> mass(hi - lo + 1, 0);
-        for (const Pixel& p : part.pixels) mass[along(p) - lo] += p.w;
-        const int n = static_cast<int>(mass.size());
-        const double base = std::sqrt(24 * std::max(0.0, m2across - 1.0 / 12));
-        // The outermost line of pixels on the base's side (past stray pixels of a line leaving
-        // it), covered by the share of a whole line of the base that it holds.
-        const double largest = *std::max_element(mass.begin(), mass.end());
-        int last = side > 0 ? n - 1 : 0;
-        while (last - side >= 0 && last - side < n && mass[last] < 0.15 * largest) last -= side;
-        const double share = base > 0 ? std::min(1.0, mass[last] / base) : 1.0;
-        const double edge = last - 0.5 * side + side * share;
-        if (getenv("SDEBUG")) { std::fprintf(stderr, "lo %d edge %.2f base %.2f side %d mass", lo, edge, base, side); for (double m : mass) std::fprintf(stderr, " %.2f", m); std::fprintf(stderr, " -> %.2f\n", lo + edge - side * base / 2); }
-        return lo + edge - side * base / 2;
+        std::vector<double>& edgeLine = outer.size() >= 0.5 * base ? outer : inner;
+        const int edgeAt = &edgeLine == &outer ? last + side : last;
+        double share = 1;
+        if (!edgeLine.empty()) {
+            std::nth_element(edgeLine.begin(), edgeLine.begin() + edgeLine.size() / 2, edgeLine.end());
+            share = edgeLine[edgeLine.size() / 2];
+        }
+        const double edge = edgeAt - 0.5 * side + side * share;
+        if (getenv("SDEBUG")) std::fprintf(stderr, "base: middle %.2f first %d end %d spread %.2f base %.2f outer %zu inner %zu edgeAt %d share %.2f -> %.2f\n", middle, first, end, spread, base, outer.size(), inner.size(), edgeAt, share, edge - side * base / 2);
+        return edge - side * base / 2;
     };
+    const auto px = [](const Pixel& p) { return p.x; };
+    const auto py = [](const Pixel& p) { return p.y; };
     const double skewX = skewness(m2x, m3x), skewY = skewness(m2y, m3y);
-    if (getenv("SDEBUG")) std::fprintf(stderr, "skew %.3f %.3f\n", skewX, skewY);
-    if (std::abs(skewY) >= 0.25 && std::abs(skewY) > std::abs(skewX))
-        part.y = fromBase([](const Pixel& p) { return p.y; }, skewY < 0 ? 1 : -1, m2x);
-    else if (std::abs(skewX) >= 0.25)
-        part.x = fromBase([](const Pixel& p) { return p.x; }, skewX < 0 ? 1 : -1, m2y);
+    // A triangle fills about half its box, a disc 0.79; a line through a triangle's tip or base
+    // lessens its skewness.
+    const double least = part.Fill() < 0.76 ? 0.15 : 0.3;
+    if (std::abs(skewY) >= least && std::abs(skewY) > std::abs(skewX))
+        part.y = fromBase(py, px, skewY < 0 ? 1 : -1, part.y, by0, by1);
+    else if (std::abs(skewX) >= least)
+        part.x = fromBase(px, py, skewX < 0 ? 1 : -1, part.x, bx0, bx1);
     return part;
 }
 
@@ -660,7 +680,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                 if (wanted[p])
                     measured[p] = Measure(weights, parts.runs, parts.members.data() + parts.partStart[p],
                                           parts.partStart[p + 1] - parts.partStart[p],
-                                          side > first ? &previous : nullptr, parentOf[p], height);
+                                          nullptr, parentOf[p], height);
         });
         std::vector<char> large(count, 0);
         std::vector<char> parentGoesOn(previousParts.size(), 0);
@@ -698,16 +718,20 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     if (singles.empty() && clusters.empty())
         return found;
     // Text and other thin shapes fill much less of their box than markers do.
+    // The typical marker from the parts as wide as they are tall (not the caps of error bars).
     std::vector<double> fills;
-    for (const Part& p : singles) fills.push_back(p.Fill());
+    for (const Part& p : singles)
+        if (p.Aspect() <= 1.5)
+            fills.push_back(p.Fill());
     const double typicalFill = fills.empty() ? 0.75 : Median(fills);
     const double leastFill = std::max(0.25, 0.5 * typicalFill);
     std::vector<double> areas;
     for (const Part& p : singles)
-        if (p.Fill() >= leastFill)
+        if (p.Fill() >= leastFill && p.Aspect() <= 1.5)
             areas.push_back(p.area);
     const double typicalArea = Median(areas);
     const auto add = [&](const wxRealPoint& p) {
+        if (getenv("ADEBUG")) std::fprintf(stderr, "add %.2f %.2f\n", p.x, p.y);
         found.push_back(wxRealPoint(p.x + plane.bounds.x, p.y + plane.bounds.y));
     };
     if (getenv("PDEBUG")) {

@@ -171,7 +171,7 @@ Score Compare(const std::vector<wxRealPoint>& truth, const std::vector<double>& 
             continue;
         }
         taken[best] = 1;
-        if (getenv("MDEBUG")) std::printf("err %+.2f %+.2f\n", found[best].x - truth[t].x, found[best].y - truth[t].y);
+        if (getenv("MDEBUG")) std::printf("err %+.2f %+.2f at %.2f %.2f\n", found[best].x - truth[t].x, found[best].y - truth[t].y, truth[t].x, truth[t].y);
         ++score.found;
         sum += bestDistance * bestDistance;
         score.worst = std::max(score.worst, bestDistance);
