@@ -268,7 +268,7 @@ struct Weights {
 // of an opening by a wider square has lost its sharp corners (a triangle's tip); the part of the
 // narrower opening it came from, parent of parents, gives them back within a pixel of it.
 Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count,
-             const Parts* parents = nullptr, int parent = -1, int height = 0)
+             const Parts* parents = nullptr, int parent = -1, int height = 0, bool wide = false)
 {
     int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
     for (int k = 0; k < count; ++k) {
@@ -450,7 +450,18 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
             share = edgeLine[edgeLine.size() / 2];
         }
         const double edge = edgeAt - 0.5 * side + side * share;
-        if (getenv("SDEBUG")) std::fprintf(stderr, "base: middle %.2f first %d end %d spread %.2f base %.2f outer %zu inner %zu edgeAt %d share %.2f -> %.2f\n", middle, first, end, spread, base, outer.size(), inner.size(), edgeAt, share, edge - side * base / 2);
+        if (wide) {
+            // The tip went, and the spread with it: the height from the last whole line before
+            // the edge, whose mass is the triangle's mean width across it, the height less
+            // the line's distance from the edge (for a square box).
+            const int whole = share >= 0.9 ? edgeAt : edgeAt - side;
+            double mass = 0;
+            for (const Pixel& p : part.pixels)
+                if (along(p) == whole)
+                    mass += p.w;
+            const double height = mass + std::abs(edge - whole);
+            return edge - side * height / 2;
+        }
         return edge - side * base / 2;
     };
     const auto px = [](const Pixel& p) { return p.x; };
@@ -459,12 +470,40 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     // A triangle fills about half its box, a disc 0.79; a line through a triangle's tip or base
     // lessens its skewness.
     const double least = part.Fill() < 0.76 ? 0.15 : 0.3;
-    if (std::abs(skewY) >= least && std::abs(skewY) > std::abs(skewX))
-        part.y = fromBase(py, px, skewY < 0 ? 1 : -1, part.y, by0, by1);
-    else if (std::abs(skewX) >= least)
-        part.x = fromBase(px, py, skewX < 0 ? 1 : -1, part.x, bx0, bx1);
+    int sideY = std::abs(skewY) >= least ? (skewY < 0 ? 1 : -1) : 0;
+    int sideX = std::abs(skewX) >= least ? (skewX < 0 ? 1 : -1) : 0;
+    if (wide && !sideX && !sideY) {
+        // A part of a wider square, whose tip went with an error bar through it, is skewed
+        // little; but its base half still holds much more than the other (a disc's or a
+        // square's halves hold as much).
+        const auto lighter = [&](const auto& along, int first, int end, int& heavier) {
+            const double middle = 0.5 * (first + end);
+            double low = 0, high = 0;
+            for (const Pixel& p : part.pixels) {
+                const double t = along(p) - middle;
+                low += t < 0 ? p.w : t == 0 ? p.w / 2 : 0;
+                high += t > 0 ? p.w : t == 0 ? p.w / 2 : 0;
+            }
+            heavier = high >= low ? 1 : -1;
+            return std::max(low, high) > 0 ? std::min(low, high) / std::max(low, high) : 1.0;
+        };
+        int heavierX = 0, heavierY = 0;
+        const double shareX = lighter(px, bx0, bx1, heavierX), shareY = lighter(py, by0, by1, heavierY);
+        if (shareY < 0.72 && shareY <= shareX)
+            sideY = heavierY;
+        else if (shareX < 0.72)
+            sideX = heavierX;
+    }
+    if (sideY && (!sideX || std::abs(skewY) >= std::abs(skewX)))
+        part.y = fromBase(py, px, sideY, part.y, by0, by1);
+    else if (sideX)
+        part.x = fromBase(px, py, sideX, part.x, bx0, bx1);
     return part;
 }
+
+// How much longer than wide a marker may look: a triangle whose tip went with an error bar
+// through it looks wider than tall, the caps of error bars look longer still.
+constexpr double kLongest = 1.7;
 
 double Median(std::vector<double> values)
 {
@@ -680,7 +719,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                 if (wanted[p])
                     measured[p] = Measure(weights, parts.runs, parts.members.data() + parts.partStart[p],
                                           parts.partStart[p + 1] - parts.partStart[p],
-                                          nullptr, parentOf[p], height);
+                                          nullptr, parentOf[p], height, side > first);
         });
         std::vector<char> large(count, 0);
         std::vector<char> parentGoesOn(previousParts.size(), 0);
@@ -721,13 +760,13 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     // The typical marker from the parts as wide as they are tall (not the caps of error bars).
     std::vector<double> fills;
     for (const Part& p : singles)
-        if (p.Aspect() <= 1.5)
+        if (p.Aspect() <= kLongest)
             fills.push_back(p.Fill());
     const double typicalFill = fills.empty() ? 0.75 : Median(fills);
     const double leastFill = std::max(0.25, 0.5 * typicalFill);
     std::vector<double> areas;
     for (const Part& p : singles)
-        if (p.Fill() >= leastFill && p.Aspect() <= 1.5)
+        if (p.Fill() >= leastFill && p.Aspect() <= kLongest)
             areas.push_back(p.area);
     const double typicalArea = Median(areas);
     const auto add = [&](const wxRealPoint& p) {
@@ -746,7 +785,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
         const int k = typicalArea > 0 ? static_cast<int>(std::lround(p.area / typicalArea)) : 1;
         if (k >= 2 && (p.Aspect() >= 1.3 || p.Fill() < 0.75 * typicalFill)) {
             for (const wxRealPoint& c : Split(p, k)) add(c);
-        } else if (p.Aspect() <= 1.5) {
+        } else if (p.Aspect() <= kLongest) {
             // (Longer ones are the caps of error bars and pieces of thick lines.)
             add(wxRealPoint(p.x, p.y));
         }
