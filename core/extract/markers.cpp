@@ -93,28 +93,54 @@ void Erode(const Mask& in, Mask& out, int width, int height, int side, uint8_t o
 }
 
 // The match mask with the one-pixel gaps that a grid line of another colour cuts across a marker
-// bridged: a pixel between two matching ones in its row or its column, itself holding little of
-// the colour. (A pixel holding much of it, left out by the distance, is an edge of a line of the
-// colour, such as an error bar, and bridging there would join a bar's cap to its marker.)
-// Over the window of the plane (in coordinates relative to its bounds).
+// bridged: a pixel between two matching ones in its row (or its column), itself holding little of
+// the colour, on a line of at least four such pixels across the gap, as a grid line cuts a
+// marker. (A pixel holding much of the colour, left out by the distance, is an edge of a line of
+// the colour, such as an error bar; and the short gaps beside an error bar, between its cap and
+// its marker, stay open.) Over the window of the plane (in coordinates relative to its bounds).
 Mask Bridged(const MatchPlane& plane, const wxRect& window)
 {
     const int width = plane.bounds.width, height = plane.bounds.height;
     const auto match = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < width && y < height && plane.match[static_cast<size_t>(y) * width + x];
     };
+    const auto gap = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && !plane.match[static_cast<size_t>(y) * width + x] &&
+               plane.weight[static_cast<size_t>(y) * width + x] < 64;
+    };
+    // Between two matching pixels of its row, or of its column.
+    const auto betweenInRow = [&](int x, int y) { return gap(x, y) && match(x - 1, y) && match(x + 1, y); };
+    const auto betweenInColumn = [&](int x, int y) { return gap(x, y) && match(x, y - 1) && match(x, y + 1); };
+    const int least = 4;
     Mask mask(static_cast<size_t>(window.width) * window.height);
     parallel::For(window.height, 64, 128, [&](long j0, long j1) {
         for (long j = j0; j < j1; ++j) {
             const int y = window.y + static_cast<int>(j);
-            const uint8_t* w = plane.weight.data() + static_cast<size_t>(y) * width;
             uint8_t* out = mask.data() + static_cast<size_t>(j) * window.width;
             for (int i = 0; i < window.width; ++i) {
                 const int x = window.x + i;
-                if (match(x, y))
+                if (match(x, y)) {
                     out[i] = 1;
-                else if (w[x] < 64)
-                    out[i] = (match(x - 1, y) && match(x + 1, y)) || (match(x, y - 1) && match(x, y + 1));
+                    continue;
+                }
+                if (!gap(x, y))
+                    continue;
+                if (betweenInRow(x, y)) {
+                    // A gap running down the column: a vertical line across.
+                    int run = 1;
+                    for (int k = 1; k < least && betweenInRow(x, y - k); ++k) ++run;
+                    for (int k = 1; k < least && betweenInRow(x, y + k); ++k) ++run;
+                    if (run >= least) {
+                        out[i] = 1;
+                        continue;
+                    }
+                }
+                if (betweenInColumn(x, y)) {
+                    int run = 1;
+                    for (int k = 1; k < least && betweenInColumn(x - k, y); ++k) ++run;
+                    for (int k = 1; k < least && betweenInColumn(x + k, y); ++k) ++run;
+                    out[i] = run >= least;
+                }
             }
         }
     });
