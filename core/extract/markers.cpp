@@ -17,6 +17,8 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <chrono>
 #include <vector>
 
 #include "core/extract/extract.h"
@@ -26,70 +28,96 @@ namespace extract {
 
 namespace {
 
-using Mask = std::vector<uint8_t>;
+// One byte per pixel, 0 or 1; left unset when made (every pass writes all of it), so that a
+// picture of tens of megapixels is not cleared in vain.
+class Mask
+{
+public:
+    Mask() = default;
+    explicit Mask(size_t count) : m_bytes(new uint8_t[count]), m_count(count) {}
+    uint8_t* data() { return m_bytes.get(); }
+    const uint8_t* data() const { return m_bytes.get(); }
+    size_t size() const { return m_count; }
+    uint8_t& operator[](size_t i) { return m_bytes[i]; }
+    uint8_t operator[](size_t i) const { return m_bytes[i]; }
 
-// One pass of a binary filter along rows (or columns): out is 1 where the pixels of in over the
-// window [-before, +after] around it hold at least need set ones. Pixels past the edges count as
-// outside (0 or 1).
-void Pass(const Mask& in, Mask& out, int width, int height, bool vertical, int before, int after, int need,
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_count = 0;
+};
+
+// One pass of a binary filter along rows (or columns): out is the OR (any, for a dilation) or the
+// AND (all, for an erosion) of the pixels of in over the window [-before, +after] around each
+// pixel. Pixels past the edges count as outside (0 or 1). The bytes are 0 or 1, so eight of them
+// are taken at once as one 64-bit word.
+void Pass(const Mask& in, Mask& out, int width, int height, bool vertical, int before, int after, bool any,
           uint8_t outside)
 {
-    out.assign(in.size(), 0);
+    if (out.size() != in.size())
+        out = Mask(in.size());
+    const auto load = [](const uint8_t* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    const int words = (width + 7) / 8;
     if (!vertical) {
         parallel::For(height, 32, 64, [&](long y0, long y1) {
-            std::vector<uint8_t> padded(static_cast<size_t>(width) + before + after + 1, outside);
+            // The row with outside pixels around it and room for whole words.
+            std::vector<uint8_t> padded(static_cast<size_t>(words) * 8 + before + after + 8, outside);
+            std::vector<uint8_t> result(static_cast<size_t>(words) * 8);
             for (long y = y0; y < y1; ++y) {
                 const uint8_t* row = in.data() + static_cast<size_t>(y) * width;
-                uint8_t* o = out.data() + static_cast<size_t>(y) * width;
                 std::copy(row, row + width, padded.begin() + before);
                 // padded[x + before] is pixel x; the window of x is padded[x .. x + before + after].
-                int sum = 0;
-                for (int k = 0; k < before + after; ++k) sum += padded[k];
-                for (int x = 0; x < width; ++x) {
-                    sum += padded[x + before + after];
-                    o[x] = sum >= need;
-                    sum -= padded[x];
+                for (int k = 0; k < words; ++k) {
+                    const uint8_t* p = padded.data() + 8 * k;
+                    uint64_t v = load(p);
+                    for (int d = 1; d <= before + after; ++d) v = any ? v | load(p + d) : v & load(p + d);
+                    std::memcpy(result.data() + 8 * k, &v, 8);
                 }
+                std::copy(result.begin(), result.begin() + width, out.data() + static_cast<size_t>(y) * width);
             }
         });
         return;
     }
     parallel::For(height, 32, 64, [&](long y0, long y1) {
-        std::vector<int> sum(width, 0);
-        const auto add = [&](long y, int sign) {
-            if (y < 0 || y >= height) {
-                if (outside)
-                    for (int x = 0; x < width; ++x) sum[x] += sign;
-                return;
-            }
-            const uint8_t* row = in.data() + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) sum[x] += sign * row[x];
-        };
-        for (long y = y0 - before; y < y0 + after; ++y) add(y, 1);
+        std::vector<uint8_t> edge(static_cast<size_t>(words) * 8, outside);
+        std::vector<uint8_t> result(static_cast<size_t>(words) * 8);
+        std::vector<const uint8_t*> rows(before + after + 1);
+        const int whole = width / 8;
         for (long y = y0; y < y1; ++y) {
-            add(y + after, 1);
-            uint8_t* o = out.data() + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) o[x] = sum[x] >= need;
-            add(y - before, -1);
+            for (int d = -before; d <= after; ++d) {
+                const long r = y + d;
+                rows[d + before] = r < 0 || r >= height ? edge.data() : in.data() + static_cast<size_t>(r) * width;
+            }
+            for (int k = 0; k < whole; ++k) {
+                uint64_t v = load(rows[0] + 8 * k);
+                for (size_t d = 1; d < rows.size(); ++d) v = any ? v | load(rows[d] + 8 * k) : v & load(rows[d] + 8 * k);
+                std::memcpy(result.data() + 8 * k, &v, 8);
+            }
+            for (int x = whole * 8; x < width; ++x) {
+                uint8_t v = rows[0][x];
+                for (size_t d = 1; d < rows.size(); ++d) v = any ? (v | rows[d][x]) : (v & rows[d][x]);
+                result[x] = v;
+            }
+            std::copy(result.begin(), result.begin() + width, out.data() + static_cast<size_t>(y) * width);
         }
     });
 }
 
-// Dilation and erosion by a square of the given side; the erosion's window and the dilation's
-// are mirror images, so that one after the other make an opening (or a closing).
-void Dilate(const Mask& in, Mask& out, int width, int height, int side)
+// across holds the pass along the rows.
+void Dilate(const Mask& in, Mask& across, Mask& out, int width, int height, int side)
 {
     const int a = (side - 1) / 2, b = side - 1 - a;
-    Mask across;
-    Pass(in, across, width, height, false, b, a, 1, 0);
-    Pass(across, out, width, height, true, b, a, 1, 0);
+    Pass(in, across, width, height, false, b, a, true, 0);
+    Pass(across, out, width, height, true, b, a, true, 0);
 }
-void Erode(const Mask& in, Mask& out, int width, int height, int side, uint8_t outside)
+void Erode(const Mask& in, Mask& across, Mask& out, int width, int height, int side, uint8_t outside)
 {
     const int a = (side - 1) / 2, b = side - 1 - a;
-    Mask across;
-    Pass(in, across, width, height, false, a, b, side, outside);
-    Pass(across, out, width, height, true, a, b, side, outside);
+    Pass(in, across, width, height, false, a, b, false, outside);
+    Pass(across, out, width, height, true, a, b, false, outside);
 }
 
 // The match mask with the one-pixel gaps that a grid line of another colour cuts across a marker
@@ -116,16 +144,24 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
     parallel::For(window.height, 64, 128, [&](long j0, long j1) {
         for (long j = j0; j < j1; ++j) {
             const int y = window.y + static_cast<int>(j);
+            const uint8_t* m = plane.match.data() + static_cast<size_t>(y) * width + window.x;
+            const uint8_t* w = plane.weight.data() + static_cast<size_t>(y) * width + window.x;
+            const uint8_t* up = y > 0 ? m - width : nullptr;
+            const uint8_t* down = y + 1 < height ? m + width : nullptr;
             uint8_t* out = mask.data() + static_cast<size_t>(j) * window.width;
             for (int i = 0; i < window.width; ++i) {
-                const int x = window.x + i;
-                if (match(x, y)) {
+                if (m[i]) {
                     out[i] = 1;
                     continue;
                 }
-                if (!gap(x, y))
+                out[i] = 0;
+                if (w[i] >= 64)
                     continue;
-                if (betweenInRow(x, y)) {
+                // Quick tests first: most pixels are paper far from any match.
+                const int x = window.x + i;
+                const bool inRow = x > 0 && x + 1 < width && m[i - 1] && m[i + 1];
+                const bool inColumn = up && down && up[i] && down[i];
+                if (inRow) {
                     // A gap running down the column: a vertical line across.
                     int run = 1;
                     for (int k = 1; k < least && betweenInRow(x, y - k); ++k) ++run;
@@ -135,7 +171,7 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
                         continue;
                     }
                 }
-                if (betweenInColumn(x, y)) {
+                if (inColumn) {
                     int run = 1;
                     for (int k = 1; k < least && betweenInColumn(x - k, y); ++k) ++run;
                     for (int k = 1; k < least && betweenInColumn(x + k, y); ++k) ++run;
@@ -149,9 +185,9 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
 
 Mask Opened(const Mask& mask, int width, int height, int side)
 {
-    Mask eroded, opened;
-    Erode(mask, eroded, width, height, side, 0);
-    Dilate(eroded, opened, width, height, side);
+    Mask across, eroded, opened;
+    Erode(mask, across, eroded, width, height, side, 0);
+    Dilate(eroded, across, opened, width, height, side);
     return opened;
 }
 
@@ -714,7 +750,10 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     const double largest = std::max(smallest, std::max(sizes.smallest, sizes.largest));
     const double low = 0.7 * smallest, high = 1.25 * largest;
 
+    auto T0 = std::chrono::steady_clock::now();
+    auto lap = [&](const char* what) { if (getenv("TDEBUG")) { auto t = std::chrono::steady_clock::now(); std::fprintf(stderr, "%s %.1f ms\n", what, std::chrono::duration<double, std::milli>(t - T0).count()); T0 = t; } };
     const Mask closed = Bridged(plane, wxRect(0, 0, width, height));
+    lap("bridged");
     const Weights weights{plane};
     // The first square is two pixels wide: it takes one-pixel lines away and keeps the tip of
     // the smallest triangle; wider lines go at the next, wider squares.
@@ -727,7 +766,10 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     std::vector<char> previousLarge;  // per part of the previous opening
     std::vector<Part> previousParts;
     for (int side = first; side <= last; ++side) {
-        const Parts parts = Label(Opened(closed, width, height, side), width, height);
+        const Mask opened = Opened(closed, width, height, side);
+        lap("opened");
+        const Parts parts = Label(opened, width, height);
+        lap("label");
         const int count = parts.Count();
         // The parts to measure: all at the first opening, afterwards only those inside a part
         // that was too large.
@@ -747,6 +789,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                                           parts.partStart[p + 1] - parts.partStart[p],
                                           nullptr, parentOf[p], height, side > first);
         });
+        lap("measure");
         std::vector<char> large(count, 0);
         std::vector<char> parentGoesOn(previousParts.size(), 0);
         bool anyLarge = false;
