@@ -307,6 +307,7 @@ struct Part {
     double x = 0, y = 0;
     double area = 0;
     double width = 0, height = 0;
+    bool wide = false;  // from an opening wider than the first
     double Side() const { return std::max(width, height); }
     double Fill() const { return width > 0 && height > 0 ? area / (width * height) : 0; }
     double Aspect() const
@@ -391,6 +392,12 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
                                    weights.Get(lx + oi, ly + oj) >= 128 &&
                                    (!strong || weights.Get(lx + oi + di, ly + oj + dj) >= 128);
                         }
+                    // In the second ring a pixel holding much of the colour is the end of a
+                    // tip, with none such beside it: else it is a bar's cap next to its marker.
+                    for (int dj = -1; dj <= 1 && !line && ring == 3 && strong; ++dj)
+                        for (int di = -1; di <= 1 && !line; ++di)
+                            line = (di || dj) && i + di >= 0 && j + dj >= 0 && i + di < lw && j + dj < lh &&
+                                   !taken[(j + dj) * lw + i + di] && weights.Get(lx + i + di, ly + j + dj) >= 128;
                     if (!line)
                         next[j * lw + i] = static_cast<uint8_t>(ring);
                 }
@@ -416,6 +423,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     };
 
     Part part;
+    part.wide = wide;
     // The size from the part itself: what a wider square gives back is a pixel of a line
     // through it as often as a corner.
     std::vector<Pixel> sizePixels;
@@ -564,8 +572,9 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
 }
 
 // How much longer than wide a marker may look: a triangle whose tip went with an error bar
-// through it looks wider than tall, the caps of error bars look longer still.
-constexpr double kLongest = 1.7;
+// through it at a wider opening looks wider than tall; the caps of error bars, and where a bar
+// meets its cap, look longer still.
+double Longest(const Part& part) { return part.wide ? 1.7 : 1.5; }
 
 double Median(std::vector<double> values)
 {
@@ -829,13 +838,13 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     // The typical marker from the parts as wide as they are tall (not the caps of error bars).
     std::vector<double> fills;
     for (const Part& p : singles)
-        if (p.Aspect() <= kLongest)
+        if (p.Aspect() <= Longest(p))
             fills.push_back(p.Fill());
     const double typicalFill = fills.empty() ? 0.75 : Median(fills);
     const double leastFill = std::max(0.25, 0.5 * typicalFill);
     std::vector<double> areas;
     for (const Part& p : singles)
-        if (p.Fill() >= leastFill && p.Aspect() <= kLongest)
+        if (p.Fill() >= leastFill && p.Aspect() <= Longest(p))
             areas.push_back(p.area);
     const double typicalArea = Median(areas);
     const auto add = [&](const wxRealPoint& p) {
@@ -846,35 +855,35 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
         for (const Part& p : singles) std::fprintf(stderr, "single %.1f %.1f w %.2f h %.2f area %.1f fill %.2f\n", p.x, p.y, p.width, p.height, p.area, p.Fill());
         for (const Part& p : clusters) std::fprintf(stderr, "cluster %.1f %.1f w %.2f h %.2f area %.1f fill %.2f\n", p.x, p.y, p.width, p.height, p.area, p.Fill());
     }
+    // Splits p into count markers when every piece looks like one; else p is a marker with a
+    // thick line through it, a cap, or a blob of another kind.
+    const auto split = [&](const Part& p, int count) {
+        std::vector<Part> pieces;
+        const std::vector<wxRealPoint> centres = Split(p, count, &pieces);
+        for (const Part& piece : pieces)
+            if (piece.Side() < low || piece.Side() > high || piece.Aspect() > 1.6 || piece.Fill() < leastFill)
+                return false;
+        for (const wxRealPoint& c : centres) add(c);
+        return true;
+    };
     for (const Part& p : singles) {
         if (p.Fill() < leastFill)
             continue;
         // Two markers overlapping fit the range too when they are small; they are longer than
         // wide, or fill their box poorly when they overlap on a slant.
         const int k = typicalArea > 0 ? static_cast<int>(std::lround(p.area / typicalArea)) : 1;
-        if (k >= 2 && (p.Aspect() >= 1.3 || p.Fill() < 0.75 * typicalFill)) {
-            for (const wxRealPoint& c : Split(p, k)) add(c);
-        } else if (p.Aspect() <= kLongest) {
-            // (Longer ones are the caps of error bars and pieces of thick lines.)
+        if (k >= 2 && (p.Aspect() >= 1.3 || p.Fill() < 0.75 * typicalFill) && split(p, k))
+            continue;
+        // (Longer ones are the caps of error bars and pieces of thick lines.)
+        if (p.Aspect() <= Longest(p))
             add(wxRealPoint(p.x, p.y));
-        }
     }
     for (const Part& p : clusters) {
         if (typicalArea <= 0)
             break;
         const int k = static_cast<int>(std::lround(p.area / typicalArea));
-        if (k < 2 || k > 8 || p.Fill() < 0.25 || p.Side() > k * high)
-            continue;
-        // Every piece must look like a marker, else this is a marker with a thick line through
-        // it, or a blob of another kind, and no piece is taken.
-        std::vector<Part> pieces;
-        const std::vector<wxRealPoint> centres = Split(p, k, &pieces);
-        bool markers = true;
-        for (const Part& piece : pieces)
-            markers = markers && piece.Side() >= low && piece.Side() <= high && piece.Aspect() <= 1.6 &&
-                      piece.Fill() >= leastFill;
-        if (markers)
-            for (const wxRealPoint& c : centres) add(c);
+        if (k >= 2 && k <= 8 && p.Fill() >= 0.25 && p.Side() <= k * high)
+            split(p, k);
     }
     std::sort(found.begin(), found.end(),
               [](const wxRealPoint& a, const wxRealPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
