@@ -15,10 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <chrono>
 #include <vector>
 
 #include "core/extract/extract.h"
@@ -307,7 +304,8 @@ struct Part {
     double x = 0, y = 0;
     double area = 0;
     double width = 0, height = 0;
-    bool wide = false;  // from an opening wider than the first
+    bool wide = false;      // from an opening wider than the first
+    bool triangle = false;  // its centre taken from its base
     double Side() const { return std::max(width, height); }
     double Fill() const { return width > 0 && height > 0 ? area / (width * height) : 0; }
     double Aspect() const
@@ -327,11 +325,9 @@ struct Weights {
     }
 };
 
-// Measures the part made of runs (in plane coordinates, relative to the plane's bounds). A part
-// of an opening by a wider square has lost its sharp corners (a triangle's tip); the part of the
-// narrower opening it came from, parent of parents, gives them back within a pixel of it.
-Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count,
-             const Parts* parents = nullptr, int parent = -1, int height = 0, bool wide = false)
+// Measures the part made of runs (in plane coordinates, relative to the plane's bounds); wide
+// when it comes from an opening wider than the first.
+Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count, bool wide)
 {
     int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
     for (int k = 0; k < count; ++k) {
@@ -341,8 +337,8 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         by0 = std::min(by0, r.y);
         by1 = std::max(by1, r.y);
     }
-    // A local grid with a margin of two pixels.
-    const int margin = parents ? 4 : 3;
+    // A local grid with a margin for the rim's two rings and the pixel beyond them.
+    const int margin = 3;
     const int lx = bx0 - margin, ly = by0 - margin;
     const int lw = bx1 - bx0 + 1 + 2 * margin, lh = by1 - by0 + 1 + 2 * margin;
     std::vector<uint8_t> own(static_cast<size_t>(lw) * lh, 0);
@@ -424,8 +420,6 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
 
     Part part;
     part.wide = wide;
-    // The size from the part itself: what a wider square gives back is a pixel of a line
-    // through it as often as a corner.
     std::vector<Pixel> sizePixels;
     gather(own, sizePixels);
     std::vector<double> columns(lw, 0), rows(lh, 0);
@@ -435,26 +429,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     }
     for (double c : columns) part.width += c;
     for (double r : rows) part.height += r;
-    if (getenv("XDEBUG") && std::abs(bx0 - atoi(getenv("XDEBUG"))) <= 2 && std::abs(by0 - atoi(getenv("YDEBUG"))) <= 2) {
-        for (int j = 0; j < lh; ++j) { for (int i = 0; i < lw; ++i) { double w = -1; for (const Pixel& p : sizePixels) if (p.x == lx + i && p.y == ly + j) w = p.w; if (w < 0) std::fprintf(stderr, "  %s%3d ", own[j*lw+i] ? "o" : " ", weights.Get(lx+i, ly+j)); else std::fprintf(stderr, " %s*%3d ", own[j*lw+i] ? "o" : " ", (int)std::lround(w*255)); } std::fprintf(stderr, "\n"); }
-    }
-    if (parents) {
-        const auto isOwn = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && own[j * lw + i]; };
-        std::vector<uint8_t> grown = own;
-        for (int j = 1; j < lh - 1; ++j)
-            for (int i = 1; i < lw - 1; ++i) {
-                if (own[j * lw + i])
-                    continue;
-                bool near = false;
-                for (int dj = -1; dj <= 1 && !near; ++dj)
-                    for (int di = -1; di <= 1 && !near; ++di) near = isOwn(i + di, j + dj);
-                if (near && parents->At(lx + i, ly + j, height) == parent)
-                    grown[j * lw + i] = 1;
-            }
-        gather(grown, part.pixels);
-    } else {
-        part.pixels = std::move(sizePixels);
-    }
+    part.pixels = std::move(sizePixels);
     double sum = 0, sx = 0, sy = 0;
     for (const Pixel& p : part.pixels) {
         sum += p.w;
@@ -564,6 +539,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         else if (shareX < 0.72)
             sideX = heavierX;
     }
+    part.triangle = sideX || sideY;
     if (sideY && (!sideX || std::abs(skewY) >= std::abs(skewX)))
         part.y = fromBase(py, px, sideY, part.y, by0, by1);
     else if (sideX)
@@ -574,7 +550,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
 // How much longer than wide a marker may look: a triangle whose tip went with an error bar
 // through it at a wider opening looks wider than tall; the caps of error bars, and where a bar
 // meets its cap, look longer still.
-double Longest(const Part& part) { return part.wide ? 1.7 : 1.5; }
+double Longest(const Part& part) { return part.wide || part.triangle ? 1.7 : 1.5; }
 
 double Median(std::vector<double> values)
 {
@@ -740,7 +716,7 @@ double MarkerSizeAt(const MatchPlane& plane, const wxRealPoint& at)
         }
         std::vector<int> members(runs.size());
         for (size_t k = 0; k < runs.size(); ++k) members[k] = static_cast<int>(k);
-        const Part part = Measure(weights, runs, members.data(), static_cast<int>(members.size()));
+        const Part part = Measure(weights, runs, members.data(), static_cast<int>(members.size()), side > 2);
         // Clipped by the window when it touches its edge inside the plane.
         const bool clipped = edge && (wx0 > 0 || wy0 > 0 || wx1 < width || wy1 < height);
         if (!clipped && part.Aspect() <= 1.5)
@@ -759,10 +735,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     const double largest = std::max(smallest, std::max(sizes.smallest, sizes.largest));
     const double low = 0.7 * smallest, high = 1.25 * largest;
 
-    auto T0 = std::chrono::steady_clock::now();
-    auto lap = [&](const char* what) { if (getenv("TDEBUG")) { auto t = std::chrono::steady_clock::now(); std::fprintf(stderr, "%s %.1f ms\n", what, std::chrono::duration<double, std::milli>(t - T0).count()); T0 = t; } };
     const Mask closed = Bridged(plane, wxRect(0, 0, width, height));
-    lap("bridged");
     const Weights weights{plane};
     // The first square is two pixels wide: it takes one-pixel lines away and keeps the tip of
     // the smallest triangle; wider lines go at the next, wider squares.
@@ -776,9 +749,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     std::vector<Part> previousParts;
     for (int side = first; side <= last; ++side) {
         const Mask opened = Opened(closed, width, height, side);
-        lap("opened");
         const Parts parts = Label(opened, width, height);
-        lap("label");
         const int count = parts.Count();
         // The parts to measure: all at the first opening, afterwards only those inside a part
         // that was too large.
@@ -795,15 +766,12 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
             for (long p = p0; p < p1; ++p)
                 if (wanted[p])
                     measured[p] = Measure(weights, parts.runs, parts.members.data() + parts.partStart[p],
-                                          parts.partStart[p + 1] - parts.partStart[p],
-                                          nullptr, parentOf[p], height, side > first);
+                                          parts.partStart[p + 1] - parts.partStart[p], side > first);
         });
-        lap("measure");
         std::vector<char> large(count, 0);
         std::vector<char> parentGoesOn(previousParts.size(), 0);
         bool anyLarge = false;
         for (int p = 0; p < count; ++p) {
-            if (getenv("PDEBUG") && wanted[p]) std::fprintf(stderr, "level %d part %.1f %.1f w %.2f h %.2f area %.1f\n", side, measured[p].x, measured[p].y, measured[p].width, measured[p].height, measured[p].area);
             if (!wanted[p] || measured[p].area <= 0 || measured[p].Side() < low)
                 continue;
             if (parentOf[p] >= 0)
@@ -848,13 +816,8 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
             areas.push_back(p.area);
     const double typicalArea = Median(areas);
     const auto add = [&](const wxRealPoint& p) {
-        if (getenv("ADEBUG")) std::fprintf(stderr, "add %.2f %.2f\n", p.x, p.y);
         found.push_back(wxRealPoint(p.x + plane.bounds.x, p.y + plane.bounds.y));
     };
-    if (getenv("PDEBUG")) {
-        for (const Part& p : singles) std::fprintf(stderr, "single %.1f %.1f w %.2f h %.2f area %.1f fill %.2f\n", p.x, p.y, p.width, p.height, p.area, p.Fill());
-        for (const Part& p : clusters) std::fprintf(stderr, "cluster %.1f %.1f w %.2f h %.2f area %.1f fill %.2f\n", p.x, p.y, p.width, p.height, p.area, p.Fill());
-    }
     // Splits p into count markers when every piece looks like one; else p is a marker with a
     // thick line through it, a cap, or a blob of another kind.
     const auto split = [&](const Part& p, int count) {

@@ -162,21 +162,13 @@ Score Compare(const std::vector<wxRealPoint>& truth, const std::vector<double>& 
                 best = static_cast<int>(f);
             }
         }
-        if (best < 0) {
-            if (getenv("MDEBUG")) {
-                std::printf("missed %.2f %.2f size %.0f; near:", truth[t].x, truth[t].y, sizes[t]);
-                for (const auto& f : found) if (std::hypot(f.x - truth[t].x, f.y - truth[t].y) < 15) std::printf(" (%.2f %.2f)", f.x, f.y);
-                std::printf("\n");
-            }
+        if (best < 0)
             continue;
-        }
         taken[best] = 1;
-        if (getenv("MDEBUG")) std::printf("err %+.2f %+.2f at %.2f %.2f\n", found[best].x - truth[t].x, found[best].y - truth[t].y, truth[t].x, truth[t].y);
         ++score.found;
         sum += bestDistance * bestDistance;
         score.worst = std::max(score.worst, bestDistance);
     }
-    for (size_t f = 0; f < found.size(); ++f) if (!taken[f] && getenv("MDEBUG")) std::printf("false %.2f %.2f\n", found[f].x, found[f].y);
     for (char t : taken) score.falseOnes += !t;
     score.rms = score.found ? std::sqrt(sum / score.found) : 0;
     return score;
@@ -208,7 +200,7 @@ Chart DrawMarkers(Drawing& drawing, Shape shape, const std::vector<double>& size
             if (n % 3 == 0)  // its rim across the next grid line
                 x = first + spacing * (col + 1) - size / 2 + unit(random) * 1.5;
             const double barWidth = size <= 4 ? 1.0 : size <= 6 ? 1.5 : 2.0;
-            if (!getenv("NOBARS")) drawing.ErrorBar(x, y, size / 2 + 2 + unit(random) * 10, size / 2 + 2 + unit(random) * 10, barWidth,
+            drawing.ErrorBar(x, y, size / 2 + 2 + unit(random) * 10, size / 2 + 2 + unit(random) * 10, barWidth,
                              size * (0.6 + 0.6 * unit(random)), c);
             drawing.Marker(shape, x, y, size, c);
             chart.truth.push_back(wxRealPoint(x, y));
@@ -240,9 +232,6 @@ TEST(ExtractMarkers, ShapesAndSizesWithErrorBarsOverAGrid)
         const Chart chart = DrawMarkers(drawing, c.shape, c.sizes, snapcharts::kBlue, c.gridOver, seed++);
         const extract::MatchPlane plane = PlaneOf(drawing, snapcharts::kBlue);
         const std::vector<wxRealPoint> found = extract::FindMarkers(plane, {c.smallest, c.largest});
-        if (getenv("MDEBUG") && seed - 1 == (unsigned)atoi(getenv("MDEBUG"))) {
-            for (int y = 0; y < 480; ++y) { for (int x = 0; x < 640; ++x) { int w = plane.weight[y*640+x]; std::printf("%c", plane.match[y*640+x] ? '#' : w > 128 ? '+' : w > 20 ? '.' : ' '); } std::printf("\n"); }
-        }
         const Score s = Compare(chart.truth, chart.sizes, found);
         std::printf("%-8s %4.0f-%-4.0f grid %-7s: %d of %d found, %d false, centres RMS %.3f px (worst %.3f)\n",
                     NameOf(c.shape), c.smallest, c.largest, c.gridOver ? "over" : "beneath", s.found, s.truths,
