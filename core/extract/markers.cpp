@@ -306,6 +306,7 @@ struct Part {
     double width = 0, height = 0;
     bool wide = false;      // from an opening wider than the first
     bool triangle = false;  // its centre taken from its base
+    int lines = 0;          // pixels of lines leaving it, where they leave it
     double Side() const { return std::max(width, height); }
     double Fill() const { return width > 0 && height > 0 ? area / (width * height) : 0; }
     double Aspect() const
@@ -353,6 +354,8 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     // colour, with much of it on the next two pixels beyond it (farther from the shape), is on a
     // line leaving the marker, and stays out; a tip ends sooner. A pixel holding little of it,
     // with much of it on the next pixel beyond, is the anti-aliased edge beside such a line.
+    // lines counts the pixels of lines left out of the first ring.
+    int lines = 0;
     const auto gather = [&](const std::vector<uint8_t>& shape, std::vector<Pixel>& out) {
         const auto in = [&](int i, int j) { return i >= 0 && j >= 0 && i < lw && j < lh && shape[j * lw + i]; };
         // 1 in the shape, 2 in the first ring, 3 in the second.
@@ -396,6 +399,8 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
                                    !taken[(j + dj) * lw + i + di] && weights.Get(lx + i + di, ly + j + dj) >= 128;
                     if (!line)
                         next[j * lw + i] = static_cast<uint8_t>(ring);
+                    else if (ring == 2 && strong)
+                        lines += 1;
                 }
             taken.swap(next);
         }
@@ -430,6 +435,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     for (double c : columns) part.width += c;
     for (double r : rows) part.height += r;
     part.pixels = std::move(sizePixels);
+    part.lines = lines;
     double sum = 0, sx = 0, sy = 0;
     for (const Pixel& p : part.pixels) {
         sum += p.w;
@@ -532,12 +538,11 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
             heavier = high >= low ? 1 : -1;
             return std::max(low, high) > 0 ? std::min(low, high) / std::max(low, high) : 1.0;
         };
-        int heavierX = 0, heavierY = 0;
-        const double shareX = lighter(px, bx0, bx1, heavierX), shareY = lighter(py, by0, by1, heavierY);
-        if (shareY < 0.72 && shareY <= shareX)
+        // (Along the columns only: error bars run up and down; a part cut from a neighbour
+        // that overlaps it is lopsided across.)
+        int heavierY = 0;
+        if (lighter(py, by0, by1, heavierY) < 0.72)
             sideY = heavierY;
-        else if (shareX < 0.72)
-            sideX = heavierX;
     }
     part.triangle = sideX || sideY;
     if (sideY && (!sideX || std::abs(skewY) >= std::abs(skewX)))
@@ -777,6 +782,10 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
             if (parentOf[p] >= 0)
                 parentGoesOn[parentOf[p]] = 1;
             if (measured[p].Side() <= high) {
+                // Where an error bar meets its cap, a small blob is left that lines leave on
+                // three sides; lines leave a marker on two, and narrow beside it.
+                if (measured[p].lines > 0.5 * measured[p].area)
+                    continue;
                 singles.push_back(std::move(measured[p]));
             } else {
                 large[p] = 1;
