@@ -2,15 +2,16 @@
 //
 // A marker is a filled blob a few pixels across; error bars, lines joining markers and grid
 // lines of the same colour are thin. A morphological opening (an erosion, then a dilation, by a
-// square a little wider than those lines) keeps the blobs and drops the lines. Before it, the
-// one-pixel gaps that a grid line of another colour cuts through a marker drawn beneath it are
-// bridged. The parts of what is left are the markers; each centre is
-// the weighted centroid of the original pixels on and around its part, so that the anti-aliased
-// rim counts by how much of the colour it holds.
+// two-pixel square) keeps the blobs and drops the one-pixel lines. Before it, the one-pixel gaps
+// that a grid line of another colour cuts through a marker are bridged. The parts left are the
+// markers; each is measured on the plane's weights over the part and two rings of rim around it
+// (the anti-aliased edge, and a triangle's tip that the opening took), leaving out the pixels of
+// lines that leave it. Its centre is the weighted centroid, or for a triangle (told by the
+// skewness of its weight) the middle of its box, found from its base.
 //
-// A part still too large for the size range is opened again with a larger square (a thicker
-// line through it goes at one of these steps); what stays too large holds several markers
-// touching each other, and is split into as many as its area holds.
+// A part too large for the size range is opened again with ever wider squares (a two-pixel line
+// through it goes at the next); what stays too large holds several markers touching each other,
+// and is split into as many as its area holds, when every piece looks like a marker.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Finding markers on the match plane: charts drawn with cairo from known marker positions
 // (circles, squares and triangles with error bars through them, over a light grid), the match
 // plane made here by a plain colour rule, the centres found against the truth in image pixels.
+// A triangle's true place is the middle of its box, where plotting programs put the point.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -162,16 +163,13 @@ Score Compare(const std::vector<wxRealPoint>& truth, const std::vector<double>& 
                 best = static_cast<int>(f);
             }
         }
-        if (best < 0) {
-            if (getenv("MDEBUG")) std::printf("missed %.2f %.2f\n", truth[t].x, truth[t].y);
+        if (best < 0)
             continue;
-        }
         taken[best] = 1;
         ++score.found;
         sum += bestDistance * bestDistance;
         score.worst = std::max(score.worst, bestDistance);
     }
-    for (size_t f = 0; f < found.size(); ++f) if (!taken[f] && getenv("MDEBUG")) std::printf("false %.2f %.2f\n", found[f].x, found[f].y);
     for (char t : taken) score.falseOnes += !t;
     score.rms = score.found ? std::sqrt(sum / score.found) : 0;
     return score;
@@ -235,9 +233,6 @@ TEST(ExtractMarkers, ShapesAndSizesWithErrorBarsOverAGrid)
         const Chart chart = DrawMarkers(drawing, c.shape, c.sizes, snapcharts::kBlue, c.gridOver, seed++);
         const extract::MatchPlane plane = PlaneOf(drawing, snapcharts::kBlue);
         const std::vector<wxRealPoint> found = extract::FindMarkers(plane, {c.smallest, c.largest});
-        if (getenv("MDEBUG") && seed - 1 == (unsigned)atoi(getenv("MDEBUG"))) {
-            for (int y = 0; y < 480; ++y) { for (int x = 0; x < 640; ++x) { int w = plane.weight[y*640+x]; std::printf("%c", plane.match[y*640+x] ? '#' : w > 128 ? '+' : w > 20 ? '.' : ' '); } std::printf("\n"); }
-        }
         const Score s = Compare(chart.truth, chart.sizes, found);
         std::printf("%-8s %4.0f-%-4.0f grid %-7s: %d of %d found, %d false, centres RMS %.3f px (worst %.3f)\n",
                     NameOf(c.shape), c.smallest, c.largest, c.gridOver ? "over" : "beneath", s.found, s.truths,
@@ -273,7 +268,7 @@ TEST(ExtractMarkers, OverlappingMarkersSplit)
         std::printf("%s %.0f px, the second %.0f, %.0f px away: %zu found, pair centres worst %.3f px\n",
                     NameOf(c.shape), c.size, c.dx, c.dy, found.size(), s.worst);
         SCOPED_TRACE(NameOf(c.shape));
-        SCOPED_TRACE(c.dx); for (auto& f : found) std::printf("  (%.2f %.2f)", f.x, f.y); std::printf("\n");
+        SCOPED_TRACE(c.dx);
         EXPECT_EQ(found.size(), truth.size());
         EXPECT_EQ(s.found, s.truths);
         EXPECT_LE(s.worst, 1.0);
