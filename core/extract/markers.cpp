@@ -353,8 +353,10 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     // pixels holding some of the colour, and a second ring beyond the pixels of the first that
     // hold most of it (the tip of a triangle that the opening took). A pixel holding much of the
     // colour, with much of it on the next two pixels beyond it (farther from the shape), is on a
-    // line leaving the marker, and stays out; a tip ends sooner. A pixel holding little of it,
-    // with much of it on the next pixel beyond, is the anti-aliased edge beside such a line.
+    // line leaving the marker, and stays out; a tip ends sooner. So does a bar's stub when the
+    // pixel beyond it is a cap across the bar (much of the colour on both its sides). A pixel
+    // holding little of the colour, with much of it on the next pixel beyond, is the anti-aliased
+    // edge beside such a line.
     // lines counts the pixels of lines left out of the first ring.
     int lines = 0;
     const auto gather = [&](const std::vector<uint8_t>& shape, std::vector<Pixel>& out) {
@@ -390,7 +392,9 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
                             const int oi = i + di, oj = j + dj;
                             line = (di || dj) && !in(oi, oj) && !from(oi, oj, ring) && !touches(oi, oj, ring) &&
                                    weights.Get(lx + oi, ly + oj) >= 128 &&
-                                   (!strong || weights.Get(lx + oi + di, ly + oj + dj) >= 128);
+                                   (!strong || weights.Get(lx + oi + di, ly + oj + dj) >= 128 ||
+                                    (weights.Get(lx + oi - dj, ly + oj + di) >= 128 &&
+                                     weights.Get(lx + oi + dj, ly + oj - di) >= 128));
                         }
                     // In the second ring a pixel holding much of the colour is the end of a
                     // tip, with none such beside it: else it is a bar's cap next to its marker.
