@@ -546,7 +546,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         // (Along the columns only: error bars run up and down; a part cut from a neighbour
         // that overlaps it is lopsided across.)
         int heavierY = 0;
-        if (lighter(py, by0, by1, heavierY) < 0.72)
+        if (lighter(py, by0, by1, heavierY) < 0.8)
             sideY = heavierY;
     }
     part.triangle = sideX || sideY;
