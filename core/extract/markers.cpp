@@ -475,7 +475,9 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     // The centre along one axis, with the base on side (+1 at larger positions, -1 at smaller);
     // along and across give a pixel's positions, middle the centroid along, first and end the
     // part's own lines along.
-    const auto fromBase = [&](const auto& along, const auto& across, int side, double middle, int first, int end) {
+    // extent: the box's side along the axis, made whole again where the tip went.
+    const auto fromBase = [&](const auto& along, const auto& across, int side, double middle, int first, int end,
+                              double& extent) {
         double sw = 0, sa = 0, saa = 0;
         for (const Pixel& p : part.pixels)
             if ((along(p) - middle) * side >= 0) {
@@ -516,6 +518,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
                 if (along(p) == whole)
                     mass += p.w;
             const double height = mass + std::abs(edge - whole);
+            extent = std::max(extent, height);
             return edge - side * height / 2;
         }
         return edge - side * base / 2;
@@ -551,9 +554,9 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     }
     part.triangle = sideX || sideY;
     if (sideY && (!sideX || std::abs(skewY) >= std::abs(skewX)))
-        part.y = fromBase(py, px, sideY, part.y, by0, by1);
+        part.y = fromBase(py, px, sideY, part.y, by0, by1, part.height);
     else if (sideX)
-        part.x = fromBase(px, py, sideX, part.x, bx0, bx1);
+        part.x = fromBase(px, py, sideX, part.x, bx0, bx1, part.width);
     return part;
 }
 
