@@ -112,7 +112,8 @@ std::vector<std::vector<Run>> FindRuns(const PlaneView& view)
                             open[i] = y;
                             ++openCount;
                         }
-                    } else if (open[i] >= 0) {
+                    } else if (open[i] >= 0 && !(y + 1 < height && view.MatchRow(y + 1)[x0 + i] && y > open[i])) {
+                        // A run ends, unless a single pixel missing (noise) parts it from the next.
                         Run run;
                         run.start = open[i];
                         run.end = y - 1;
@@ -339,6 +340,31 @@ double DistanceToSegment(const wxRealPoint& p, const wxRealPoint& a, const wxRea
     return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
+// The columns a trace covers in pieces of kShortestPiece columns or more, each piece a stretch
+// without gaps of more than kPieceGap columns. Text chained into a trace makes only short pieces
+// (a letter's stroke, then the next letter's); a dashed line's dashes are pieces of their own.
+constexpr int kShortestPiece = 6;
+constexpr int kPieceGap = 2;
+int PiecesSpan(const Path& points)
+{
+    int total = 0;
+    bool open = false;
+    double first = 0, last = 0;
+    for (const wxRealPoint& p : points) {
+        if (open && std::fabs(p.x - last) <= kPieceGap + 1) {
+            last = std::max(last, p.x);
+            continue;
+        }
+        if (open && last - first + 1 >= kShortestPiece)
+            total += static_cast<int>(std::lround(last - first + 1));
+        open = true;
+        first = last = p.x;
+    }
+    if (open && last - first + 1 >= kShortestPiece)
+        total += static_cast<int>(std::lround(last - first + 1));
+    return total;
+}
+
 } // namespace
 
 std::vector<Path> TraceLines(const MatchPlane& plane)
@@ -421,6 +447,10 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
                 shorter.alive = false;
                 continue;
             }
+            // Only a trace leading into the run itself crosses there; one merely in reach of
+            // it goes on as across any gap.
+            if (DistanceToRun(mine.Predict(x), column[r]) > 1.0)
+                continue;
             mine.merged = true;
             runShared[r] = 1;
             // The owner takes the run only where it is no thicker than its own line (the very
@@ -472,7 +502,7 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
 
     std::vector<Path> paths;
     for (const Trace& trace : finished) {
-        if (trace.points.size() < 2 || SpanOf(trace.points) < kShortestTrace)
+        if (trace.points.size() < 2 || SpanOf(trace.points) < kShortestTrace || PiecesSpan(trace.points) < kShortestTrace)
             continue;
         paths.push_back(ToImage(trace.points, plane.bounds));
     }

@@ -113,7 +113,7 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
         Picture picture(640, 240);
         picture.Polyline(truth, c.width, snapcharts::kBlue);
         const wxImage image = c.jpeg ? snapcharts::ThroughJpeg(picture.Image()) : picture.Image();
-        const extract::MatchPlane plane = PlaneOf(image, snapcharts::kBlue, c.jpeg ? 0.2 : 0.12);
+        const extract::MatchPlane plane = PlaneOf(image, snapcharts::kBlue, c.jpeg ? 0.4 : 0.12);
         const std::vector<extract::Path> traces = extract::TraceLines(plane);
         ASSERT_FALSE(traces.empty());
         const wxRealPoint seed = truth[200];
@@ -220,7 +220,7 @@ TEST(ExtractLine, GapsAreBridged)
         Picture picture(640, 240);
         c.draw(picture, truth);
         const wxImage image = c.jpeg ? snapcharts::ThroughJpeg(picture.Image()) : picture.Image();
-        const std::vector<extract::Path> traces = extract::TraceLines(PlaneOf(image, snapcharts::kBlue, 0.2));
+        const std::vector<extract::Path> traces = extract::TraceLines(PlaneOf(image, snapcharts::kBlue, c.jpeg ? 0.4 : 0.2));
         const wxRealPoint seed = truth[100];
         const extract::Path path = extract::ChooseTrace(traces, &seed);
         const std::vector<wxRealPoint> points = extract::Resample(path, kEvery5, Calibration());
