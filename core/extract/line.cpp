@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -95,31 +96,54 @@ std::vector<std::vector<Run>> FindRuns(const PlaneView& view)
             const int x0 = static_cast<int>(band * kBand), x1 = std::min(width, x0 + kBand);
             const int n = x1 - x0;
             int open[kBand];  // the row where the open run of each column began, or -1
-            std::fill(open, open + n, -1);
+            std::fill(open, open + kBand, -1);
+            // Open runs in each group of eight columns: a group without any whose eight pixels
+            // of a row are all clear is skipped at once (most of a plane is empty).
+            int openInGroup[kBand / 8] = {};
             int openCount = 0;
             for (int y = 0; y < height; ++y) {
                 const uint8_t* row = view.MatchRow(y) + x0;
-                if (openCount == 0) {
-                    // Most of a plane is empty: skip rows of the band that hold no match.
-                    bool any = false;
-                    for (int i = 0; i < n && !any; ++i) any = row[i] != 0;
+                if (openCount == 0 && n == kBand) {
+                    uint64_t any = 0;
+                    for (int w = 0; w < kBand / 8; ++w) {
+                        uint64_t word;
+                        std::memcpy(&word, row + 8 * w, 8);
+                        any |= word;
+                    }
                     if (!any)
                         continue;
                 }
-                for (int i = 0; i < n; ++i) {
-                    if (row[i]) {
-                        if (open[i] < 0) {
-                            open[i] = y;
-                            ++openCount;
+                const uint8_t* below = y + 1 < height ? view.MatchRow(y + 1) + x0 : nullptr;
+                for (int g = 0; g * 8 < n; ++g) {
+                    const int i0 = g * 8, i1 = std::min(n, i0 + 8);
+                    if (openInGroup[g] == 0) {
+                        if (i1 - i0 == 8) {
+                            uint64_t word;
+                            std::memcpy(&word, row + i0, 8);
+                            if (word == 0)
+                                continue;
+                        } else if (std::find_if(row + i0, row + i1, [](uint8_t m) { return m != 0; }) == row + i1) {
+                            continue;
                         }
-                    } else if (open[i] >= 0 && !(y + 1 < height && view.MatchRow(y + 1)[x0 + i] && y > open[i])) {
-                        // A run ends, unless a single pixel missing (noise) parts it from the next.
-                        Run run;
-                        run.start = open[i];
-                        run.end = y - 1;
-                        runs[x0 + i].push_back(run);
-                        open[i] = -1;
-                        --openCount;
+                    }
+                    for (int i = i0; i < i1; ++i) {
+                        if (row[i]) {
+                            if (open[i] < 0) {
+                                open[i] = y;
+                                ++openInGroup[g];
+                                ++openCount;
+                            }
+                        } else if (open[i] >= 0 && !(below && below[i])) {
+                            // A run ends, unless a single pixel missing (noise) parts it from the
+                            // next.
+                            Run run;
+                            run.start = open[i];
+                            run.end = y - 1;
+                            runs[x0 + i].push_back(run);
+                            open[i] = -1;
+                            --openInGroup[g];
+                            --openCount;
+                        }
                     }
                 }
             }
@@ -158,7 +182,9 @@ constexpr int kSlopePoints = 6;
 
 struct Trace {
     Path points;              // plane coordinates, path order
-    std::vector<wxRealPoint> history;  // column points for the slope, the latest last
+    // The last column points, for the slope: a ring of kSlopePoints.
+    wxRealPoint history[kSlopePoints];
+    int historyCount = 0, historyNext = 0;
     int firstColumn = 0;
     int lastColumn = 0;       // the last column where the trace held a run
     double lastY = 0;         // its position there
@@ -179,18 +205,19 @@ struct Trace {
 
     void FitSlope()
     {
-        const size_t n = history.size();
+        const int n = historyCount;
         if (n < 2)
             return;
         double mx = 0, my = 0;
-        for (const wxRealPoint& p : history) {
-            mx += p.x;
-            my += p.y;
+        for (int k = 0; k < n; ++k) {
+            mx += history[k].x;
+            my += history[k].y;
         }
         mx /= n;
         my /= n;
         double sxx = 0, sxy = 0;
-        for (const wxRealPoint& p : history) {
+        for (int k = 0; k < n; ++k) {
+            const wxRealPoint& p = history[k];
             sxx += (p.x - mx) * (p.x - mx);
             sxy += (p.x - mx) * (p.y - my);
         }
@@ -198,12 +225,14 @@ struct Trace {
             slope = sxy / sxx;
     }
 
+    void ClearHistory() { historyCount = historyNext = 0; }
+
     void AddColumnPoint(int x, double y)
     {
         points.push_back(wxRealPoint(x, y));
-        history.push_back(wxRealPoint(x, y));
-        if (history.size() > static_cast<size_t>(kSlopePoints))
-            history.erase(history.begin());
+        history[historyNext] = wxRealPoint(x, y);
+        historyNext = (historyNext + 1) % kSlopePoints;
+        historyCount = std::min(historyCount + 1, kSlopePoints);
         lastColumn = x;
         lastY = y;
         FitSlope();
@@ -279,7 +308,7 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
         }
         // Back to running across the columns.
         trace.vertical = false;
-        trace.history.clear();
+        trace.ClearHistory();
         trace.AddColumnPoint(x, run.centre);
         return;
     }
@@ -303,7 +332,7 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
             trace.lastColumn = x;
             trace.lastY = FarEnd(run, trace);
             trace.slope = 0;
-            trace.history.clear();
+            trace.ClearHistory();
             return;
         }
     }
@@ -470,7 +499,9 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
                 Extend(view, x, column[traceRun[t]], trace);
                 continue;
             }
-            const int limit = trace.merged ? kMaxMerged : kMaxGap;
+            // A trace of a few points only (a speck, most often) crosses short gaps only.
+            const int limit =
+                trace.merged ? kMaxMerged : std::min<int>(kMaxGap, 2 + 2 * static_cast<int>(trace.points.size()));
             trace.merged = false;
             if (x - trace.lastColumn > limit)
                 trace.alive = false;
