@@ -182,6 +182,9 @@ constexpr int kSlopePoints = 6;
 
 struct Trace {
     Path points;              // plane coordinates, path order
+    // For each point, the mass of the run its centroid came from (0 for other points), for
+    // trimming a start in a run shared with another line.
+    std::vector<float> masses;
     // The last column points, for the slope: a ring of kSlopePoints.
     wxRealPoint history[kSlopePoints];
     int historyCount = 0, historyNext = 0;
@@ -227,9 +230,17 @@ struct Trace {
 
     void ClearHistory() { historyCount = historyNext = 0; }
 
-    void AddColumnPoint(int x, double y)
+    // A point at column x; measured says whether it is the trace's own (rather than one it
+    // shares where it crosses another line), and so counts for the slope.
+    void AddColumnPoint(int x, double y, bool measured = true, double mass = 0)
     {
         points.push_back(wxRealPoint(x, y));
+        masses.push_back(static_cast<float>(mass));
+        if (!measured) {
+            lastY = y;
+            lastColumn = x;
+            return;
+        }
         history[historyNext] = wxRealPoint(x, y);
         historyNext = (historyNext + 1) % kSlopePoints;
         historyCount = std::min(historyCount + 1, kSlopePoints);
@@ -274,6 +285,7 @@ int AddVerticalPoints(const PlaneView& view, int x, const Run& run, Trace& trace
         if (std::isnan(cx))
             continue;
         trace.points.push_back(wxRealPoint(cx, y));
+        trace.masses.push_back(0);
         ++added;
     }
     return added;
@@ -294,7 +306,7 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
     const bool established = trace.points.size() >= 3;
     const double single = trace.SingleMass();
     const bool thick = established && run.mass > 1.5 * single + 1.0;
-    const bool longRun = run.Length() > 2 * trace.thickness + 4;
+    const bool longRun = established && run.Length() > 2 * trace.thickness + 4;
     if (trace.vertical) {
         if (longRun) {
             // Still running down the column: the rows past those already given points.
@@ -309,11 +321,11 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
         // Back to running across the columns.
         trace.vertical = false;
         trace.ClearHistory();
-        trace.AddColumnPoint(x, run.centre);
+        trace.AddColumnPoint(x, run.centre, true, run.mass);
         return;
     }
     if (!thick && !longRun) {
-        trace.AddColumnPoint(x, run.centre);
+        trace.AddColumnPoint(x, run.centre, true, run.mass);
         const double sample = run.mass / std::sqrt(1 + trace.slope * trace.slope);
         trace.thickness = established ? 0.8 * trace.thickness + 0.2 * sample : sample;
         trace.thickness = std::max(0.5, trace.thickness);
@@ -338,6 +350,48 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
     }
     // Too thick for this line alone (a line of the same colour or a mark joins it here): the
     // trace goes on by its prediction.
+}
+
+// Two traces leading into one run of column x, where they cross: the upper takes its point
+// half its line below the run's upper edge, the lower half its line above the lower edge (the
+// edges at sub-pixel places from the weights there), or both the run's centroid where the run is
+// no thicker than either line. False, and neither extended, where a point would lie out of its
+// trace's reach.
+bool CrossingPoints(const PlaneView& view, int x, const Run& run, Trace& a, Trace& b)
+{
+    const double va = a.SingleMass(), vb = b.SingleMass();
+    double ya, yb;
+    if (run.mass <= 1.15 * std::max(va, vb) + 0.3) {
+        ya = yb = run.centre;
+    } else {
+        const double top = run.start + 0.5 - (view.Weight(x, run.start) + view.Weight(x, run.start - 1)) / 255.0;
+        const double bottom = run.end - 0.5 + (view.Weight(x, run.end) + view.Weight(x, run.end + 1)) / 255.0;
+        const bool aAbove = a.Predict(x) <= b.Predict(x);
+        ya = aAbove ? top + va / 2 : bottom - va / 2;
+        yb = aAbove ? bottom - vb / 2 : top + vb / 2;
+    }
+    if (std::fabs(ya - a.Predict(x)) > a.Tolerance(x) || std::fabs(yb - b.Predict(x)) > b.Tolerance(x))
+        return false;
+    const bool shared = ya == yb;
+    a.AddColumnPoint(x, ya, !shared);
+    b.AddColumnPoint(x, yb, !shared);
+    return true;
+}
+
+// A trace may start in a run it shares with another line (two lines beginning side by side):
+// those first points, in runs thicker than the trace's own line turned out, go.
+void TrimStart(Trace& trace)
+{
+    constexpr size_t kHead = 8;
+    size_t cut = 0;
+    for (size_t k = 0; k < std::min(kHead, trace.points.size()); ++k) {
+        if (trace.masses[k] > 1.5 * trace.thickness * std::sqrt(1 + trace.slope * trace.slope) + 1.0)
+            cut = k + 1;
+    }
+    if (cut > 0) {
+        trace.points.erase(trace.points.begin(), trace.points.begin() + cut);
+        trace.masses.erase(trace.masses.begin(), trace.masses.begin() + cut);
+    }
 }
 
 Path ToImage(const Path& path, const wxRect& bounds)
@@ -411,7 +465,7 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
     };
     std::vector<Pair> pairs;
     std::vector<int> runOwner, traceRun, nearest;
-    std::vector<char> runShared;
+    std::vector<int> runShared, runSharer;
     for (int x = 0; x < width; ++x) {
         const std::vector<Run>& column = runs[x];
         // Every trace with every run in its reach; the runs lie in row order.
@@ -440,6 +494,7 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
         });
         runOwner.assign(column.size(), -1);
         runShared.assign(column.size(), 0);
+        runSharer.assign(column.size(), -1);
         traceRun.assign(active.size(), -1);
         for (const Pair& p : pairs)
             if (traceRun[p.trace] < 0 && runOwner[p.run] < 0) {
@@ -470,8 +525,8 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
                 runOwner[r] = static_cast<int>(t);
                 continue;
             }
-            if (!mine.vertical && !other.vertical && std::fabs(mine.slope - other.slope) < 0.2 &&
-                std::fabs(mine.Predict(x) - other.Predict(x)) < 1.0) {
+            if (!mine.vertical && !other.vertical && std::fabs(mine.slope - other.slope) < 0.08 &&
+                std::fabs(mine.Predict(x) - other.Predict(x)) < 0.75) {
                 Trace& shorter = mine.Span() < other.Span() ? mine : other;
                 shorter.alive = false;
                 continue;
@@ -481,11 +536,31 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
             if (DistanceToRun(mine.Predict(x), column[r]) > 1.0)
                 continue;
             mine.merged = true;
-            runShared[r] = 1;
-            // The owner takes the run only where it is no thicker than its own line (the very
-            // point of the crossing, which lies on both).
-            if (column[r].mass > 1.5 * other.SingleMass() + 0.5 || other.vertical) {
-                other.merged = true;
+            if (runShared[r]++ == 0)
+                runSharer[r] = static_cast<int>(t);
+        }
+        // Runs two traces lead into: each takes its own edge of the run, or both the centroid
+        // where the run is no thicker than one line (the very point of the crossing). Where
+        // more lead in, or one runs down a column, they go on by their predictions.
+        for (size_t r = 0; r < column.size(); ++r) {
+            if (!runShared[r] || runOwner[r] < 0)
+                continue;
+            const int o = runOwner[r];
+            Trace& owner = active[o];
+            Trace& sharer = active[runSharer[r]];
+            if (runShared[r] > 1 || owner.vertical || sharer.vertical || !owner.alive || !sharer.alive) {
+                owner.merged = true;
+                traceRun[o] = -1;
+                runOwner[r] = -2;
+                continue;
+            }
+            if (CrossingPoints(view, x, column[r], owner, sharer)) {
+                // Both extended here.
+                traceRun[o] = -1;
+                runOwner[r] = -2;
+                owner.merged = sharer.merged = false;
+            } else {
+                owner.merged = true;
                 traceRun[o] = -1;
                 runOwner[r] = -2;
             }
@@ -513,7 +588,7 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
             Trace trace;
             trace.firstColumn = x;
             trace.thickness = std::max(0.5, std::min(column[r].mass, double(column[r].Length())));
-            trace.AddColumnPoint(x, column[r].centre);
+            trace.AddColumnPoint(x, column[r].centre, true, column[r].mass);
             active.push_back(std::move(trace));
         }
         // Traces that ended leave the active list.
@@ -532,7 +607,8 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
     for (Trace& trace : active) finished.push_back(std::move(trace));
 
     std::vector<Path> paths;
-    for (const Trace& trace : finished) {
+    for (Trace& trace : finished) {
+        TrimStart(trace);
         if (trace.points.size() < 2 || SpanOf(trace.points) < kShortestTrace || PiecesSpan(trace.points) < kShortestTrace)
             continue;
         paths.push_back(ToImage(trace.points, plane.bounds));

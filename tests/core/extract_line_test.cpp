@@ -136,9 +136,15 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
 
 TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
 {
-    for (double width : {1.0, 2.0, 3.0}) {
-        const std::vector<wxRealPoint> a = Sine(20, 560, 120, 40, 400);
-        const std::vector<wxRealPoint> b = Sine(20, 560, 120, -40, 400);
+    // Steep crossings (slopes of +-0.63) and shallow ones (+-0.24 and +-0.13), where the two
+    // lines share their runs for tens of columns.
+    struct Case {
+        double width, amplitude;
+    };
+    for (const Case& c : {Case{1, 40}, Case{2, 40}, Case{3, 40}, Case{1, 15}, Case{3, 15}, Case{2, 8}, Case{3, 8}}) {
+        const double width = c.width;
+        const std::vector<wxRealPoint> a = Sine(20, 560, 120, c.amplitude, 400);
+        const std::vector<wxRealPoint> b = Sine(20, 560, 120, -c.amplitude, 400);
         Picture picture(600, 240);
         picture.Polyline(a, width, snapcharts::kBlue);
         picture.Polyline(b, width, snapcharts::kBlue);
@@ -155,9 +161,9 @@ TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
             for (const wxRealPoint& p : points)
                 if (DistanceToPolyline(p, *own.first) > 1.0)
                     ++onOther;
-            std::printf("crossing, width %.0f: %zu points from x %.1f to %.1f, RMS %.3f px, largest %.3f px, %d off "
+            std::printf("crossing, amplitude %.0f, width %.0f: %zu points from x %.1f to %.1f, RMS %.3f px, largest %.3f px, %d off "
                         "their own curve\n",
-                        width, points.size(), MinX(points), MaxX(points), mine.rms, mine.largest, onOther);
+                        c.amplitude, width, points.size(), MinX(points), MaxX(points), mine.rms, mine.largest, onOther);
             EXPECT_EQ(onOther, 0) << width;
             EXPECT_LE(mine.rms, 0.3) << width;
             // Through both crossings.
