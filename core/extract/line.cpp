@@ -291,6 +291,33 @@ int AddVerticalPoints(const PlaneView& view, int x, const Run& run, Trace& trace
     return added;
 }
 
+// The slope at the end of a trace's part down the column, from how its last points move across
+// for each row: 0 where they hardly do (an upright edge, as a step's, from which the line turns
+// to run across), else the steep line's own slope.
+double SlopeOfVerticalEnd(const Trace& trace)
+{
+    constexpr size_t kRows = 10;
+    size_t first = trace.points.size();
+    while (first > 0 && trace.masses[first - 1] == 0 && trace.points.size() - first < kRows) --first;
+    const size_t n = trace.points.size() - first;
+    if (n < 3)
+        return 0;
+    double mx = 0, my = 0;
+    for (size_t k = first; k < trace.points.size(); ++k) {
+        mx += trace.points[k].x;
+        my += trace.points[k].y;
+    }
+    mx /= n;
+    my /= n;
+    double syy = 0, sxy = 0;
+    for (size_t k = first; k < trace.points.size(); ++k) {
+        syy += (trace.points[k].y - my) * (trace.points[k].y - my);
+        sxy += (trace.points[k].x - mx) * (trace.points[k].y - my);
+    }
+    const double across = syy > 0 ? sxy / syy : 0;  // x per row
+    return std::fabs(across) < 1.0 / 12 ? 0 : 1 / across;
+}
+
 // Where a trace running down a column leaves the run: its far end, half a line in.
 double FarEnd(const Run& run, const Trace& trace)
 {
@@ -318,8 +345,9 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
             trace.lastY = FarEnd(run, trace);
             return;
         }
-        // Back to running across the columns.
+        // Back to running across the columns, at the slope the part down the column ended with.
         trace.vertical = false;
+        trace.slope = SlopeOfVerticalEnd(trace);
         trace.ClearHistory();
         trace.AddColumnPoint(x, run.centre, true, run.mass);
         return;
@@ -332,11 +360,17 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
         return;
     }
     if (longRun) {
-        // Entering a part that runs down the column, from the end nearer where the trace came in.
+        // Entering a part that runs down the column: the way the trace was heading where it is
+        // steep, else away from the end nearer where it came in (a step from a flat part); the
+        // rows from the trace's last point on.
         const double entry = std::clamp(trace.Predict(x), double(run.start), double(run.end));
         Trace attempt = trace;
-        attempt.direction = entry - run.start <= run.end - entry ? 1 : -1;
-        attempt.lastRow = attempt.direction > 0 ? run.start - 1 : run.end + 1;
+        if (std::fabs(trace.slope) >= 1)
+            attempt.direction = trace.slope > 0 ? 1 : -1;
+        else
+            attempt.direction = entry - run.start <= run.end - entry ? 1 : -1;
+        const int from = static_cast<int>(std::lround(trace.lastY));
+        attempt.lastRow = attempt.direction > 0 ? std::max(run.start - 1, from) : std::min(run.end + 1, from);
         if (AddVerticalPoints(view, x, run, attempt) > 0) {
             trace = std::move(attempt);
             trace.vertical = true;

@@ -98,6 +98,24 @@ void EnsureJpeg()
         wxImage::AddHandler(new wxJPEGHandler);
 }
 
+// Where along the curve (its arc length) the point nearest p lies.
+double AlongCurve(const wxRealPoint& p, const std::vector<wxRealPoint>& curve)
+{
+    double best = 1e300, along = 0, at = 0;
+    for (size_t k = 1; k < curve.size(); ++k) {
+        const wxRealPoint a = curve[k - 1], b = curve[k];
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length), 0.0, 1.0) : 0;
+        const double d = std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+        if (d < best) {
+            best = d;
+            at = along + t * length;
+        }
+        along += length;
+    }
+    return at;
+}
+
 TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
 {
     EnsureJpeg();
@@ -105,12 +123,15 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
         double width;
         bool jpeg;
         double goal;
+        double amplitude = 30, period = 230;  // steepest slope 0.8; 3.5 and 7.9 for the steep ones
     };
-    const Case cases[] = {{1, false, 0.3}, {2, false, 0.3}, {3, false, 0.3},
-                          {1, true, 0.5},  {2, true, 0.5},  {3, true, 0.5}};
+    const Case cases[] = {{1, false, 0.3},         {2, false, 0.3},         {3, false, 0.3},
+                          {1, true, 0.5},          {2, true, 0.5},          {3, true, 0.5},
+                          {1, false, 0.3, 90, 160}, {2, false, 0.3, 90, 160}, {3, false, 0.3, 90, 160},
+                          {2, false, 0.3, 200, 160}, {2, true, 0.5, 90, 160}};
     for (const Case& c : cases) {
-        const std::vector<wxRealPoint> truth = Sine(20, 620, 120.3, 30, 230, 0.4);
-        Picture picture(640, 240);
+        const std::vector<wxRealPoint> truth = Sine(20, 620, 230.3, c.amplitude, c.period, 0.4);
+        Picture picture(640, 460);
         picture.Polyline(truth, c.width, snapcharts::kBlue);
         const wxImage image = c.jpeg ? snapcharts::ThroughJpeg(picture.Image()) : picture.Image();
         const extract::MatchPlane plane = PlaneOf(image, snapcharts::kBlue, c.jpeg ? 0.4 : 0.12);
@@ -120,13 +141,19 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
         const extract::Path path = extract::ChooseTrace(traces, &seed);
         const std::vector<wxRealPoint> points = extract::Resample(path, kEvery5, Calibration());
         const Distances traced = DistancesTo(path, truth), sampled = DistancesTo(points, truth);
-        std::printf("width %.0f%s: %zu traces, %zu traced points RMS %.3f px (largest %.3f), %zu resampled RMS %.3f px "
-                    "(largest %.3f)\n",
-                    c.width, c.jpeg ? " JPEG q75" : "", traces.size(), path.size(), traced.rms, traced.largest,
-                    points.size(), sampled.rms, sampled.largest);
+        // The points in the order of the curve: none more than a pixel behind the one before.
+        int backwards = 0;
+        for (size_t k = 1; k < points.size(); ++k)
+            if (AlongCurve(points[k], truth) < AlongCurve(points[k - 1], truth) - 1.0)
+                ++backwards;
+        std::printf("width %.0f, amplitude %.0f%s: %zu traces, %zu traced points RMS %.3f px (largest %.3f), "
+                    "%zu resampled RMS %.3f px (largest %.3f), %d out of order\n",
+                    c.width, c.amplitude, c.jpeg ? " JPEG q75" : "", traces.size(), path.size(), traced.rms,
+                    traced.largest, points.size(), sampled.rms, sampled.largest, backwards);
         EXPECT_EQ(traces.size(), 1u) << c.width;
         EXPECT_LE(traced.rms, c.goal) << c.width;
         EXPECT_LE(sampled.rms, c.goal) << c.width;
+        EXPECT_EQ(backwards, 0) << c.width;
         // End to end, at every multiple of 5 pixels.
         EXPECT_LE(MinX(points), 25) << c.width;
         EXPECT_GE(MaxX(points), 615) << c.width;
