@@ -27,18 +27,20 @@ namespace {
 // A match plane over the whole picture by a plain colour rule: a pixel is a blend of the white
 // paper and the curve's colour by some coverage, or it is another colour. It matches where the
 // blend holds at least a third of the colour; its weight is that coverage.
-extract::MatchPlane PlaneOf(const wxImage& image, Colour colour, double nearness = 0.12)
+// Over bounds, the whole picture when it is empty.
+extract::MatchPlane PlaneOf(const wxImage& image, Colour colour, double nearness = 0.12, wxRect bounds = wxRect())
 {
     extract::MatchPlane plane;
-    plane.bounds = wxRect(0, 0, image.GetWidth(), image.GetHeight());
-    const size_t n = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+    plane.bounds = bounds.IsEmpty() ? wxRect(0, 0, image.GetWidth(), image.GetHeight()) : bounds;
+    const size_t n = static_cast<size_t>(plane.bounds.width) * plane.bounds.height;
     plane.match.assign(n, 0);
     plane.weight.assign(n, 0);
     const double d[3] = {1 - colour.r, 1 - colour.g, 1 - colour.b};
     const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const unsigned char* rgb = image.GetData();
     for (size_t i = 0; i < n; ++i) {
-        const double v[3] = {1 - rgb[3 * i] / 255.0, 1 - rgb[3 * i + 1] / 255.0, 1 - rgb[3 * i + 2] / 255.0};
+        const unsigned char* rgb = image.GetData() + 3 * ((plane.bounds.y + i / plane.bounds.width) * image.GetWidth() +
+                                                          plane.bounds.x + i % plane.bounds.width);
+        const double v[3] = {1 - rgb[0] / 255.0, 1 - rgb[1] / 255.0, 1 - rgb[2] / 255.0};
         const double alpha = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / dd;
         double residual = 0;
         for (int c = 0; c < 3; ++c) residual += (v[c] - alpha * d[c]) * (v[c] - alpha * d[c]);
@@ -177,6 +179,9 @@ TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
         picture.Polyline(b, width, snapcharts::kBlue);
         const extract::MatchPlane plane = PlaneOf(picture.Image(), snapcharts::kBlue);
         const std::vector<extract::Path> traces = extract::TraceLines(plane);
+        // A pick far from both gives the longest.
+        const wxRealPoint nowhere(300, 20);
+        EXPECT_EQ(extract::ChooseTrace(traces, &nowhere), traces.front());
         for (const auto& own : {std::make_pair(&a, &b), std::make_pair(&b, &a)}) {
             const wxRealPoint seed = (*own.first)[160];  // x = 100
             const extract::Path path = extract::ChooseTrace(traces, &seed);
@@ -322,6 +327,15 @@ TEST(ExtractLine, StepCurveKeepsItsVerticalEdgesInOrder)
         const std::vector<extract::Path> traces = extract::TraceLines(PlaneOf(picture.Image(), snapcharts::kBlue));
         ASSERT_FALSE(traces.empty());
         const extract::Path path = extract::ChooseTrace(traces, nullptr);
+        // The same positions of the picture from a plane over a part of it.
+        const std::vector<extract::Path> inPart =
+            extract::TraceLines(PlaneOf(picture.Image(), snapcharts::kBlue, 0.12, wxRect(7, 11, 305, 180)));
+        ASSERT_EQ(inPart.size(), 1u);
+        ASSERT_EQ(inPart[0].size(), path.size());
+        for (size_t k = 0; k < path.size(); ++k) {
+            EXPECT_NEAR(inPart[0][k].x, path[k].x, 1e-9);
+            EXPECT_NEAR(inPart[0][k].y, path[k].y, 1e-9);
+        }
         const std::vector<wxRealPoint> points = extract::Resample(path, kEvery5, Calibration());
         const Distances d = DistancesTo(points, truth);
         // The points on each edge, away from its corners, in the order of the path.
@@ -382,6 +396,13 @@ TEST(ExtractLine, ResampleOnALogAxisTakesEqualStepsInLog10)
     const double expected[] = {2, 5, 10, 20, 500};
     for (size_t k = 0; k < values.size(); ++k) EXPECT_NEAR(values[k], expected[k], 1e-9 * expected[k]);
 
+    // On an axis running right to left the points still come in the path's order.
+    const Calibration reversed =
+        Calibration::TwoPoint({{50, 200}, {550, 20}}, {{100, 0}, {0, 10}}, AxisScale::Linear, AxisScale::Linear);
+    const std::vector<wxRealPoint> back = extract::Resample(path, {extract::Sampling::RealStep, 10, {}}, reversed);
+    ASSERT_EQ(back.size(), 9u);  // X from 97.8 down to 2.3
+    for (size_t k = 0; k < back.size(); ++k) EXPECT_NEAR(reversed.ToReal(back[k].x, back[k].y).x, 90 - 10.0 * k, 1e-9);
+
     // Without a calibration the steps are image pixels.
     const std::vector<wxRealPoint> plain =
         extract::Resample(path, {extract::Sampling::RealStep, 100, {}}, Calibration());
@@ -438,6 +459,7 @@ TEST(ExtractLine, OrderAlongPathFollowsAShuffledLoop)
     ASSERT_TRUE(way == 1 || way == n - 1);
     for (int k = 1; k < n; ++k) EXPECT_EQ((shuffle[order[k]] - shuffle[order[k - 1]] + n) % n, way) << k;
     EXPECT_TRUE(extract::OrderAlongPath({}).empty());
+    EXPECT_TRUE(extract::ChooseTrace({}, nullptr).empty());
 }
 
 } // namespace
