@@ -197,6 +197,7 @@ struct Trace {
     int direction = 1;        // down (+1) or up (-1) the column, when vertical
     int lastRow = 0;          // the last row given a point, when vertical
     bool merged = false;      // running through a thick run shared with another trace
+    int sharedColumns = 0;    // columns in a row it took the centroid of a run it shares
     bool alive = true;
 
     double Predict(int x) const { return lastY + slope * (x - lastColumn); }
@@ -236,7 +237,10 @@ struct Trace {
     {
         points.push_back(wxRealPoint(x, y));
         masses.push_back(static_cast<float>(mass));
+        if (measured)
+            sharedColumns = 0;
         if (!measured) {
+            ++sharedColumns;
             lastY = y;
             lastColumn = x;
             return;
@@ -586,6 +590,23 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
                 owner.merged = true;
                 traceRun[o] = -1;
                 runOwner[r] = -2;
+                continue;
+            }
+            // Lines that cross share a run one line thick for a few columns only (the fewer the
+            // steeper they cross); two traces that go on sharing one follow the same line, and
+            // the shorter ends.
+            const double one = std::max(owner.SingleMass(), sharer.SingleMass());
+            const double apart = std::max(0.02, std::fabs(owner.slope - sharer.slope));
+            const int longest = 2 + static_cast<int>(3 * (0.15 * one + 0.3) / apart);
+            if (std::max(owner.sharedColumns, sharer.sharedColumns) > longest) {
+                if (owner.Span() < sharer.Span()) {
+                    owner.alive = false;
+                    traceRun[o] = -1;
+                    traceRun[runSharer[r]] = static_cast<int>(r);
+                    runOwner[r] = runSharer[r];
+                } else {
+                    sharer.alive = false;
+                }
                 continue;
             }
             if (CrossingPoints(view, x, column[r], owner, sharer)) {
