@@ -275,24 +275,29 @@ double RowCentroid(const PlaneView& view, int x, int y, int widest)
     return sum > 0 ? moment / sum : 0.5 * (left + right);
 }
 
-// Points along run (column x) from the row after trace.lastRow in trace.direction, at the rows
-// where the line runs down the column. Returns how many it added.
-int AddVerticalPoints(const PlaneView& view, int x, const Run& run, Trace& trace)
+// Points along run (column x) from the row after lastRow in direction, at the rows where a
+// line of the given thickness runs down the column, onto out. Returns how many it added.
+int AddVerticalPoints(const PlaneView& view, int x, const Run& run, double thickness, int direction, int lastRow,
+                      Path& out)
 {
-    const int widest = static_cast<int>(std::ceil(2 * trace.thickness + 3));
+    const int widest = static_cast<int>(std::ceil(2 * thickness + 3));
     int added = 0;
-    const int from = trace.direction > 0 ? std::max(run.start, trace.lastRow + 1)
-                                         : std::min(run.end, trace.lastRow - 1);
-    const int to = trace.direction > 0 ? run.end : run.start;
-    for (int y = from; trace.direction > 0 ? y <= to : y >= to; y += trace.direction) {
+    const int from = direction > 0 ? std::max(run.start, lastRow + 1) : std::min(run.end, lastRow - 1);
+    const int to = direction > 0 ? run.end : run.start;
+    for (int y = from; direction > 0 ? y <= to : y >= to; y += direction) {
         const double cx = RowCentroid(view, x, y, widest);
         if (std::isnan(cx))
             continue;
-        trace.points.push_back(wxRealPoint(cx, y));
-        trace.masses.push_back(0);
+        out.push_back(wxRealPoint(cx, y));
         ++added;
     }
     return added;
+}
+
+void AddVerticalPoints(const PlaneView& view, int x, const Run& run, Trace& trace)
+{
+    AddVerticalPoints(view, x, run, trace.thickness, trace.direction, trace.lastRow, trace.points);
+    trace.masses.resize(trace.points.size(), 0);
 }
 
 // The slope at the end of a trace's part down the column, from how its last points move across
@@ -368,15 +373,18 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
         // steep, else away from the end nearer where it came in (a step from a flat part); the
         // rows from the trace's last point on.
         const double entry = std::clamp(trace.Predict(x), double(run.start), double(run.end));
-        Trace attempt = trace;
+        int direction;
         if (std::fabs(trace.slope) >= 1)
-            attempt.direction = trace.slope > 0 ? 1 : -1;
+            direction = trace.slope > 0 ? 1 : -1;
         else
-            attempt.direction = entry - run.start <= run.end - entry ? 1 : -1;
+            direction = entry - run.start <= run.end - entry ? 1 : -1;
         const int from = static_cast<int>(std::lround(trace.lastY));
-        attempt.lastRow = attempt.direction > 0 ? std::max(run.start - 1, from) : std::min(run.end + 1, from);
-        if (AddVerticalPoints(view, x, run, attempt) > 0) {
-            trace = std::move(attempt);
+        const int lastRow = direction > 0 ? std::max(run.start - 1, from) : std::min(run.end + 1, from);
+        Path down;
+        if (AddVerticalPoints(view, x, run, trace.thickness, direction, lastRow, down) > 0) {
+            trace.points.insert(trace.points.end(), down.begin(), down.end());
+            trace.masses.resize(trace.points.size(), 0);
+            trace.direction = direction;
             trace.vertical = true;
             trace.lastRow = trace.direction > 0 ? run.end : run.start;
             trace.lastColumn = x;
