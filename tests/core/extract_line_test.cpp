@@ -182,6 +182,7 @@ TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
         // A pick far from both gives the longest.
         const wxRealPoint nowhere(300, 20);
         EXPECT_EQ(extract::ChooseTrace(traces, &nowhere), traces.front());
+        EXPECT_TRUE(extract::ChooseTrace({}, &nowhere).empty());
         for (const auto& own : {std::make_pair(&a, &b), std::make_pair(&b, &a)}) {
             const wxRealPoint seed = (*own.first)[160];  // x = 100
             const extract::Path path = extract::ChooseTrace(traces, &seed);
@@ -459,7 +460,6 @@ TEST(ExtractLine, OrderAlongPathFollowsAShuffledLoop)
     ASSERT_TRUE(way == 1 || way == n - 1);
     for (int k = 1; k < n; ++k) EXPECT_EQ((shuffle[order[k]] - shuffle[order[k - 1]] + n) % n, way) << k;
     EXPECT_TRUE(extract::OrderAlongPath({}).empty());
-    EXPECT_TRUE(extract::ChooseTrace({}, nullptr).empty());
 }
 
 } // namespace
