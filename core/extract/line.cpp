@@ -361,6 +361,11 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
         trace.AddColumnPoint(x, run.centre, true, run.mass);
         return;
     }
+    // A run much thinner than the line is the round cap of a dash or a fragment: its centroid
+    // is the middle of the cap, off the line's course by the slope times the cap's length, so
+    // the trace goes on by its prediction there.
+    if (established && !trace.vertical && run.mass < 0.75 * trace.thickness)
+        return;
     if (!thick && !longRun) {
         trace.AddColumnPoint(x, run.centre, true, run.mass);
         const double sample = run.mass / std::sqrt(1 + trace.slope * trace.slope);
@@ -429,9 +434,28 @@ bool CrossingPoints(const PlaneView& view, int x, const Run& run, Trace& a, Trac
 void TrimStart(Trace& trace)
 {
     constexpr size_t kHead = 8;
+    const size_t head = std::min(kHead, trace.points.size());
+    // The slope there from the points after the head, where the trace runs on its own.
+    const size_t until = std::min(trace.points.size(), 2 * kHead);
+    double slope = 0;
+    if (until > head + 2) {
+        double mx = 0, my = 0;
+        for (size_t k = head; k < until; ++k) {
+            mx += trace.points[k].x;
+            my += trace.points[k].y;
+        }
+        mx /= until - head;
+        my /= until - head;
+        double sxx = 0, sxy = 0;
+        for (size_t k = head; k < until; ++k) {
+            sxx += (trace.points[k].x - mx) * (trace.points[k].x - mx);
+            sxy += (trace.points[k].x - mx) * (trace.points[k].y - my);
+        }
+        slope = sxx > 0 ? sxy / sxx : 0;
+    }
     size_t cut = 0;
-    for (size_t k = 0; k < std::min(kHead, trace.points.size()); ++k) {
-        if (trace.masses[k] > 1.5 * trace.thickness * std::sqrt(1 + trace.slope * trace.slope) + 1.0)
+    for (size_t k = 0; k < head; ++k) {
+        if (trace.masses[k] > 1.5 * trace.thickness * std::sqrt(1 + slope * slope) + 1.0)
             cut = k + 1;
     }
     if (cut > 0) {

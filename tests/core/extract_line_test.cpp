@@ -251,7 +251,8 @@ TEST(ExtractLine, GapsAreBridged)
     };
     const Case cases[] = {
         {"dashed 1 px", 1, dashed(1), false},  {"dashed 2 px", 2, dashed(2), false},
-        {"dashed 2 px JPEG", 2, dashed(2), true}, {"crossed by red 1 px", 1, crossed(1), false},
+        {"dashed 3 px", 3, dashed(3), false},  {"dashed 2 px JPEG", 2, dashed(2), true},
+        {"dashed 3 px JPEG", 3, dashed(3), true}, {"crossed by red 1 px", 1, crossed(1), false},
         {"crossed by red 3 px", 3, crossed(3), false},
     };
     for (const Case& c : cases) {
