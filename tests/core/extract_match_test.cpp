@@ -407,6 +407,23 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
     }
 }
 
+// On a chart without lines of the colour nothing is taken out: not the curves, not the rows of
+// markers, whichever colour is looked for.
+TEST(ExtractMatch, CurvesAndMarkersAreNoGridLines)
+{
+    const snapcharts::Chart chart = snapcharts::DrawChart(3);
+    const RegionMask region(Region(), chart.picture.GetSize());
+    for (const snapcharts::Colour colour : {snapcharts::kBlack, snapcharts::kRed, snapcharts::kBlue}) {
+        const MatchPlane plane =
+            Match(chart.picture, DistancePlane::Compute(chart.picture, ColourMode::Colour, ToWx(colour)), 20, region,
+                  GridDirections());
+        long left = 0;
+        for (uint8_t m : plane.match) left += m;
+        EXPECT_GT(left, 300);
+        EXPECT_EQ(left, plane.matchedPixels) << colour.r << "," << colour.g << "," << colour.b;
+    }
+}
+
 // How much of the colour each pixel holds: the colour itself, the paper, anti-aliased edges of
 // known cover, and another colour.
 TEST(ExtractMatch, WeightIsTheShareOfTheColour)
