@@ -301,8 +301,8 @@ TEST(ExtractRegion, PlotAreaOfTheCalibration)
 
 namespace {
 
-// A chart: a frame 2 pixels wide, grid lines 1 pixel wide every 40 pixels, and a curve 2 pixels
-// wide crossing the grid lines, drawn turned by degrees; the truth beside it in image positions.
+// A chart: a frame 2 pixels wide, grid lines (1 pixel wide unless told) every 40 pixels, and a
+// curve 2 pixels wide crossing the grid lines, drawn turned by degrees; the truth beside it in image positions.
 struct GridChart {
     wxImage picture;
     std::vector<wxRealPoint> curve;
@@ -310,7 +310,8 @@ struct GridChart {
     CalibrationSettings settings;
 };
 
-GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapcharts::Colour curveColour)
+GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapcharts::Colour curveColour,
+                        double gridWidth = 1)
 {
     const int width = 400, height = 300;
     TurnedDrawing drawing(width, height, degrees, wxRealPoint(200, 150));
@@ -318,7 +319,7 @@ GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapchart
     std::vector<std::vector<wxRealPoint>> lines;
     for (int x = 70; x <= 330; x += 40) lines.push_back({wxRealPoint(x, 20), wxRealPoint(x, 270)});
     for (int y = 60; y <= 230; y += 40) lines.push_back({wxRealPoint(30, y), wxRealPoint(370, y)});
-    for (const auto& line : lines) drawing.Polyline(line, 1, gridColour);
+    for (const auto& line : lines) drawing.Polyline(line, gridWidth, gridColour);
     const std::vector<wxRealPoint> frame{wxRealPoint(30, 20), wxRealPoint(370, 20), wxRealPoint(370, 270),
                                          wxRealPoint(30, 270), wxRealPoint(30, 20)};
     drawing.Polyline(frame, 2, gridColour);
@@ -333,6 +334,9 @@ GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapchart
         for (wxRealPoint& p : line) p = drawing.Turn(p);
         chart.gridLines.push_back(line);
     }
+    // Calibrated at the frame's corners: upright by two points, turned along the axes.
+    chart.settings.calibScreen = {wxRealPoint(30, 270), wxRealPoint(370, 20)};
+    chart.settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(10, 10)};
     chart.settings.axisKind = degrees != 0;
     chart.settings.axisPoints.threePoints = true;
     chart.settings.axisPoints.x1 = chart.settings.axisPoints.y1 = drawing.Turn(wxRealPoint(30, 270));
@@ -364,21 +368,35 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
         snapcharts::Colour grid, curve;
         double distance;
         bool jpeg;
+        bool plotArea;  // the region: the calibrated plot area, or the whole picture
+        double gridWidth = 1;
     } cases[] = {
-        {"grey grid, blue curve", 0, snapcharts::kGridGrey, snapcharts::kBlue, 20, false},
-        {"grey grid, blue curve, turned", 2, snapcharts::kGridGrey, snapcharts::kBlue, 20, false},
-        {"black grid, black curve", 0, snapcharts::kBlack, snapcharts::kBlack, 20, false},
-        {"black grid, black curve, turned", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false},
-        {"black grid, black curve, turned, JPEG", 2, snapcharts::kBlack, snapcharts::kBlack, 30, true},
+        {"grey grid, blue curve", 0, snapcharts::kGridGrey, snapcharts::kBlue, 20, false, false},
+        {"grey grid, blue curve, turned", 2, snapcharts::kGridGrey, snapcharts::kBlue, 20, false, false},
+        {"black grid, black curve", 0, snapcharts::kBlack, snapcharts::kBlack, 20, false, false},
+        {"black grid, black curve, plot area", 0, snapcharts::kBlack, snapcharts::kBlack, 20, false, true},
+        {"black grid, black curve, turned", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, false},
+        {"black grid, black curve, turned, plot area", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, true},
+        {"black grid, black curve, turned, JPEG", 2, snapcharts::kBlack, snapcharts::kBlack, 30, true, false},
+        {"black grid 3 pixels wide, black curve", 0, snapcharts::kBlack, snapcharts::kBlack, 20, false, false, 3},
+        {"black grid 3 pixels wide, black curve, turned", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, false, 3},
     };
     for (const auto& c : cases) {
-        const GridChart chart = DrawGridChart(c.degrees, c.grid, c.curve);
+        const GridChart chart = DrawGridChart(c.degrees, c.grid, c.curve, c.gridWidth);
         const wxImage picture = c.jpeg ? snapcharts::ThroughJpeg(chart.picture) : chart.picture;
-        const RegionMask region(Region(), picture.GetSize());
+        Region where;
+        if (c.plotArea)
+            where.include.push_back(PlotArea(chart.settings));
+        const RegionMask region(where, picture.GetSize());
         const DistancePlane distances = DistancePlane::Compute(picture, ColourMode::Colour, ToWx(c.curve));
         const MatchPlane plane = Match(picture, distances, c.distance, region, GridDirectionsOf(chart.settings));
-        ASSERT_EQ(plane.bounds, wxRect(0, 0, 400, 300)) << c.name;
-        EXPECT_EQ(plane.regionPixels, 400 * 300) << c.name;
+        if (c.plotArea) {
+            ASSERT_EQ(where.include[0].size(), 4u) << c.name;
+            EXPECT_NEAR(plane.regionPixels, 340 * 250, 340 + 250) << c.name;
+        } else {
+            ASSERT_EQ(plane.bounds, wxRect(0, 0, 400, 300)) << c.name;
+            EXPECT_EQ(plane.regionPixels, 400 * 300) << c.name;
+        }
 
         long stray = 0, kept = 0, onCurve = 0, lost = 0, left = 0;
         for (int y = 0; y < 300; ++y)
@@ -386,10 +404,14 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
                 const wxRealPoint p(x, y);
                 const bool match = plane.IsMatch(x, y);
                 left += match;
-                if (match && snapcharts::DistanceToPolyline(p, chart.curve) > 2.5)
+                // Beyond the curve's edge, only where the curve crosses a grid line may the
+                // line's pixels stay, within the line's width.
+                const bool onGridLine = DistanceToLines(p, chart.gridLines) <= c.gridWidth / 2 + 1;
+                if (match && snapcharts::DistanceToPolyline(p, chart.curve) > 2.5 + (onGridLine ? c.gridWidth : 0))
                     ++stray;
                 // What matches away from the grid lines is the curve, and stays.
-                if (distances.Matches(x, y, c.distance) && DistanceToLines(p, chart.gridLines) > 4) {
+                if (distances.Matches(x, y, c.distance) && region.Contains(x, y) &&
+                    DistanceToLines(p, chart.gridLines) > 4) {
                     ++onCurve;
                     kept += match;
                     lost += !match;
