@@ -76,9 +76,13 @@ public:
         const float vr = r - m_paper.r, vg = g - m_paper.g, vb = b - m_paper.b;
         const float t = std::clamp((vr * m_d.r + vg * m_d.g + vb * m_d.b) * m_inverse, 0.0f, 1.0f);
         const float er = vr - t * m_d.r, eg = vg - t * m_d.g, eb = vb - t * m_d.b;
-        if (er * er + eg * eg + eb * eb > m_far2)
+        const float off2 = er * er + eg * eg + eb * eb;
+        if (off2 > m_far2)
             return 0;
-        return static_cast<uint8_t>(t * 255.0f + 0.5f);
+        // Off the segment by a little (JPEG noise, a light grey of another hue) takes off its
+        // share twice over, so that a pale grid line weighs next to nothing.
+        const float share = t - 2.0f * std::sqrt(off2 * m_inverse);
+        return share <= 0 ? 0 : static_cast<uint8_t>(share * 255.0f + 0.5f);
     }
 
 private:
@@ -99,9 +103,10 @@ constexpr uint8_t kOnLineY = 16;
 constexpr uint8_t kRemove = 32;
 
 // Finding straight lines: a line position counts when a pixel within the window matches, or
-// the pixels there hold together at least this much of the colour (an anti-aliased line
-// whose ink is shared by two or three pixels none of which matches alone).
-constexpr int kInkHit = 153;
+// the pixels there hold together at least this much of the colour: an anti-aliased line whose
+// ink is shared by two or three pixels none of which matches alone, or the half-covered edge
+// of a frame line just outside the region.
+constexpr int kInkHit = 115;
 // A window holds at most four pixels, so a position that counts has a pixel of at least this.
 constexpr int kInkPixel = kInkHit / 4;
 // Gaps a line may have and still count as one (dashes of a crossing, JPEG noise).
@@ -362,35 +367,37 @@ public:
         });
     }
 
-    // Marks for removal the matching pixels of found lines, wherever what matches across the
-    // line there is no thicker than a grid line (else a curve or a marker crosses it, and stays).
+    // Marks for removal the pixels of found lines, wherever what matches across the line there
+    // is no thicker than a grid line (else a curve or a marker crosses it, and stays).
     void RemoveLines(const Lines& lines, const std::vector<Found>& found)
     {
         ForPositions(lines, found, [&](const Found& line, int u) {
             int from, to;
             lines.Window(line.offset, u, lines.removeRadius, from, to);
+            const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
             int top = -1, bottom = -1;
             for (int v = from; v <= to; ++v)
-                if (m_work[lines.Index(u, v)] & kMatched) {
+                if (matched(v)) {
                     if (top < 0)
                         top = v;
                     bottom = v;
                 }
-            if (top < 0)
-                return;
-            const auto extends = [&](int v) {
-                const long i = lines.Index(u, v);
-                return (m_work[i] & kMatched) && !(m_work[i] & lines.onOtherLine);
-            };
-            while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
-            while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
-            if (bottom - top + 1 > kThickest)
-                return;
-            for (int v = from; v <= to; ++v) {
-                const long i = lines.Index(u, v);
-                if (m_work[i] & kMatched)
-                    m_work[i] |= kRemove;
+            int first = from, last = to;
+            if (top >= 0) {
+                const auto extends = [&](int v) {
+                    return matched(v) && !(m_work[lines.Index(u, v)] & lines.onOtherLine);
+                };
+                while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
+                while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
+                if (bottom - top + 1 > kThickest)
+                    return;
             }
+            // With the anti-aliased edge on either side.
+            if (first > 0 && !matched(first - 1))
+                --first;
+            if (last + 1 < lines.breadth && !matched(last + 1))
+                ++last;
+            for (int v = first; v <= last; ++v) m_work[lines.Index(u, v)] |= kRemove;
         });
     }
 

@@ -398,7 +398,7 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
             EXPECT_EQ(plane.regionPixels, 400 * 300) << c.name;
         }
 
-        long stray = 0, kept = 0, onCurve = 0, lost = 0, left = 0;
+        long stray = 0, kept = 0, onCurve = 0, lost = 0, left = 0, inked = 0;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 400; ++x) {
                 const wxRealPoint p(x, y);
@@ -409,6 +409,10 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
                 const bool onGridLine = DistanceToLines(p, chart.gridLines) <= c.gridWidth / 2 + 1;
                 if (match && snapcharts::DistanceToPolyline(p, chart.curve) > 2.5 + (onGridLine ? c.gridWidth : 0))
                     ++stray;
+                // Nothing weighs away from the curve, neither the grid nor its edges.
+                if (region.Contains(x, y) && plane.Weight(x, y) > 40 &&
+                    snapcharts::DistanceToPolyline(p, chart.curve) > 2.5 + c.gridWidth)
+                    ++inked;
                 // What matches away from the grid lines is the curve, and stays.
                 if (distances.Matches(x, y, c.distance) && region.Contains(x, y) &&
                     DistanceToLines(p, chart.gridLines) > 4) {
@@ -417,9 +421,11 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
                     lost += !match;
                 }
             }
-        std::printf("%s: %ld pixels matched, %ld left, %ld stray; curve pixels away from the grid %ld, lost %ld\n",
-                    c.name, plane.matchedPixels, left, stray, onCurve, lost);
+        std::printf("%s: %ld pixels matched, %ld left, %ld stray, %ld weigh; curve pixels away from the grid %ld, "
+                    "lost %ld\n",
+                    c.name, plane.matchedPixels, left, stray, inked, onCurve, lost);
         EXPECT_EQ(stray, 0) << c.name;
+        EXPECT_EQ(inked, 0) << c.name;
         EXPECT_GT(onCurve, 500) << c.name;
         EXPECT_EQ(lost, 0) << c.name;
         if (c.grid.r == c.curve.r && c.grid.g == c.curve.g && c.grid.b == c.curve.b)
