@@ -197,12 +197,19 @@ TEST(ExtractRegion, MaskCountsTheArea)
     const Polygon triangle{wxRealPoint(3.3, 2.1), wxRealPoint(90.7, 10.4), wxRealPoint(20.2, 80.9)};
     const double triangleArea =
         std::fabs((90.7 - 3.3) * (80.9 - 2.1) - (20.2 - 3.3) * (10.4 - 2.1)) / 2;
+    // A five-pointed star drawn in one stroke: by the nonzero rule its middle is inside too, so
+    // it covers the ten-cornered outline of outer radius R and inner radius r.
+    Polygon star;
+    const double R = 40, r = R * std::sin(18 * M_PI / 180) / std::sin(126 * M_PI / 180);
+    for (int k = 0; k < 5; ++k)
+        star.push_back(wxRealPoint(60.3 + R * std::sin(k * 144 * M_PI / 180), 50.2 - R * std::cos(k * 144 * M_PI / 180)));
+    const double starArea = 5 * R * r * std::sin(36 * M_PI / 180);
     const struct {
         const char* name;
         Region region;
         double area;      // the exact area inside the picture
         double tolerance;  // pixels
-        wxRect bounds;
+        wxRect bounds;     // x = -1: the rectangle around the pixel middles InRegion finds inside
     } cases[] = {
         {"box", Region{{Box(wxRealPoint(10.2, 5.7), wxRealPoint(50.2, 25.7))}, {}}, 800, 0, wxRect(11, 6, 40, 20)},
         {"box drawn the other way", Region{{Box(wxRealPoint(50.2, 25.7), wxRealPoint(10.2, 5.7))}, {}}, 800, 0,
@@ -218,21 +225,26 @@ TEST(ExtractRegion, MaskCountsTheArea)
         {"whole picture but a strip", Region{{}, {Box(wxRealPoint(-5, -5), wxRealPoint(120, 50))}}, 120 * 50, 0,
          wxRect(0, 50, 120, 50)},
         {"box outside", Region{{Box(wxRealPoint(-30, -30), wxRealPoint(-10, -10))}, {}}, 0, 0, wxRect()},
+        {"star", Region{{star}, {}}, starArea, 0.02 * starArea, wxRect(-1, -1, 0, 0)},
     };
     const wxSize picture(120, 100);
     for (const auto& c : cases) {
         const RegionMask mask(c.region, picture);
         EXPECT_NEAR(mask.Count(), c.area, c.tolerance) << c.name;
-        EXPECT_EQ(mask.Bounds(), c.bounds) << c.name;
         // The mask and the rule for one point agree on every pixel middle.
         long count = 0, disagree = 0;
+        wxRect around;
         for (int y = -2; y < picture.y + 2; ++y)
             for (int x = -2; x < picture.x + 2; ++x) {
                 const bool inPicture = x >= 0 && y >= 0 && x < picture.x && y < picture.y;
                 const bool contains = mask.Contains(x, y);
+                const bool inside = inPicture && InRegion(c.region, wxRealPoint(x, y));
                 count += contains;
-                disagree += contains != (inPicture && InRegion(c.region, wxRealPoint(x, y)));
+                disagree += contains != inside;
+                if (inside)
+                    around = around.IsEmpty() ? wxRect(x, y, 1, 1) : around.Union(wxRect(x, y, 1, 1));
             }
+        EXPECT_EQ(mask.Bounds(), c.bounds.x == -1 ? around : c.bounds) << c.name;
         EXPECT_EQ(count, mask.Count()) << c.name;
         EXPECT_EQ(disagree, 0) << c.name;
     }
@@ -439,16 +451,20 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
 // markers, whichever colour is looked for.
 TEST(ExtractMatch, CurvesAndMarkersAreNoGridLines)
 {
+    EnsureJpeg();
     const snapcharts::Chart chart = snapcharts::DrawChart(3);
     const RegionMask region(Region(), chart.picture.GetSize());
-    for (const snapcharts::Colour colour : {snapcharts::kBlack, snapcharts::kRed, snapcharts::kBlue}) {
-        const MatchPlane plane =
-            Match(chart.picture, DistancePlane::Compute(chart.picture, ColourMode::Colour, ToWx(colour)), 20, region,
-                  GridDirections());
-        long left = 0;
-        for (uint8_t m : plane.match) left += m;
-        EXPECT_GT(left, 300);
-        EXPECT_EQ(left, plane.matchedPixels) << colour.r << "," << colour.g << "," << colour.b;
+    for (const bool jpeg : {false, true}) {
+        const wxImage picture = jpeg ? snapcharts::ThroughJpeg(chart.picture) : chart.picture;
+        for (const snapcharts::Colour colour : {snapcharts::kBlack, snapcharts::kRed, snapcharts::kBlue}) {
+            const MatchPlane plane = Match(picture, DistancePlane::Compute(picture, ColourMode::Colour, ToWx(colour)),
+                                           jpeg ? 30 : 20, region, GridDirections());
+            long left = 0;
+            for (uint8_t m : plane.match) left += m;
+            EXPECT_GT(left, 300);
+            EXPECT_EQ(left, plane.matchedPixels)
+                << colour.r << "," << colour.g << "," << colour.b << (jpeg ? " JPEG" : "");
+        }
     }
 }
 
