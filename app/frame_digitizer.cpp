@@ -1,8 +1,9 @@
-// Digitizing commands: Import Image, New Calibration, Add and Delete Package (Export Data is in
-// frame_export.cpp).
+// Digitizing commands: Import Image, New Calibration, Add and Delete Package, Extract
+// Automatically and Order Along Path (Export Data is in frame_export.cpp).
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "app/extractpanel.h"
 #include "app/recentplaces.h"
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
@@ -65,4 +66,22 @@ void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
         return;
     // No package is selected afterwards: the package controls show neutral values.
     m_canvas->DeletePackage(index);
+}
+
+void TolvekDigitizerFrame::OnExtractAutomatically(wxCommandEvent&)
+{
+    m_canvas->SetExtraction(m_extraction.get());
+    m_extractPanel->ShowState();
+    m_extractPanel->Show();
+    m_canvasPanel->Layout();
+}
+
+void TolvekDigitizerFrame::OnOrderAlongPath(wxCommandEvent&)
+{
+    GetDocument().OrderAlongPath(GetDocument().SelectedPackage());
+}
+
+void TolvekDigitizerFrame::OnCanvasExtractionTool(wxCommandEvent&)
+{
+    m_extractPanel->ShowState();
 }

@@ -19,6 +19,8 @@ GUIPanel::~GUIPanel()
 {
     // The magnifier draws through the canvas: it goes first.
     delete m_magnifier;
+    if (m_extraction)
+        m_extraction->RemoveListener(this);
     m_doc->RemoveListener(this);
 }
 
@@ -53,6 +55,10 @@ void GUIPanel::Reset()
     m_mouseY = 0.0;
     m_zoom = 1.0;
     m_zoomAnchored = false;
+    // A region half drawn belongs to the project that goes.
+    m_extractionTool = ExtractionTool::None;
+    m_regionDraft.clear();
+    m_boxDragging = false;
     m_doc->Reset();
     m_bitmap = wxBitmap();
     ++m_bitmapGeneration;
