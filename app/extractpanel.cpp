@@ -207,12 +207,3 @@ void ExtractPanel::OnAddMode(wxCommandEvent&)
 {
     m_session.SetReplace(m_addModeChoice->GetSelection() == 0);
 }
-
-void ExtractPanel::OnClose(wxCommandEvent&)
-{
-    // The preview goes with the panel; the session keeps its choices for the next opening.
-    m_canvas.SetExtractionTool(ExtractionTool::None);
-    Hide();
-    m_canvas.SetExtraction(nullptr);
-    GetParent()->Layout();
-}

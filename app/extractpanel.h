@@ -36,7 +36,6 @@ protected:
     void OnFind(wxCommandEvent& event) override;
     void OnAddToPackage(wxCommandEvent& event) override;
     void OnAddMode(wxCommandEvent& event) override;
-    void OnClose(wxCommandEvent& event) override;
 
 private:
     ExtractionSession& m_session;

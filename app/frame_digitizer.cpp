@@ -1,5 +1,8 @@
 // Digitizing commands: Import Image, New Calibration, Add and Delete Package, Extract
 // Automatically and Order Along Path (Export Data is in frame_export.cpp).
+#include <algorithm>
+
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
@@ -72,7 +75,30 @@ void TolvekDigitizerFrame::OnExtractAutomatically(wxCommandEvent&)
 {
     m_canvas->SetExtraction(m_extraction.get());
     m_extractPanel->ShowState();
+    if (m_extractPanel->IsShown())
+        return;
+    // The window grows by the panel's width where the screen has room, so that the canvas
+    // keeps its own.
+    if (!IsMaximized() && !IsFullScreen()) {
+        const wxRect screen = wxDisplay(this).GetClientArea();
+        const wxRect now = GetRect();
+        const int width = std::min(now.width + m_extractPanel->GetMinSize().x, screen.width);
+        m_grownForPanel = std::max(0, width - now.width);
+        if (m_grownForPanel > 0)
+            SetSize(std::max(screen.x, std::min(now.x, screen.GetRight() + 1 - width)), now.y, width, now.height);
+    }
     m_extractPanel->Show();
+    m_canvasPanel->Layout();
+}
+
+void TolvekDigitizerFrame::OnCloseExtractPanel(wxCommandEvent&)
+{
+    m_canvas->SetExtractionTool(ExtractionTool::None);
+    m_canvas->SetExtraction(nullptr);
+    m_extractPanel->Hide();
+    if (m_grownForPanel > 0 && !IsMaximized() && !IsFullScreen())
+        SetSize(GetSize().x - m_grownForPanel, GetSize().y);
+    m_grownForPanel = 0;
     m_canvasPanel->Layout();
 }
 

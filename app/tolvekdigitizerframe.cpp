@@ -173,6 +173,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     m_extractPanel->Hide();
     m_canvasPanel->GetSizer()->Insert(1, m_extractPanel, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
     Bind(EVT_CANVAS_EXTRACTION_TOOL, &TolvekDigitizerFrame::OnCanvasExtractionTool, this);
+    m_extractPanel->m_closeButton->Bind(wxEVT_BUTTON, &TolvekDigitizerFrame::OnCloseExtractPanel, this);
     ResetProject();
 }
 

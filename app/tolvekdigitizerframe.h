@@ -156,6 +156,10 @@ private:
     ExtractPanel* m_extractPanel = nullptr;
     // The canvas ended its extraction tool by itself: the panel shows it released.
     void OnCanvasExtractionTool(wxCommandEvent& event);
+    // The panel's Close: the panel and its preview go, the session keeps its choices.
+    void OnCloseExtractPanel(wxCommandEvent& event);
+    // How much wider the window was made to show the panel beside the canvas.
+    int m_grownForPanel = 0;
     // The project at path becomes the first of the recent projects.
     void NoteRecentProject(const wxString& path);
     // Files dropped on the window are opened as OpenFile opens them.

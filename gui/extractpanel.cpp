@@ -1,10 +1,13 @@
 #include "gui/extractpanel.h"
 
+#include <algorithm>
+
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
 ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "extractpanel")
+    : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL, "extractpanel")
 {
     wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
     auto label = [this](const wxString& text) { return new wxStaticText(this, wxID_ANY, text); };
@@ -18,13 +21,13 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     // COLOUR
     wxStaticBoxSizer* colourSizer = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "COLOUR"), wxVERTICAL);
     wxFlexGridSizer* colourGrid = twoColumns();
-    m_pickColourButton = new wxToggleButton(this, wxID_ANY, "Pick from Picture");
+    m_pickColourButton = new wxToggleButton(this, wxID_ANY, "Pick from Picture", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     colourGrid->Add(m_pickColourButton, 0, wxEXPAND);
     m_colourSwatch = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(40, -1), wxBORDER_SIMPLE);
     colourGrid->Add(m_colourSwatch, 0, wxEXPAND);
-    m_packageColourButton = new wxButton(this, wxID_ANY, "Package Colour");
+    m_packageColourButton = new wxButton(this, wxID_ANY, "Package Colour", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     colourGrid->Add(m_packageColourButton, 0, wxEXPAND);
-    m_darkPixelsButton = new wxButton(this, wxID_ANY, "Dark Pixels");
+    m_darkPixelsButton = new wxButton(this, wxID_ANY, "Dark Pixels", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     colourGrid->Add(m_darkPixelsButton, 0, wxEXPAND);
     colourSizer->Add(colourGrid, 0, wxEXPAND | wxALL, 3);
     m_distanceLabel = label("Distance (Delta E)");
@@ -37,16 +40,16 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     // REGION
     wxStaticBoxSizer* regionSizer = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "REGION"), wxVERTICAL);
     wxFlexGridSizer* regionGrid = twoColumns();
-    m_plotAreaButton = new wxButton(this, wxID_ANY, "Plot Area");
+    m_plotAreaButton = new wxButton(this, wxID_ANY, "Plot Area", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_plotAreaButton, 0, wxEXPAND);
     regionGrid->AddSpacer(0);
-    m_boxButton = new wxToggleButton(this, wxID_ANY, "Box");
+    m_boxButton = new wxToggleButton(this, wxID_ANY, "Box", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_boxButton, 0, wxEXPAND);
-    m_polygonButton = new wxToggleButton(this, wxID_ANY, "Polygon");
+    m_polygonButton = new wxToggleButton(this, wxID_ANY, "Polygon", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_polygonButton, 0, wxEXPAND);
-    m_leaveOutBoxButton = new wxToggleButton(this, wxID_ANY, "Leave Out Box");
+    m_leaveOutBoxButton = new wxToggleButton(this, wxID_ANY, "Leave Out Box", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_leaveOutBoxButton, 0, wxEXPAND);
-    m_leaveOutPolygonButton = new wxToggleButton(this, wxID_ANY, "Leave Out Polygon");
+    m_leaveOutPolygonButton = new wxToggleButton(this, wxID_ANY, "Leave Out Polygon", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_leaveOutPolygonButton, 0, wxEXPAND);
     regionSizer->Add(regionGrid, 0, wxEXPAND | wxALL, 3);
     panelSizer->Add(regionSizer, 0, wxEXPAND | wxALL, 3);
@@ -88,9 +91,9 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
 
     // Actions
     wxFlexGridSizer* actionGrid = twoColumns();
-    m_findButton = new wxButton(this, wxID_ANY, "Find");
+    m_findButton = new wxButton(this, wxID_ANY, "Find", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     actionGrid->Add(m_findButton, 0, wxEXPAND);
-    m_addButton = new wxButton(this, wxID_ANY, "Add to Package");
+    m_addButton = new wxButton(this, wxID_ANY, "Add to Package", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     actionGrid->Add(m_addButton, 0, wxEXPAND);
     panelSizer->Add(actionGrid, 0, wxEXPAND | wxALL, 3);
     wxArrayString modes;
@@ -102,12 +105,15 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     m_messageText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(220, 50),
                                      wxST_NO_AUTORESIZE);
     panelSizer->Add(m_messageText, 0, wxEXPAND | wxALL, 3);
-    m_closeButton = new wxButton(this, wxID_ANY, "Close");
+    m_closeButton = new wxButton(this, wxID_ANY, "Close", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     panelSizer->Add(m_closeButton, 0, wxALIGN_RIGHT | wxALL, 3);
 
     SetSizer(panelSizer);
-    Layout();
-    panelSizer->Fit(this);
+    // The controls' width and a scroll bar beside them; any height.
+    const int width = panelSizer->GetMinSize().x + std::max(16, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    SetMinSize(wxSize(width, 100));
+    SetScrollRate(0, 10);
+    FitInside();
 
     m_pickColourButton->Bind(wxEVT_TOGGLEBUTTON, &ExtractPanelBase::OnPickColour, this);
     m_packageColourButton->Bind(wxEVT_BUTTON, &ExtractPanelBase::OnPackageColour, this);

@@ -1,11 +1,13 @@
 // Builder-style base class of the Extract Automatically panel beside the canvas: it creates the
 // controls and binds their events to virtual handlers whose bodies only skip. The logic lives in
-// ExtractPanel (app/extractpanel.h).
+// ExtractPanel (app/extractpanel.h). The panel is as wide as its controls and scrolls up and
+// down where the window is not tall enough for them.
 #pragma once
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -13,7 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-class ExtractPanelBase : public wxPanel
+class ExtractPanelBase : public wxScrolled<wxPanel>
 {
 public:
     explicit ExtractPanelBase(wxWindow* parent, wxWindowID id = wxID_ANY);
