@@ -58,6 +58,7 @@ void ExtractPanel::ShowState()
     m_distanceSlider->SetValue(static_cast<int>(std::lround(m_session.Distance())));
     m_distanceSlider->Enable(colour);
     m_distanceLabel->Enable(colour);
+    m_distanceLabel->SetLabel(wxString::FromUTF8("Distance (\u0394E): ") << m_distanceSlider->GetValue());
 
     m_plotAreaButton->Enable(picture);
     m_boxButton->SetValue(tool == ExtractionTool::Box);

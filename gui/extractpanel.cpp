@@ -18,6 +18,18 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
         return grid;
     };
 
+    // The title with Close beside it, and the message line under them: what the last action did.
+    wxBoxSizer* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    wxStaticText* title = label("Extract Automatically");
+    title->SetFont(title->GetFont().Bold());
+    titleRow->Add(title, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
+    m_closeButton = new wxButton(this, wxID_ANY, "Close", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    titleRow->Add(m_closeButton, 0);
+    panelSizer->Add(titleRow, 0, wxEXPAND | wxALL, 3);
+    m_messageText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 36),
+                                     wxST_NO_AUTORESIZE);
+    panelSizer->Add(m_messageText, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+
     // COLOUR
     wxStaticBoxSizer* colourSizer = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "COLOUR"), wxVERTICAL);
     wxFlexGridSizer* colourGrid = twoColumns();
@@ -30,10 +42,10 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     m_darkPixelsButton = new wxButton(this, wxID_ANY, "Dark Pixels", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     colourGrid->Add(m_darkPixelsButton, 0, wxEXPAND);
     colourSizer->Add(colourGrid, 0, wxEXPAND | wxALL, 3);
-    m_distanceLabel = label("Distance (Delta E)");
+    m_distanceLabel = label(wxString::FromUTF8("Distance (\u0394E): 20"));
     colourSizer->Add(m_distanceLabel, 0, wxLEFT | wxRIGHT | wxTOP, 3);
     m_distanceSlider = new wxSlider(this, wxID_ANY, 20, 1, 100, wxDefaultPosition, wxDefaultSize,
-                                    wxSL_HORIZONTAL | wxSL_VALUE_LABEL);
+                                    wxSL_HORIZONTAL);
     colourSizer->Add(m_distanceSlider, 0, wxEXPAND | wxALL, 3);
     panelSizer->Add(colourSizer, 0, wxEXPAND | wxALL, 3);
 
@@ -102,11 +114,6 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     m_addModeChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, modes);
     m_addModeChoice->SetSelection(0);
     panelSizer->Add(m_addModeChoice, 0, wxEXPAND | wxALL, 3);
-    m_messageText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(220, 50),
-                                     wxST_NO_AUTORESIZE);
-    panelSizer->Add(m_messageText, 0, wxEXPAND | wxALL, 3);
-    m_closeButton = new wxButton(this, wxID_ANY, "Close", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    panelSizer->Add(m_closeButton, 0, wxALIGN_RIGHT | wxALL, 3);
 
     SetSizer(panelSizer);
     // The controls' width and a scroll bar beside them; any height.
