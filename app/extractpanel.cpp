@@ -44,7 +44,8 @@ void ExtractPanel::ShowPackageChoice()
 
 void ExtractPanel::ShowState()
 {
-    const bool picture = m_session.ShownPicture().IsOk();
+    // The document's picture, not the session's turned copy, which is made only once asked for.
+    const bool picture = m_doc.Picture().IsOk();
     const bool package = m_doc.Package(m_doc.SelectedPackage()) != nullptr;
     const bool colour = m_session.ColourSource() != ExtractionSession::Source::None;
     const ExtractionTool tool = m_canvas.GetExtractionTool();
@@ -165,8 +166,21 @@ bool ExtractPanel::ApplySampling()
 
 void ExtractPanel::OnSampling(wxCommandEvent&)
 {
-    if (!ApplySampling())
+    // At X of package starts with the first other package that has points.
+    const bool atPackage = m_atPackageRadio->GetValue();
+    if (atPackage && m_atPackageChoice->GetSelection() == wxNOT_FOUND) {
+        const std::vector<DataPackage>& packages = m_doc.Packages();
+        for (int i = 0; i < static_cast<int>(packages.size()); ++i)
+            if (i != m_doc.SelectedPackage() && !packages[i].realPoints.empty()) {
+                m_atPackageChoice->SetSelection(i);
+                break;
+            }
+    }
+    if (!ApplySampling()) {
         ShowState();
+        if (atPackage)
+            m_messageText->SetLabel("No other package has points to take the X values of.");
+    }
 }
 
 void ExtractPanel::OnEveryPixels(wxSpinEvent&)

@@ -110,6 +110,7 @@ void GUIPanel::SetExtractionTool(ExtractionTool tool)
     SetCursor(cross ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
     if (hadDraft)
         Refresh();
+    UpdateMagnifier();
 }
 
 void GUIPanel::EndExtractionTool()

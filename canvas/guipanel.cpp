@@ -27,6 +27,9 @@ GUIPanel::~GUIPanel()
 void GUIPanel::OnDocumentChanged(const DocumentChange& change)
 {
     if (change.what & DocumentChange::Picture) {
+        // A box or polygon half drawn lies on the picture as it was.
+        if (m_extractionTool != ExtractionTool::None)
+            EndExtractionTool();
         if (m_doc->Picture().IsOk()) {
             RebuildBitmap();
         } else if (m_bitmap.IsOk()) {

@@ -165,7 +165,11 @@ bool GUIPanel::IsMagnifierShown() const
 
 void GUIPanel::UpdateMagnifier()
 {
-    const bool wanted = (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating()) && m_mouseInside &&
+    // It also shows while a colour is being picked for the extraction, a pixel of a thin line being
+    // hard to hit without it.
+    const bool wanted = (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ||
+                         m_extractionTool == ExtractionTool::PickColour) &&
+                        m_mouseInside &&
                         IsShownOnScreen();
     if (!wanted) {
         if (m_magnifier && m_magnifier->IsShown())

@@ -239,6 +239,18 @@ TEST_F(ExtractPanelTest, APickedColourFindsTheCurveAndAddToPackageIsOneUndoableS
 
     SendMenu(frame, wxID_UNDO);
     EXPECT_TRUE(Package().screenPoints.empty());
+
+    // Found again and added twice: replacing the points in the region keeps one copy, adding to
+    // them doubles it, and one Undo takes the addition back.
+    for (int mode : {0, 0, 1}) {
+        Panel().m_addModeChoice->SetSelection(mode);
+        SendCommand(Panel().m_addModeChoice, wxEVT_CHOICE, mode);
+        Button(Panel().m_findButton);
+        Button(Panel().m_addButton);
+    }
+    EXPECT_EQ(Package().screenPoints.size(), 2 * found.size());
+    SendMenu(frame, wxID_UNDO);
+    EXPECT_EQ(Package().screenPoints.size(), found.size());
 }
 
 TEST_F(ExtractPanelTest, MarkersAreFoundWithTheSizeOfTheMarkerClicked)
@@ -385,6 +397,12 @@ TEST_F(ExtractPanelTest, ThePanelResetsWhenTheDocumentChangesUnderIt)
          [](ExtractPanelTest& t) {
              wxTEST_DIALOG(SendMenu(t.Frame(), FrameTestAccess::fileMenu(*t.Frame())->FindItem("New Project")),
                            wxExpectModal<wxMessageDialog>(wxNO));
+         }},
+        {"Open Project", true,
+         [](ExtractPanelTest& t) {
+             TempDir dir;
+             ASSERT_TRUE(t.Frame()->WriteProjectArchive(dir.File("chart.tdp")));
+             ASSERT_TRUE(t.Frame()->OpenProjectFile(dir.File("chart.tdp")));
          }},
         {"Import Image", true,
          [](ExtractPanelTest& t) {
