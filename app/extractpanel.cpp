@@ -1,9 +1,9 @@
 #include "app/extractpanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "canvas/guipanel.h"
-#include <algorithm>
 
 ExtractPanel::ExtractPanel(wxWindow* parent, ExtractionSession& session, GUIPanel& canvas)
     : ExtractPanelBase(parent), m_session(session), m_canvas(canvas), m_doc(canvas.GetDocument())
@@ -131,10 +131,10 @@ void ExtractPanel::OnRegionTool(wxCommandEvent& event)
     ExtractionTool tool = ExtractionTool::None;
     if (event.IsChecked()) {
         const wxObject* button = event.GetEventObject();
-        tool = button == m_boxButton             ? ExtractionTool::Box
-               : button == m_polygonButton       ? ExtractionTool::Polygon
-               : button == m_leaveOutBoxButton   ? ExtractionTool::LeaveOutBox
-                                                 : ExtractionTool::LeaveOutPolygon;
+        tool = button == m_boxButton           ? ExtractionTool::Box
+               : button == m_polygonButton     ? ExtractionTool::Polygon
+               : button == m_leaveOutBoxButton ? ExtractionTool::LeaveOutBox
+                                               : ExtractionTool::LeaveOutPolygon;
     }
     m_canvas.SetExtractionTool(tool);
     ShowState();
@@ -148,7 +148,8 @@ void ExtractPanel::OnKind(wxCommandEvent&)
 bool ExtractPanel::ApplySampling()
 {
     if (m_atPackageRadio->GetValue())
-        return m_atPackageChoice->GetSelection() != wxNOT_FOUND && m_session.SampleAtPackage(m_atPackageChoice->GetSelection());
+        return m_atPackageChoice->GetSelection() != wxNOT_FOUND &&
+               m_session.SampleAtPackage(m_atPackageChoice->GetSelection());
     extract::Sampling sampling;
     if (m_realStepRadio->GetValue()) {
         double step = 0;

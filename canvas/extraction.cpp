@@ -18,11 +18,12 @@
 
 wxDEFINE_EVENT(EVT_CANVAS_EXTRACTION_TOOL, wxCommandEvent);
 
-namespace {
+namespace
+{
 
 // Found points: crosses of this half size and pen width, in window pixels at every zoom.
-constexpr double kCrossHalf = 5.0;
-constexpr double kCrossPen = 2.0;
+constexpr double kCrossHalf = 3.5;
+constexpr double kCrossPen = 1.5;
 // Region outlines, window pixels wide.
 constexpr double kOutlinePen = 2.0;
 // A box smaller than this (image pixels) on either side is taken as a click, not a box.
@@ -74,7 +75,7 @@ void StrokePolygon(wxGraphicsContext& gc, const extract::Polygon& polygon, bool 
     gc.StrokePath(path);
 }
 
-} // namespace
+}  // namespace
 
 const wxColour& GUIPanel::TintColour()
 {
@@ -106,7 +107,8 @@ void GUIPanel::SetExtractionTool(ExtractionTool tool)
     m_boxDragging = false;
     if (HasCapture() && m_dragRow < 0 && !m_panning)
         ReleaseMouse();
-    const bool cross = tool != ExtractionTool::None || m_pickMode || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating();
+    const bool cross =
+        tool != ExtractionTool::None || m_pickMode || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating();
     SetCursor(cross ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
     if (hadDraft)
         Refresh();
@@ -149,41 +151,42 @@ bool GUIPanel::ExtractionLeftUp(const wxRealPoint& image)
     if (m_extractionTool == ExtractionTool::None || !m_extraction)
         return false;
     switch (m_extractionTool) {
-    case ExtractionTool::PickColour:
-        // The colour of the pixel as shown; off the picture nothing is picked and the tool stays.
-        if (IsOnPicture(image.x, image.y) && m_extraction->PickColour(image.x, image.y))
-            EndExtractionTool();
-        break;
-    case ExtractionTool::Box:
-    case ExtractionTool::LeaveOutBox: {
-        if (!m_boxDragging || m_regionDraft.empty())
+        case ExtractionTool::PickColour:
+            // The colour of the pixel as shown; off the picture nothing is picked and the tool stays.
+            if (IsOnPicture(image.x, image.y) && m_extraction->PickColour(image.x, image.y))
+                EndExtractionTool();
             break;
-        const wxRealPoint from = m_regionDraft.front();
-        const bool include = m_extractionTool == ExtractionTool::Box;
-        m_boxDragging = false;
-        m_regionDraft.clear();
-        if (HasCapture())
-            ReleaseMouse();
-        if (std::abs(image.x - from.x) < kSmallestBox || std::abs(image.y - from.y) < kSmallestBox) {
-            Refresh();
+        case ExtractionTool::Box:
+        case ExtractionTool::LeaveOutBox: {
+            if (!m_boxDragging || m_regionDraft.empty())
+                break;
+            const wxRealPoint from = m_regionDraft.front();
+            const bool include = m_extractionTool == ExtractionTool::Box;
+            m_boxDragging = false;
+            m_regionDraft.clear();
+            if (HasCapture())
+                ReleaseMouse();
+            if (std::abs(image.x - from.x) < kSmallestBox || std::abs(image.y - from.y) < kSmallestBox) {
+                Refresh();
+                break;
+            }
+            EndExtractionTool();
+            if (include)
+                m_extraction->AddInclude(extract::Box(from, image));
+            else
+                m_extraction->AddExclude(extract::Box(from, image));
             break;
         }
-        EndExtractionTool();
-        if (include)
-            m_extraction->AddInclude(extract::Box(from, image));
-        else
-            m_extraction->AddExclude(extract::Box(from, image));
-        break;
-    }
-    case ExtractionTool::Polygon:
-    case ExtractionTool::LeaveOutPolygon:
-        // A corner; the second press of a double click lands on the corner just made.
-        if (m_regionDraft.empty() || std::hypot(image.x - m_regionDraft.back().x, image.y - m_regionDraft.back().y) >= 1.0)
-            m_regionDraft.push_back(image);
-        Refresh();
-        break;
-    case ExtractionTool::None:
-        break;
+        case ExtractionTool::Polygon:
+        case ExtractionTool::LeaveOutPolygon:
+            // A corner; the second press of a double click lands on the corner just made.
+            if (m_regionDraft.empty() ||
+                std::hypot(image.x - m_regionDraft.back().x, image.y - m_regionDraft.back().y) >= 1.0)
+                m_regionDraft.push_back(image);
+            Refresh();
+            break;
+        case ExtractionTool::None:
+            break;
     }
     return true;
 }

@@ -1,10 +1,10 @@
 #include "gui/extractpanel.h"
 
-#include <algorithm>
-
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+
+#include <algorithm>
 
 ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     : wxScrolled<wxPanel>(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL, "extractpanel")
@@ -26,26 +26,27 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     m_closeButton = new wxButton(this, wxID_ANY, "Close", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     titleRow->Add(m_closeButton, 0);
     panelSizer->Add(titleRow, 0, wxEXPAND | wxALL, 3);
-    m_messageText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 36),
-                                     wxST_NO_AUTORESIZE);
+    m_messageText =
+        new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 36), wxST_NO_AUTORESIZE);
     panelSizer->Add(m_messageText, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     // COLOUR
     wxStaticBoxSizer* colourSizer = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "COLOUR"), wxVERTICAL);
     wxFlexGridSizer* colourGrid = twoColumns();
-    m_pickColourButton = new wxToggleButton(this, wxID_ANY, "Pick from Picture", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_pickColourButton =
+        new wxToggleButton(this, wxID_ANY, "Pick from Picture", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     colourGrid->Add(m_pickColourButton, 0, wxEXPAND);
     m_colourSwatch = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(40, -1), wxBORDER_SIMPLE);
     colourGrid->Add(m_colourSwatch, 0, wxEXPAND);
-    m_packageColourButton = new wxButton(this, wxID_ANY, "Package Colour", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_packageColourButton =
+        new wxButton(this, wxID_ANY, "Package Colour", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     colourGrid->Add(m_packageColourButton, 0, wxEXPAND);
     m_darkPixelsButton = new wxButton(this, wxID_ANY, "Dark Pixels", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     colourGrid->Add(m_darkPixelsButton, 0, wxEXPAND);
     colourSizer->Add(colourGrid, 0, wxEXPAND | wxALL, 3);
     m_distanceLabel = label(wxString::FromUTF8("Distance (\u0394E): 20"));
     colourSizer->Add(m_distanceLabel, 0, wxLEFT | wxRIGHT | wxTOP, 3);
-    m_distanceSlider = new wxSlider(this, wxID_ANY, 20, 1, 100, wxDefaultPosition, wxDefaultSize,
-                                    wxSL_HORIZONTAL);
+    m_distanceSlider = new wxSlider(this, wxID_ANY, 20, 1, 100, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
     colourSizer->Add(m_distanceSlider, 0, wxEXPAND | wxALL, 3);
     panelSizer->Add(colourSizer, 0, wxEXPAND | wxALL, 3);
 
@@ -59,9 +60,11 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     regionGrid->Add(m_boxButton, 0, wxEXPAND);
     m_polygonButton = new wxToggleButton(this, wxID_ANY, "Polygon", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_polygonButton, 0, wxEXPAND);
-    m_leaveOutBoxButton = new wxToggleButton(this, wxID_ANY, "Leave Out Box", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_leaveOutBoxButton =
+        new wxToggleButton(this, wxID_ANY, "Leave Out Box", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_leaveOutBoxButton, 0, wxEXPAND);
-    m_leaveOutPolygonButton = new wxToggleButton(this, wxID_ANY, "Leave Out Polygon", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_leaveOutPolygonButton =
+        new wxToggleButton(this, wxID_ANY, "Leave Out Polygon", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     regionGrid->Add(m_leaveOutPolygonButton, 0, wxEXPAND);
     regionSizer->Add(regionGrid, 0, wxEXPAND | wxALL, 3);
     panelSizer->Add(regionSizer, 0, wxEXPAND | wxALL, 3);
@@ -76,11 +79,11 @@ ExtractPanelBase::ExtractPanelBase(wxWindow* parent, wxWindowID id)
     findSizer->Add(kindRow, 0, wxALL, 3);
 
     wxFlexGridSizer* samplingGrid = twoColumns();
-    m_everyPixelsRadio = new wxRadioButton(this, wxID_ANY, "Every N pixels", wxDefaultPosition, wxDefaultSize,
-                                           wxRB_GROUP);
+    m_everyPixelsRadio =
+        new wxRadioButton(this, wxID_ANY, "Every N pixels", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     samplingGrid->Add(m_everyPixelsRadio, 0, wxALIGN_CENTER_VERTICAL);
-    m_everyPixelsSpin = new wxSpinCtrl(this, wxID_ANY, "5", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1,
-                                       1000, 5);
+    m_everyPixelsSpin =
+        new wxSpinCtrl(this, wxID_ANY, "5", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 5);
     samplingGrid->Add(m_everyPixelsSpin, 0, wxEXPAND);
     m_realStepRadio = new wxRadioButton(this, wxID_ANY, "Step in X");
     samplingGrid->Add(m_realStepRadio, 0, wxALIGN_CENTER_VERTICAL);

@@ -7,8 +7,8 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
-#include <wx/scrolwin.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>

@@ -70,8 +70,9 @@ std::string LargestDifference(const wxImage& a, const wxImage& b, int* largest)
     std::string where;
     for (int y = 0; y < a.GetHeight(); ++y)
         for (int x = 0; x < a.GetWidth(); ++x) {
-            const int d = std::max({std::abs(a.GetRed(x, y) - b.GetRed(x, y)), std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)),
-                                    std::abs(a.GetBlue(x, y) - b.GetBlue(x, y))});
+            const int d =
+                std::max({std::abs(a.GetRed(x, y) - b.GetRed(x, y)), std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)),
+                          std::abs(a.GetBlue(x, y) - b.GetBlue(x, y))});
             if (d > *largest) {
                 *largest = d;
                 where = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
@@ -467,4 +468,4 @@ TEST_F(ExtractPanelTest, OrderAlongPathOrdersAShuffledLoop)
     EXPECT_NEAR(Package().screenPoints[0].x, shuffled[0].x, 1e-9);
 }
 
-} // namespace
+}  // namespace
