@@ -379,10 +379,8 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
     const CalibrationSettings& settings = m_doc->Settings();
     // The extraction's colour differences and region are made, when first asked for, here on
     // this thread; the bands only read them.
-    if (m_extraction) {
-        m_extraction->Distances();
-        m_extraction->Mask();
-    }
+    const extract::DistancePlane* tintPlane = TintPlane();
+    const extract::RegionMask* tintMask = tintPlane ? &m_extraction->Mask() : nullptr;
     const bool overlay = HasExtractionOverlay();
     for (const wxRect& rect : rects) {
         shapes.Collect(*m_doc, place, rect, buffers.workers);
@@ -397,7 +395,8 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
                 return;
             scene::DrawBackground(part, place, window, background);
             buffers.picture.Draw(part, zoom, scroll.x, scroll.y);
-            DrawTint(part, zoom, scroll);
+            if (tintPlane)
+                DrawTint(part, zoom, scroll, *tintPlane, *tintMask);
             scene::DrawGrid(part, place, settings.gridMode, window, bitmapSize);
         });
         // The calibration marks with their labels, through the graphics context.

@@ -220,16 +220,23 @@ void GUIPanel::CloseRegionDraft()
 
 // --- The preview ---
 
-void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll) const
+const extract::DistancePlane* GUIPanel::TintPlane() const
 {
-    if (!m_extraction || !m_bitmap.IsOk() || target.x0 >= target.x1 || target.y0 >= target.y1)
-        return;
+    if (!m_extraction || !m_bitmap.IsOk())
+        return nullptr;
     const extract::DistancePlane* distances = m_extraction->Distances();
+    // The session's picture is the shown bitmap, unless the document changed and the session
+    // has not heard of it yet.
     if (!distances || distances->Width() != m_bitmap.GetWidth() || distances->Height() != m_bitmap.GetHeight())
-        return;
-    const extract::RegionMask& mask = m_extraction->Mask();
+        return nullptr;
+    return distances;
+}
+
+void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
+                        const extract::DistancePlane& distances, const extract::RegionMask& mask) const
+{
     const wxRect bounds = mask.Bounds();
-    if (bounds.IsEmpty())
+    if (bounds.IsEmpty() || target.x0 >= target.x1 || target.y0 >= target.y1)
         return;
     const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
     const uint32_t tint = PremultipliedTint();
@@ -246,7 +253,7 @@ void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint
         if (!(v >= bounds.y && v < bounds.y + bounds.height))
             continue;
         const int sy = static_cast<int>(v);
-        const uint8_t* values = distances->Row(sy);
+        const uint8_t* values = distances.Row(sy);
         uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride + target.x0;
         for (int i = 0; i < columns; ++i) {
             const int sx = source[i];
@@ -258,10 +265,8 @@ void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint
 
 void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const
 {
-    if (!m_extraction || !m_bitmap.IsOk())
-        return;
-    const extract::DistancePlane* distances = m_extraction->Distances();
-    if (!distances || distances->Width() != m_bitmap.GetWidth() || distances->Height() != m_bitmap.GetHeight())
+    const extract::DistancePlane* distances = TintPlane();
+    if (!distances)
         return;
     const extract::RegionMask& mask = m_extraction->Mask();
     const wxRect part = PicturePart(view).Intersect(mask.Bounds());

@@ -241,7 +241,11 @@ private:
     // The tint over the matching pixels of the region, through a graphics context scaled by the
     // zoom (only the part in view), and with the rasteriser into target.
     void PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const;
-    void DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll) const;
+    // The second reads only what the first thread made: any thread may draw any band.
+    void DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
+                  const extract::DistancePlane& distances, const extract::RegionMask& mask) const;
+    // The session's colour differences when they are those of the shown bitmap, else null.
+    const extract::DistancePlane* TintPlane() const;
     // The drawn region, the polygon being drawn and the points found, over everything.
     void PaintExtractionOverlay(wxGraphicsContext& gc, double zoom) const;
     bool HasExtractionOverlay() const;

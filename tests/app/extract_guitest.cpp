@@ -381,6 +381,52 @@ TEST_F(ExtractPanelTest, FindLooksOnlyInsideTheBoxDrawn)
     }
 }
 
+TEST_F(ExtractPanelTest, TheSamplingControlsSetTheSessionsSampling)
+{
+    // Another package with points, whose X values a line can be sampled at.
+    DataPackage other = Package();
+    other.name = "Other";
+    other.screenPoints = {wxRealPoint(30, 10), wxRealPoint(90, 10), wxRealPoint(150, 10)};
+    other.realPoints = other.screenPoints;
+    Doc().ReplacePackages({Package(), other});
+    Doc().SelectPackage(0);
+    OpenPanel();
+    ExtractPanel& panel = Panel();
+    EXPECT_FALSE(panel.m_realStepText->IsEnabled());
+
+    panel.m_everyPixelsSpin->SetValue(7);
+    wxSpinEvent spin(wxEVT_SPINCTRL, panel.m_everyPixelsSpin->GetId());
+    spin.SetEventObject(panel.m_everyPixelsSpin);
+    spin.SetPosition(7);
+    panel.m_everyPixelsSpin->GetEventHandler()->ProcessEvent(spin);
+    EXPECT_EQ(Session().Sampling().kind, extract::Sampling::EveryPixels);
+    EXPECT_EQ(Session().Sampling().step, 7);
+
+    panel.m_realStepRadio->SetValue(true);
+    SendCommand(panel.m_realStepRadio, wxEVT_RADIOBUTTON);
+    EXPECT_TRUE(panel.m_realStepText->IsEnabled());
+    EXPECT_FALSE(panel.m_everyPixelsSpin->IsEnabled());
+    // A number is taken as it is typed; what is not one leaves the step as it was.
+    for (const char* typed : {"2.5", "2.5x", "-1", "abc"}) {
+        panel.m_realStepText->ChangeValue(typed);
+        SendCommand(panel.m_realStepText, wxEVT_TEXT);
+        EXPECT_EQ(Session().Sampling().kind, extract::Sampling::RealStep) << typed;
+        EXPECT_EQ(Session().Sampling().step, 2.5) << typed;
+    }
+
+    // At X of package starts with the other package, the one with points.
+    panel.m_atPackageRadio->SetValue(true);
+    SendCommand(panel.m_atPackageRadio, wxEVT_RADIOBUTTON);
+    EXPECT_EQ(panel.m_atPackageChoice->GetSelection(), 1);
+    EXPECT_EQ(Session().Sampling().kind, extract::Sampling::AtValues);
+    EXPECT_EQ(Session().Sampling().values, (std::vector<double>{30, 90, 150}));
+    // The package without points is refused, with a word why.
+    panel.m_atPackageChoice->SetSelection(0);
+    SendCommand(panel.m_atPackageChoice, wxEVT_CHOICE, 0);
+    EXPECT_EQ(Session().Sampling().values, (std::vector<double>{30, 90, 150}));
+    EXPECT_FALSE(panel.m_messageText->GetLabel().empty());
+}
+
 // The document changes under the open panel: it resets, and Add to Package touches no package.
 TEST_F(ExtractPanelTest, ThePanelResetsWhenTheDocumentChangesUnderIt)
 {
