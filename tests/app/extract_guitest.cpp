@@ -2,6 +2,8 @@
 // canvas, the colour picked by a click on a drawn chart, Find showing points without changing
 // the package, Add to Package as one undoable step, the slider's tint in both paints, the
 // region tools, the panel after the document changed under it, and Order Along Path.
+#include <wx/uiaction.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -168,6 +170,18 @@ public:
         while (canvas->GetZoom() > 1.0001) canvas->ZoomOut();
         while (canvas->GetZoom() < 0.9999) canvas->ZoomIn();
         for (int i = 0; i < steps; ++i) canvas->ZoomIn();
+    }
+
+    // Waits (two seconds at most) until done says so, letting the events in.
+    template <typename Done>
+    bool WaitFor(Done done)
+    {
+        const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 2000;
+        while (!done() && wxGetLocalTimeMillis() < deadline) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return done();
     }
 
     ExtractChart chart;
@@ -362,6 +376,53 @@ TEST_F(ExtractPanelTest, RegionToolsDrawBoxesAndPolygonsOnTheCanvas)
     Button(Panel().m_plotAreaButton);
     EXPECT_TRUE(Session().DrawnRegion().include.empty());
     EXPECT_TRUE(Session().DrawnRegion().exclude.empty());
+}
+
+// Through the X server, as a user clicks: the double click that closes a polygon comes as a
+// press, a release, a press, a double click and a release.
+TEST_F(ExtractPanelTest, RealClicksPickTheColourAndDrawAPolygon)
+{
+    OpenPanel();
+    frame->Raise();
+    Pump();
+    wxUIActionSimulator sim;
+    const auto moveTo = [&](int x, int y) {
+        sim.MouseMove(canvas->ClientToScreen(wxPoint(x, y)));
+        return WaitFor([&] { return std::lround(canvas->GetMouseX()) == x && std::lround(canvas->GetMouseY()) == y; });
+    };
+
+    Toggle(Panel().m_pickColourButton, true);
+    const wxRealPoint on = chart.curve[120];
+    ASSERT_TRUE(moveTo(static_cast<int>(std::lround(on.x)), static_cast<int>(std::lround(on.y))));
+    sim.MouseClick();
+    EXPECT_TRUE(WaitFor([&] { return Session().ColourSource() == ExtractionSession::Source::Picked; }));
+    EXPECT_FALSE(Panel().m_pickColourButton->GetValue());
+
+    // With Pick Mode on, a click that a tool takes picks no point.
+    canvas->SetPickMode(true);
+    Toggle(Panel().m_polygonButton, true);
+    const wxPoint corners[] = {{40, 40}, {160, 50}, {120, 200}};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(moveTo(corners[i].x, corners[i].y));
+        sim.MouseClick();
+        ASSERT_TRUE(WaitFor([&] { return canvas->GetRegionDraft().size() == i + 1; }));
+    }
+    ASSERT_TRUE(moveTo(corners[2].x, corners[2].y));
+    sim.MouseDblClick();
+    ASSERT_TRUE(WaitFor([&] { return Session().DrawnRegion().include.size() == 1; }));
+    const extract::Polygon& polygon = Session().DrawnRegion().include[0];
+    ASSERT_EQ(polygon.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(polygon[i].x, corners[i].x, 1e-9);
+        EXPECT_NEAR(polygon[i].y, corners[i].y, 1e-9);
+    }
+    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::None);
+    // The release of the double click picked nothing either.
+    for (int i = 0; i < 30; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    EXPECT_TRUE(Package().screenPoints.empty());
 }
 
 TEST_F(ExtractPanelTest, FindLooksOnlyInsideTheBoxDrawn)
