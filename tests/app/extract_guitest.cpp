@@ -210,7 +210,16 @@ TEST_F(ExtractPanelTest, OpensFromTheMenuBesideTheCanvasAndCloses)
 
 TEST_F(ExtractPanelTest, APickedColourFindsTheCurveAndAddToPackageIsOneUndoableStep)
 {
-    PickCurveColour();
+    OpenPanel();
+    Toggle(Panel().m_pickColourButton, true);
+    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::PickColour);
+    // The magnifier helps to hit a pixel of the line while the colour is picked.
+    const wxPoint on(static_cast<int>(std::lround(chart.curve[120].x)),
+                     static_cast<int>(std::lround(chart.curve[120].y)));
+    MoveTo(on.x, on.y);
+    EXPECT_TRUE(canvas->IsMagnifierShown());
+    Click(on.x, on.y);
+    EXPECT_FALSE(canvas->IsMagnifierShown());
     EXPECT_EQ(Session().ColourSource(), ExtractionSession::Source::Picked);
     // The tool ends with the pick, and the panel shows it released.
     EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::None);
