@@ -5,17 +5,20 @@
 // across the line, taken over the run and one pixel either side so that the partial coverage of
 // anti-aliased edges moves it by fractions of a pixel. Traces walk from left to right: each
 // predicts where it goes next from the slope of its last points and takes the run nearest that
-// prediction. Where two traces of one colour lead into the same thick run (they cross there),
-// both go on by their prediction and take no point until the runs part again, so each keeps its
-// own branch. Where a trace meets a run much longer than its thickness on its own, the line runs
-// down the column (a step's edge): the points go along the run, one per row, at the centroid of
-// the row across the line.
+// prediction. Where two traces of one colour lead into the same run (they cross there), the
+// upper takes its point from the run's upper edge and the lower from its lower edge, half a line
+// in, so neither takes the merged run's middle and each keeps its own branch; where more lead in,
+// they go on by their predictions until the runs part again. Gaps (a dash's, a hole, a curve of
+// another colour across) are crossed on the prediction too. Where a trace meets a run much
+// longer than its thickness on its own, the line runs down the column (a step's edge): the
+// points go along the run, one per row, at the centroid of the row across the line. Traces of
+// fewer than 15 columns, or made of short pieces only, are tick marks, text or error-bar caps
+// and are dropped.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <numeric>
 
 #include "core/extract/extract.h"
 #include "core/parallel.h"
