@@ -1,9 +1,10 @@
 // Extraction's first stages on small drawn pictures: colour differences, regions, the plot area,
 // the match plane with its grid and frame removal and its weights, and the statuses of a request
 // that finds nothing.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <wx/image.h>
-#include <wx/imagjpeg.h>
-
 #include "core/extract/extract.h"
 #include "snapcharts.h"
 
 using namespace extract;
 
-namespace {
+namespace
+{
 
 // A white picture drawn with cairo through a turn of the given angle about centre, so that a
 // point p of the drawing lands at image position Turn(p) (position (i, j) being the middle of
@@ -28,8 +27,10 @@ class TurnedDrawing
 {
 public:
     TurnedDrawing(int width, int height, double degrees, wxRealPoint centre)
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), m_cr(cairo_create(m_surface)),
-          m_angle(degrees * M_PI / 180), m_centre(centre)
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
+          m_cr(cairo_create(m_surface)),
+          m_angle(degrees * M_PI / 180),
+          m_centre(centre)
     {
         cairo_set_source_rgb(m_cr, 1, 1, 1);
         cairo_paint(m_cr);
@@ -98,7 +99,8 @@ private:
 
 wxColour ToWx(snapcharts::Colour c)
 {
-    return wxColour(static_cast<unsigned char>(std::lround(c.r * 255)), static_cast<unsigned char>(std::lround(c.g * 255)),
+    return wxColour(static_cast<unsigned char>(std::lround(c.r * 255)),
+                    static_cast<unsigned char>(std::lround(c.g * 255)),
                     static_cast<unsigned char>(std::lround(c.b * 255)));
 }
 
@@ -108,7 +110,7 @@ void EnsureJpeg()
         wxImage::AddHandler(new wxJPEGHandler);
 }
 
-} // namespace
+}  // namespace
 
 // --- Colour ---
 
@@ -119,9 +121,9 @@ TEST(ExtractColour, LabOfKnownColours)
         unsigned char r, g, b;
         double L, a, bb;
     } cases[] = {
-        {255, 255, 255, 100.0, 0.0, 0.0},        {0, 0, 0, 0.0, 0.0, 0.0},
-        {255, 0, 0, 53.2408, 80.0925, 67.2032},  {0, 255, 0, 87.7347, -86.1827, 83.1793},
-        {0, 0, 255, 32.2970, 79.1875, -107.8602}, {128, 128, 128, 53.5850, 0.0, 0.0},
+        {255, 255, 255, 100.0, 0.0, 0.0},          {0, 0, 0, 0.0, 0.0, 0.0},
+        {255, 0, 0, 53.2408, 80.0925, 67.2032},    {0, 255, 0, 87.7347, -86.1827, 83.1793},
+        {0, 0, 255, 32.2970, 79.1875, -107.8602},  {128, 128, 128, 53.5850, 0.0, 0.0},
         {255, 255, 0, 97.1393, -21.5537, 94.4780}, {10, 10, 10, 2.7493, 0.0, 0.0},
     };
     for (const auto& c : cases) {
@@ -182,7 +184,8 @@ TEST(ExtractColour, PlaneHoldsHalfStepsOfDeltaE)
                 }
             }
         EXPECT_LE(worst, 1);
-        EXPECT_EQ(plane.Row(0)[0], mode == ColourMode::Dark ? 200 : std::lround(2 * DeltaE(ToLab(255, 255, 255), target)));
+        EXPECT_EQ(plane.Row(0)[0],
+                  mode == ColourMode::Dark ? 200 : std::lround(2 * DeltaE(ToLab(255, 255, 255), target)));
         if (mode == ColourMode::Colour) {
             EXPECT_EQ(plane.Row(0)[1], 0);
             EXPECT_TRUE(plane.Matches(1, 0, 0.0));
@@ -195,19 +198,19 @@ TEST(ExtractColour, PlaneHoldsHalfStepsOfDeltaE)
 TEST(ExtractRegion, MaskCountsTheArea)
 {
     const Polygon triangle{wxRealPoint(3.3, 2.1), wxRealPoint(90.7, 10.4), wxRealPoint(20.2, 80.9)};
-    const double triangleArea =
-        std::fabs((90.7 - 3.3) * (80.9 - 2.1) - (20.2 - 3.3) * (10.4 - 2.1)) / 2;
+    const double triangleArea = std::fabs((90.7 - 3.3) * (80.9 - 2.1) - (20.2 - 3.3) * (10.4 - 2.1)) / 2;
     // A five-pointed star drawn in one stroke: by the nonzero rule its middle is inside too, so
     // it covers the ten-cornered outline of outer radius R and inner radius r.
     Polygon star;
     const double R = 40, r = R * std::sin(18 * M_PI / 180) / std::sin(126 * M_PI / 180);
     for (int k = 0; k < 5; ++k)
-        star.push_back(wxRealPoint(60.3 + R * std::sin(k * 144 * M_PI / 180), 50.2 - R * std::cos(k * 144 * M_PI / 180)));
+        star.push_back(
+            wxRealPoint(60.3 + R * std::sin(k * 144 * M_PI / 180), 50.2 - R * std::cos(k * 144 * M_PI / 180)));
     const double starArea = 5 * R * r * std::sin(36 * M_PI / 180);
     const struct {
         const char* name;
         Region region;
-        double area;      // the exact area inside the picture
+        double area;       // the exact area inside the picture
         double tolerance;  // pixels
         wxRect bounds;     // x = -1: the rectangle around the pixel middles InRegion finds inside
     } cases[] = {
@@ -215,11 +218,12 @@ TEST(ExtractRegion, MaskCountsTheArea)
         {"box drawn the other way", Region{{Box(wxRealPoint(50.2, 25.7), wxRealPoint(10.2, 5.7))}, {}}, 800, 0,
          wxRect(11, 6, 40, 20)},
         {"triangle", Region{{triangle}, {}}, triangleArea, 0.01 * triangleArea, wxRect(4, 3, 87, 78)},
-        {"box with a hole", Region{{Box(wxRealPoint(0, 0), wxRealPoint(60, 40))}, {Box(wxRealPoint(10, 10), wxRealPoint(30, 20))}},
-         2200, 0, wxRect(0, 0, 60, 40)},
+        {"box with a hole",
+         Region{{Box(wxRealPoint(0, 0), wxRealPoint(60, 40))}, {Box(wxRealPoint(10, 10), wxRealPoint(30, 20))}}, 2200,
+         0, wxRect(0, 0, 60, 40)},
         {"two boxes overlapping",
-         Region{{Box(wxRealPoint(0, 0), wxRealPoint(20, 20)), Box(wxRealPoint(10, 10), wxRealPoint(30, 30))}, {}}, 700, 0,
-         wxRect(0, 0, 30, 30)},
+         Region{{Box(wxRealPoint(0, 0), wxRealPoint(20, 20)), Box(wxRealPoint(10, 10), wxRealPoint(30, 30))}, {}}, 700,
+         0, wxRect(0, 0, 30, 30)},
         {"box past the picture's corner", Region{{Box(wxRealPoint(-10, -10), wxRealPoint(20, 20))}, {}}, 400, 0,
          wxRect(0, 0, 20, 20)},
         {"whole picture but a strip", Region{{}, {Box(wxRealPoint(-5, -5), wxRealPoint(120, 50))}}, 120 * 50, 0,
@@ -311,10 +315,12 @@ TEST(ExtractRegion, PlotAreaOfTheCalibration)
 
 // --- Matching ---
 
-namespace {
+namespace
+{
 
 // A chart: a frame 2 pixels wide, grid lines (1 pixel wide unless told) every 40 pixels, and a
-// curve 2 pixels wide crossing the grid lines, drawn turned by degrees; the truth beside it in image positions.
+// curve 2 pixels wide crossing the grid lines, drawn turned by degrees; the truth beside it in
+// image positions.
 struct GridChart {
     wxImage picture;
     std::vector<wxRealPoint> curve;
@@ -337,7 +343,8 @@ GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapchart
     drawing.Polyline(frame, 2, gridColour);
     for (size_t k = 1; k < frame.size(); ++k) lines.push_back({frame[k - 1], frame[k]});
     std::vector<wxRealPoint> curve;
-    for (double x = 45; x <= 355; x += 0.5) curve.push_back(wxRealPoint(x, 145 + 85 * std::sin((x - 45) / 310 * 3 * M_PI)));
+    for (double x = 45; x <= 355; x += 0.5)
+        curve.push_back(wxRealPoint(x, 145 + 85 * std::sin((x - 45) / 310 * 3 * M_PI)));
     drawing.Polyline(curve, 2, curveColour);
 
     chart.picture = drawing.Image();
@@ -366,7 +373,7 @@ double DistanceToLines(const wxRealPoint& p, const std::vector<std::vector<wxRea
     return best;
 }
 
-} // namespace
+}  // namespace
 
 // Grid lines and a frame of another colour never match; of the curve's colour they are taken
 // out, while the curve stays matched away from the crossings. Upright, and turned by 2 degrees
@@ -391,7 +398,8 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
         {"black grid, black curve, turned, plot area", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, true},
         {"black grid, black curve, turned, JPEG", 2, snapcharts::kBlack, snapcharts::kBlack, 30, true, false},
         {"black grid 3 pixels wide, black curve", 0, snapcharts::kBlack, snapcharts::kBlack, 20, false, false, 3},
-        {"black grid 3 pixels wide, black curve, turned", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, false, 3},
+        {"black grid 3 pixels wide, black curve, turned", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, false,
+         3},
     };
     for (const auto& c : cases) {
         const GridChart chart = DrawGridChart(c.degrees, c.grid, c.curve, c.gridWidth);
@@ -410,7 +418,7 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
             EXPECT_EQ(plane.regionPixels, 400 * 300) << c.name;
         }
 
-        long stray = 0, kept = 0, onCurve = 0, lost = 0, left = 0, inked = 0;
+        long stray = 0, onCurve = 0, lost = 0, left = 0, inked = 0;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 400; ++x) {
                 const wxRealPoint p(x, y);
@@ -429,13 +437,13 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
                 if (distances.Matches(x, y, c.distance) && region.Contains(x, y) &&
                     DistanceToLines(p, chart.gridLines) > 4) {
                     ++onCurve;
-                    kept += match;
                     lost += !match;
                 }
             }
-        std::printf("%s: %ld pixels matched, %ld left, %ld stray, %ld weigh; curve pixels away from the grid %ld, "
-                    "lost %ld\n",
-                    c.name, plane.matchedPixels, left, stray, inked, onCurve, lost);
+        std::printf(
+            "%s: %ld pixels matched, %ld left, %ld stray, %ld weigh; curve pixels away from the grid %ld, "
+            "lost %ld\n",
+            c.name, plane.matchedPixels, left, stray, inked, onCurve, lost);
         EXPECT_EQ(stray, 0) << c.name;
         EXPECT_EQ(inked, 0) << c.name;
         EXPECT_GT(onCurve, 500) << c.name;
@@ -480,11 +488,13 @@ TEST(ExtractMatch, WeightIsTheShareOfTheColour)
         drawing.Rectangle(50, 10, 70, 30, snapcharts::kRed);
         const wxImage picture = drawing.Image();
         const RegionMask region(Region(), picture.GetSize());
-        const MatchPlane plane = Match(picture, DistancePlane::Compute(picture, mode, ToWx(ink)), 20, region, GridDirections());
+        const MatchPlane plane =
+            Match(picture, DistancePlane::Compute(picture, mode, ToWx(ink)), 20, region, GridDirections());
         const struct {
             int x, y;
             double share;
-        } cases[] = {{20, 20, 1.0}, {11, 28, 1.0}, {5, 5, 0.0}, {75, 50, 0.0}, {30, 20, 0.3}, {20, 9, 0.4}, {60, 20, 0.0}};
+        } cases[] = {{20, 20, 1.0}, {11, 28, 1.0}, {5, 5, 0.0},  {75, 50, 0.0},
+                     {30, 20, 0.3}, {20, 9, 0.4},  {60, 20, 0.0}};
         for (const auto& c : cases)
             EXPECT_NEAR(plane.Weight(c.x, c.y), c.share * 255, 6) << c.x << "," << c.y << " mode " << int(mode);
         EXPECT_TRUE(plane.IsMatch(20, 20));
@@ -507,10 +517,10 @@ TEST(ExtractFind, NothingToFindSaysWhy)
         Region region;
         Outcome::Status status;
     } cases[] = {
-        {"region beside the picture", ToWx(snapcharts::kBlue), 20, Region{{Box(wxRealPoint(-50, -50), wxRealPoint(-10, -10))}, {}},
-         Outcome::EmptyRegion},
-        {"all of it left out", ToWx(snapcharts::kBlue), 20, Region{{}, {Box(wxRealPoint(-1, -1), wxRealPoint(400, 300))}},
-         Outcome::EmptyRegion},
+        {"region beside the picture", ToWx(snapcharts::kBlue), 20,
+         Region{{Box(wxRealPoint(-50, -50), wxRealPoint(-10, -10))}, {}}, Outcome::EmptyRegion},
+        {"all of it left out", ToWx(snapcharts::kBlue), 20,
+         Region{{}, {Box(wxRealPoint(-1, -1), wxRealPoint(400, 300))}}, Outcome::EmptyRegion},
         {"a colour not there", wxColour(0, 200, 0), 10, Region(), Outcome::NoMatch},
         {"the curve left out", ToWx(snapcharts::kBlue), 20, Region{{Box(wxRealPoint(0, 0), wxRealPoint(40, 300))}, {}},
          Outcome::NoMatch},
