@@ -463,7 +463,6 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
     std::vector<long> regionX(censusX.Bins(), 0), inkX(censusX.Bins(), 0);
     std::vector<long> regionY(censusY.Bins(), 0), inkY(censusY.Bins(), 0);
     std::mutex merging;
-    const bool everywhere = region.Count() == static_cast<long>(pixels);
 
     // The work plane (in the region, matching), the weights, and the census of the lines, row
     // by row.
@@ -483,8 +482,9 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
             const unsigned char* p = data + (static_cast<size_t>(y) * pictureWidth + bounds.x) * 3;
             uint8_t* w = work.data() + static_cast<size_t>(r) * width;
             uint8_t* weight = plane.weight.data() + static_cast<size_t>(r) * width;
+            const uint8_t* insideRow = region.Row(y);
             for (int i = 0; i < width; ++i, p += 3) {
-                const bool inside = everywhere || region.Contains(bounds.x + i, y);
+                const bool inside = insideRow[i] != 0;
                 const bool matches = inside && d[i] <= threshold;
                 count += matches;
                 uint8_t share;
