@@ -116,8 +116,9 @@ constexpr double kShareOfRegion = 0.6;
 constexpr int kShortest = 24;
 // Of its span, at least this share counts.
 constexpr double kFilled = 0.6;
-// Across the line, the matching pixels at a place may reach this far in all (a grid line of up
-// to three pixels with its anti-aliased edges); more is something crossing it, which stays.
+// Across the line, the matching pixels at a place may reach two pixels past the line's usual
+// thickness, and this far in all (a grid line of up to three pixels with its anti-aliased
+// edges); more is something crossing it, which stays.
 constexpr int kThickest = 5;
 
 constexpr int kCacheBits = 12;
@@ -368,40 +369,78 @@ public:
     }
 
     // Marks for removal the pixels of found lines, wherever what matches across the line there
-    // is no thicker than a grid line (else a curve or a marker crosses it, and stays).
+    // is no thicker than the line itself (else a curve or a marker crosses it, and stays).
     void RemoveLines(const Lines& lines, const std::vector<Found>& found)
     {
+        if (found.empty())
+            return;
+        // First how thick each line is where it matches: the middle of its thicknesses.
+        std::vector<std::vector<uint8_t>> across(found.size());
+        for (size_t k = 0; k < found.size(); ++k) across[k].resize(found[k].to - found[k].from + 1);
+        const auto index = [&](const Found& line) { return static_cast<size_t>(&line - found.data()); };
         ForPositions(lines, found, [&](const Found& line, int u) {
+            int top, bottom;
+            across[index(line)][u - line.from] = static_cast<uint8_t>(Across(lines, line, u, top, bottom));
+        });
+        std::vector<int> thickest(found.size());
+        for (size_t k = 0; k < found.size(); ++k) {
+            int counts[kThickest + 2] = {};
+            long total = 0;
+            for (uint8_t a : across[k])
+                if (a > 0) {
+                    ++counts[a];
+                    ++total;
+                }
+            int typical = 1;
+            for (long seen = 0; typical <= kThickest + 1; ++typical) {
+                seen += counts[typical];
+                if (2 * seen >= total)
+                    break;
+            }
+            thickest[k] = std::min(kThickest, typical + 2);
+        }
+
+        ForPositions(lines, found, [&](const Found& line, int u) {
+            const int thickness = across[index(line)][u - line.from];
+            if (thickness > thickest[index(line)])
+                return;
             int from, to;
             lines.Window(line.offset, u, lines.removeRadius, from, to);
-            const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
-            int top = -1, bottom = -1;
-            for (int v = from; v <= to; ++v)
-                if (matched(v)) {
-                    if (top < 0)
-                        top = v;
-                    bottom = v;
-                }
-            int first = from, last = to;
-            if (top >= 0) {
-                const auto extends = [&](int v) {
-                    return matched(v) && !(m_work[lines.Index(u, v)] & lines.onOtherLine);
-                };
-                while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
-                while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
-                if (bottom - top + 1 > kThickest)
-                    return;
-            }
             // With the anti-aliased edge on either side.
-            if (first > 0 && !matched(first - 1))
-                --first;
-            if (last + 1 < lines.breadth && !matched(last + 1))
-                ++last;
-            for (int v = first; v <= last; ++v) m_work[lines.Index(u, v)] |= kRemove;
+            const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
+            if (from > 0 && !matched(from - 1))
+                --from;
+            if (to + 1 < lines.breadth && !matched(to + 1))
+                ++to;
+            for (int v = from; v <= to; ++v) m_work[lines.Index(u, v)] |= kRemove;
         });
     }
 
 private:
+    // How far what matches reaches across line at u, from the matching pixels of its window
+    // on through those next to them (up to kThickest + 1, or 0 when none in the window matches).
+    // A crossing line of the other family does not count.
+    int Across(const Lines& lines, const Found& line, int u, int& top, int& bottom) const
+    {
+        int from, to;
+        lines.Window(line.offset, u, lines.removeRadius, from, to);
+        const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
+        top = -1;
+        bottom = -1;
+        for (int v = from; v <= to; ++v)
+            if (matched(v)) {
+                if (top < 0)
+                    top = v;
+                bottom = v;
+            }
+        if (top < 0)
+            return 0;
+        const auto extends = [&](int v) { return matched(v) && !(m_work[lines.Index(u, v)] & lines.onOtherLine); };
+        while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
+        while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
+        return std::min(bottom - top + 1, kThickest + 1);
+    }
+
     // Calls visit(line, u) for every position of every found line, sharing the positions along
     // over the cores (each thread writes only its own positions).
     template <typename Visit> void ForPositions(const Lines& lines, const std::vector<Found>& found, Visit visit)

@@ -62,6 +62,13 @@ public:
         cairo_set_line_width(m_cr, width);
         cairo_stroke(m_cr);
     }
+    void Disc(const wxRealPoint& centre, double diameter, snapcharts::Colour c)
+    {
+        cairo_new_path(m_cr);
+        cairo_arc(m_cr, centre.x, centre.y, diameter / 2, 0, 2 * M_PI);
+        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
+        cairo_fill(m_cr);
+    }
     // A rectangle filled in drawing coordinates (edges, not pixel middles).
     void Rectangle(double x0, double y0, double x1, double y1, snapcharts::Colour c)
     {
@@ -473,6 +480,69 @@ TEST(ExtractMatch, CurvesAndMarkersAreNoGridLines)
             EXPECT_EQ(left, plane.matchedPixels)
                 << colour.r << "," << colour.g << "," << colour.b << (jpeg ? " JPEG" : "");
         }
+    }
+}
+
+// Markers of the grid's colour sitting on its lines keep their pixels, and their middles.
+TEST(ExtractMatch, MarkersOnGridLinesStay)
+{
+    for (const double degrees : {0.0, 2.0}) {
+        TurnedDrawing drawing(400, 300, degrees, wxRealPoint(200, 150));
+        for (int y = 60; y <= 240; y += 60)
+            drawing.Polyline({wxRealPoint(10, y), wxRealPoint(390, y)}, 1, snapcharts::kBlack);
+        for (int x = 50; x <= 350; x += 100)
+            drawing.Polyline({wxRealPoint(x, 10), wxRealPoint(x, 290)}, 1, snapcharts::kBlack);
+        struct Marker {
+            wxRealPoint centre;
+            double size;
+            bool crossing;
+        };
+        std::vector<Marker> markers;
+        for (int k = 0; k < 6; ++k) {
+            const double size = 4 + k;
+            // On a horizontal line, on a vertical line, and on a crossing of two.
+            markers.push_back({wxRealPoint(80 + 45 * k, 60.3), size, false});
+            markers.push_back({wxRealPoint(150.2, 75 + 30 * k), size, false});
+            markers.push_back({wxRealPoint(k % 3 == 0 ? 50 : 150 + 100 * (k % 3), 120 + 120 * (k / 3)), size, true});
+        }
+        for (const Marker& m : markers) {
+            drawing.Disc(m.centre, m.size, snapcharts::kBlack);
+        }
+        const wxImage picture = drawing.Image();
+        const RegionMask region(Region(), picture.GetSize());
+        GridDirections grid;
+        grid.alongX = wxRealPoint(std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180));
+        grid.alongY = wxRealPoint(-std::sin(degrees * M_PI / 180), std::cos(degrees * M_PI / 180));
+        const double distance = degrees == 0 ? 20 : 30;
+        const MatchPlane plane =
+            Match(picture, DistancePlane::Compute(picture, ColourMode::Colour, *wxBLACK), distance, region, grid);
+        // Markers of 7 pixels and more on one line, of 8 and more on a crossing, keep most of
+        // their pixels and their middles; smaller ones may go with the line.
+        double leastShare = 1, worstMiddle = 0;
+        for (const Marker& m : markers) {
+            if (m.size < (m.crossing ? 8 : 7))
+                continue;
+            const wxRealPoint centre = drawing.Turn(m.centre);
+            long count = 0;
+            double sx = 0, sy = 0;
+            for (int y = int(centre.y) - 8; y <= int(centre.y) + 8; ++y)
+                for (int x = int(centre.x) - 8; x <= int(centre.x) + 8; ++x)
+                    if (plane.IsMatch(x, y) && std::hypot(x - centre.x, y - centre.y) < m.size / 2 + 0.5) {
+                        ++count;
+                        sx += x;
+                        sy += y;
+                    }
+            const double share = count / (M_PI * m.size * m.size / 4);
+            const double middle = count ? std::hypot(sx / count - centre.x, sy / count - centre.y) : 99;
+            EXPECT_GE(share, 0.5) << degrees << " degrees, size " << m.size << " at " << centre.x << "," << centre.y;
+            EXPECT_LE(middle, 0.5) << degrees << " degrees, size " << m.size << " at " << centre.x << "," << centre.y;
+            leastShare = std::min(leastShare, share);
+            worstMiddle = std::max(worstMiddle, middle);
+        }
+        std::printf(
+            "markers on grid lines turned by %.0f degrees: at least %.0f %% of their pixels left, middles off "
+            "by %.2f px at most\n",
+            degrees, 100 * leastShare, worstMiddle);
     }
 }
 
