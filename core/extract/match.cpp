@@ -96,7 +96,7 @@ private:
 // Bits of the work plane (the match plane while it is being made).
 constexpr uint8_t kInRegion = 1;
 constexpr uint8_t kMatched = 2;
-constexpr uint8_t kInk = 4;  // in the region, and may count for a line (see kInkPixel)
+constexpr uint8_t kInk = 4;  // may count for a line (see kInkPixel)
 // Pixels on a found line running along X, along Y, and to take out.
 constexpr uint8_t kOnLineX = 8;
 constexpr uint8_t kOnLineY = 16;
@@ -121,6 +121,7 @@ constexpr double kFilled = 0.6;
 // edges); more is something crossing it, which stays.
 constexpr int kThickest = 5;
 
+// The weights of the last 2^kCacheBits colours are kept (a JPEG repeats most of its colours).
 constexpr int kCacheBits = 12;
 
 inline int FloorOf(double v)
@@ -510,7 +511,6 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
         long count = 0;
         uint32_t previous = 0xFFFFFFFFu;
         uint8_t previousWeight = 0;
-        // The weights of the last few thousand colours (JPEG pictures repeat most of theirs).
         std::vector<uint32_t> cachedRgb(1 << kCacheBits, 0xFFFFFFFFu);
         std::vector<uint8_t> cachedWeight(1 << kCacheBits, 0);
         std::vector<int> partRegionX(censusX.Bins(), 0), partInkX(censusX.Bins(), 0);
@@ -546,7 +546,7 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
                 }
                 weight[i] = share;
                 w[i] = (inside ? kInRegion : 0) | (matches ? kMatched : 0) |
-                       (inside && (matches || share >= kInkPixel) ? kInk : 0);
+                       (matches || share >= kInkPixel ? kInk : 0);
             }
             censusX.AddRow(static_cast<int>(r), w, width, partRegionX.data(), partInkX.data());
             censusY.AddRow(static_cast<int>(r), w, width, partRegionY.data(), partInkY.data());
