@@ -245,6 +245,8 @@ struct Outcome {
         NothingFound = 4,  // pixels match, but they make no line or no marker
     };
     Status status = Found;
+    // What was looked for.
+    Request::Kind kind = Request::Line;
     // Image positions: a line's points in path order (left to right), markers by real X, then
     // real Y (image X, then Y, where the calibration converts nothing).
     std::vector<wxRealPoint> points;
