@@ -33,6 +33,10 @@ struct ExtractChart {
     std::vector<wxRealPoint> markers;
 };
 
+// The discs' diameter: more than the panel's smallest size at first, so that the sizes taken from
+// the disc clicked show.
+constexpr int kMarkerSize = 16;
+
 ExtractChart DrawExtractChart()
 {
     ExtractChart chart;
@@ -42,7 +46,7 @@ ExtractChart DrawExtractChart()
     picture.Polyline(chart.curve, 2, snapcharts::kBlue);
     for (int i = 0; i < 6; ++i) {
         const wxRealPoint centre(235 + 22 * (i % 3), 60 + 50 * (i / 3) + 3 * i);
-        picture.Disc(centre.x, centre.y, 8, snapcharts::kRed);
+        picture.Disc(centre.x, centre.y, kMarkerSize, snapcharts::kRed);
         chart.markers.push_back(centre);
     }
     chart.picture = picture.Image();
@@ -285,9 +289,10 @@ TEST_F(ExtractPanelTest, MarkersAreFoundWithTheSizeOfTheMarkerClicked)
     Panel().m_markersRadio->SetValue(true);
     SendCommand(Panel().m_markersRadio, wxEVT_RADIOBUTTON);
     EXPECT_EQ(Session().Kind(), extract::Request::Markers);
-    // The sizes come from the disc clicked (8 pixels).
-    EXPECT_LE(Panel().m_smallestSpin->GetValue(), 8);
-    EXPECT_GE(Panel().m_largestSpin->GetValue(), 8);
+    // The sizes come from the disc clicked, not from the panel's first range (4 to 12).
+    EXPECT_GT(Panel().m_smallestSpin->GetValue(), 4);
+    EXPECT_LE(Panel().m_smallestSpin->GetValue(), kMarkerSize);
+    EXPECT_GE(Panel().m_largestSpin->GetValue(), kMarkerSize);
     EXPECT_TRUE(Panel().m_smallestSpin->IsEnabled());
     EXPECT_FALSE(Panel().m_everyPixelsSpin->IsEnabled());
 
