@@ -278,10 +278,8 @@ void GUIPanel::FitPicture()
 
 void GUIPanel::RebuildBitmap()
 {
-    // 22/7 stands for pi, in this order of evaluation: a setting of 90 turns the picture by about
-    // 90.036 degrees. Projects rely on it, since their points are positions in the turned bitmap.
     const wxImage& picture = m_doc->Picture();
-    const double radians = (m_doc->Settings().angle / 180.0) * 22.0 / 7.0;
+    const double radians = PictureTurn(m_doc->Settings().angle);
     const wxPoint centre(picture.GetWidth() / 2, picture.GetHeight() / 2);
     // The library's interpolating rotation, byte for byte, on every core: a scan of 24
     // megapixels takes a second on one.

@@ -400,3 +400,15 @@ wxImage RotateImage(const wxImage& image, double angle, const wxPoint& centre)
     RotateInto(image, angle, centre, target);
     return rotated;
 }
+
+wxImage ShownPicture(const wxImage& picture, double degrees)
+{
+    if (!picture.IsOk())
+        return wxImage();
+    const wxPoint centre(picture.GetWidth() / 2, picture.GetHeight() / 2);
+    const double radians = PictureTurn(degrees);
+    // No turn reads every pixel at its own place: the same pixels, without the copy.
+    if (degrees == 0.0 && RotatedSize(picture, radians, centre) == picture.GetSize())
+        return picture;
+    return RotateImage(picture, radians, centre);
+}

@@ -38,3 +38,15 @@ void RotateInto(const wxImage& image, double angle, const wxPoint& centre, const
 // The same picture as image.Rotate(angle, centre, true, nullptr): RotateInto into a new image,
 // with the alpha and the mask colour carried over.
 wxImage RotateImage(const wxImage& image, double angle, const wxPoint& centre);
+
+// The turn of the picture the canvas shows for a Bitmap Angle in degrees, in radians: 22/7
+// stands for pi, in this order of evaluation (a setting of 90 turns by about 90.036 degrees).
+// Projects rely on it, since their points are positions in the turned picture.
+inline double PictureTurn(double degrees)
+{
+    return (degrees / 180.0) * 22.0 / 7.0;
+}
+
+// The picture as the canvas shows it at Bitmap Angle degrees, turned about its middle: its
+// points are the positions packages and calibrations hold. At 0 degrees the picture itself.
+wxImage ShownPicture(const wxImage& picture, double degrees);

@@ -372,6 +372,36 @@ public:
         }
         std::vector<DataPackage> m_other;
     };
+
+    // A package's points as a whole, swapped with the ones kept here (points found by extraction,
+    // a new order of them).
+    class PackagePoints : public Document::Step
+    {
+    public:
+        PackagePoints(const wxString& name, int package, std::vector<wxRealPoint> other)
+            : Step(name), m_package(package), m_other(std::move(other))
+        {
+        }
+        DocumentChange Undo(Document& doc) override { return Swap(doc); }
+        DocumentChange Redo(Document& doc) override { return Swap(doc); }
+        size_t Bytes() const override
+        {
+            return sizeof(*this) + m_other.capacity() * sizeof(wxRealPoint) +
+                   (before.rows.capacity() + after.rows.capacity()) * sizeof(int);
+        }
+
+    private:
+        DocumentChange Swap(Document& doc)
+        {
+            DataPackage& p = doc.m_state.packages[m_package];
+            const int removed = static_cast<int>(p.screenPoints.size());
+            std::swap(p.screenPoints, m_other);
+            doc.RecalculateRealPoints(p);
+            return {DocumentChange::Points, m_package, 0, removed, static_cast<int>(p.screenPoints.size())};
+        }
+        int m_package;
+        std::vector<wxRealPoint> m_other;
+    };
 };
 
 Document::Document()
@@ -1177,4 +1207,86 @@ size_t Document::HistoryBytes() const
     for (const auto& step : m_undo) bytes += step->Bytes();
     for (const auto& step : m_redo) bytes += step->Bytes();
     return bytes;
+}
+
+// --- Points found by extraction ---
+
+namespace {
+
+bool RunsInXOrder(const std::vector<wxRealPoint>& points)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].x < points[i - 1].x)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn)
+{
+    if (!IsPackageIndex(index, m_state.packages))
+        return false;
+    const std::vector<wxRealPoint>& old = m_state.packages[index].screenPoints;
+    std::vector<wxRealPoint> kept;
+    kept.reserve(old.size());
+    for (const wxRealPoint& point : old)
+        if (!replaceIn || !extract::InRegion(*replaceIn, point))
+            kept.push_back(point);
+    if (found.empty() && kept.size() == old.size())
+        return false;
+
+    // Positions are kept at the decimals the files keep, as picks are.
+    std::vector<wxRealPoint> added;
+    added.reserve(found.size());
+    for (const wxRealPoint& point : found) added.push_back(wxRealPoint(AsKept(point.x), AsKept(point.y)));
+
+    // The found points run in their own order (a line's along its path); they go in as one run,
+    // before the first kept point right of where they start, when the kept points run by X.
+    std::vector<wxRealPoint> next;
+    next.reserve(kept.size() + added.size());
+    size_t at = kept.size();
+    if (!added.empty() && RunsInXOrder(kept)) {
+        const double start = added.front().x;
+        at = std::upper_bound(kept.begin(), kept.end(), start,
+                              [](double x, const wxRealPoint& p) { return x < p.x; }) - kept.begin();
+    }
+    next.insert(next.end(), kept.begin(), kept.begin() + at);
+    next.insert(next.end(), added.begin(), added.end());
+    next.insert(next.end(), kept.begin() + at, kept.end());
+    if (next == old)
+        return false;
+
+    std::unique_ptr<Step> step(new DocumentSteps::PackagePoints("Extract Points", index, std::move(next)));
+    step->before = CurrentSelection();
+    DocumentChange change = step->Redo(*this);
+    m_state.selectedPackage = index;
+    DataPackage& package = m_state.packages[index];
+    package.selectedRows.clear();
+    for (size_t i = 0; i < added.size(); ++i) package.selectedRows.push_back(static_cast<int>(at + i));
+    change.what |= DocumentChange::Selection;
+    Finish(std::move(step), change);
+    return true;
+}
+
+bool Document::OrderAlongPath(int index)
+{
+    if (!IsPackageIndex(index, m_state.packages))
+        return false;
+    const std::vector<wxRealPoint>& old = m_state.packages[index].screenPoints;
+    const std::vector<int> order = extract::OrderAlongPath(old);
+    if (order.size() != old.size())
+        return false;
+    std::vector<wxRealPoint> next;
+    next.reserve(old.size());
+    for (int row : order) next.push_back(old[row]);
+    if (next == old)
+        return false;
+    std::unique_ptr<Step> step(new DocumentSteps::PackagePoints("Order Along Path", index, std::move(next)));
+    step->before = CurrentSelection();
+    DocumentChange change = step->Redo(*this);
+    m_state.packages[index].selectedRows.clear();
+    change.what |= DocumentChange::Selection;
+    Finish(std::move(step), change);
+    return true;
 }

@@ -117,6 +117,8 @@ private:
     mutable bool m_shownValid = false;
     mutable std::unique_ptr<extract::DistancePlane> m_distances;
     mutable std::unique_ptr<extract::RegionMask> m_mask;
+    // The document's picture when last heard of, to tell a new picture from a new angle.
+    wxImage m_pictureSeen;
 
     void Changed();
     void ForgetFound();
