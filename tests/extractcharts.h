@@ -35,6 +35,14 @@ const Colour kBlue{0.0, 0.15, 0.75};
 const Colour kRed{0.85, 0.05, 0.05};
 const Colour kGridGrey{0.84, 0.84, 0.84};
 
+inline const char* ColourName(Colour c)
+{
+    return c.r == kBlack.r && c.g == kBlack.g && c.b == kBlack.b ? "black"
+           : c.r == kBlue.r && c.g == kBlue.g && c.b == kBlue.b  ? "blue"
+           : c.r == kRed.r && c.g == kRed.g && c.b == kRed.b     ? "red"
+                                                                 : "other";
+}
+
 inline wxColour ToWx(Colour c)
 {
     auto byte = [](double v) { return static_cast<unsigned char>(std::lround(v * 255)); };
@@ -47,6 +55,9 @@ struct Figure {
     bool markers;      // two series of markers with error bars, else two curves
     double lineWidth;  // of the curves, pixels
     bool dashed;
+    // The colour of the first series (the sine, or the first markers); the second is red. Black
+    // is the colour of the frame, the ticks and the labels too.
+    Colour first = kBlue;
 };
 
 // How the picture reaches the program.
@@ -315,7 +326,7 @@ inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800,
     DrawGrid(page, layout);
     Chart chart;
     chart.settings = layout.Settings();
-    chart.series = {Series{kBlue, {}, {}, {}, {}}, Series{kRed, {}, {}, {}, {}}};
+    chart.series = {Series{figure.first, {}, {}, {}, {}}, Series{kRed, {}, {}, {}, {}}};
     if (!figure.markers) {
         // The curves sampled every quarter of a chart pixel along X: the polyline drawn is the
         // truth.

@@ -152,18 +152,20 @@ TEST(ExtractAccuracy, LinesOfTwoColoursCrossingTwice)
         {"line 2 px", false, 2, false},
         {"line 3 px", false, 3, false},
         {"dashed 2 px", false, 2, true},
+        {"black 2 px", false, 2, false, kBlack},
     };
-    const char* colours[] = {"blue sine", "red rising"};
-    std::printf("\n%-12s %-13s %-10s %6s %6s %9s %6s %5s %7s %6s\n", "figure", "picture", "curve", "status",
+    std::printf("\n%-12s %-13s %-12s %6s %6s %9s %6s %5s %7s %6s\n", "figure", "picture", "curve", "status",
                 "points", "RMS px", "wrong", "off", "span", "step");
     for (const Figure& figure : figures)
         for (const Variant& variant : kVariants) {
             const Chart chart = Draw(figure, variant);
             for (int which = 0; which < 2; ++which) {
                 const LineFigures f = MeasureLine(chart, which);
-                std::printf("%-12s %-13s %-10s %6d %6d %9.3f %6d %5d %6.1f%% %6.2f\n", figure.name, variant.name,
-                            colours[which], f.status, f.points, f.rms, f.wrongCurve, f.off, 100 * f.span, f.spacing);
-                SCOPED_TRACE(std::string(figure.name) + ", " + variant.name + ", " + colours[which]);
+                const std::string curve = std::string(ColourName(chart.series[which].colour)) +
+                                          (which == 0 ? " sine" : " rising");
+                std::printf("%-12s %-13s %-12s %6d %6d %9.3f %6d %5d %6.1f%% %6.2f\n", figure.name, variant.name,
+                            curve.c_str(), f.status, f.points, f.rms, f.wrongCurve, f.off, 100 * f.span, f.spacing);
+                SCOPED_TRACE(std::string(figure.name) + ", " + variant.name + ", " + curve);
                 EXPECT_EQ(f.status, extract::Outcome::Found);
                 EXPECT_LE(f.rms, variant.jpeg ? 0.5 : 0.3);
                 EXPECT_EQ(f.wrongCurve, 0);
@@ -178,24 +180,31 @@ TEST(ExtractAccuracy, LinesOfTwoColoursCrossingTwice)
 
 TEST(ExtractAccuracy, MarkersWithErrorBars)
 {
-    const Figure figure{"markers", true, 0, false};
-    std::printf("\n%-12s %-13s %8s %6s %6s %8s %8s %5s %9s\n", "figure", "picture", "status", "truth", "found",
-                "found %", "false %", "off", "RMS px");
-    for (const Variant& variant : kVariants) {
-        const Chart chart = Draw(figure, variant);
-        const MarkerFigures f = MeasureMarkers(chart);
-        const double foundShare = f.truth > 0 ? 100.0 * f.matched / f.truth : 0;
-        const double falseShare = f.found > 0 ? 100.0 * f.falseOnes / f.found : 0;
-        std::printf("%-12s %-13s %4d,%-3d %6d %6d %7.1f%% %7.1f%% %5d %9.3f\n", figure.name, variant.name,
-                    f.status[0], f.status[1], f.truth, f.found, foundShare, falseShare, f.off, f.rms);
-        SCOPED_TRACE(variant.name);
-        EXPECT_EQ(f.status[0], extract::Outcome::Found);
-        EXPECT_EQ(f.status[1], extract::Outcome::Found);
-        EXPECT_GE(foundShare, 99.0);
-        EXPECT_LE(falseShare, 1.0);
-        EXPECT_EQ(f.off, 0);
-        EXPECT_LE(f.rms, 0.25);
-    }
+    const Figure figures[] = {
+        {"markers", true, 0, false},
+        {"black mk", true, 0, false, kBlack},
+    };
+    std::printf("\n%-12s %-13s %-10s %8s %6s %6s %8s %8s %5s %9s\n", "figure", "picture", "colours", "status",
+                "truth", "found", "found %", "false %", "off", "RMS px");
+    for (const Figure& figure : figures)
+        for (const Variant& variant : kVariants) {
+            const Chart chart = Draw(figure, variant);
+            const MarkerFigures f = MeasureMarkers(chart);
+            const double foundShare = f.truth > 0 ? 100.0 * f.matched / f.truth : 0;
+            const double falseShare = f.found > 0 ? 100.0 * f.falseOnes / f.found : 0;
+            const std::string colours =
+                std::string(ColourName(chart.series[0].colour)) + "+" + ColourName(chart.series[1].colour);
+            std::printf("%-12s %-13s %-10s %4d,%-3d %6d %6d %7.1f%% %7.1f%% %5d %9.3f\n", figure.name, variant.name,
+                        colours.c_str(), f.status[0], f.status[1], f.truth, f.found, foundShare, falseShare, f.off,
+                        f.rms);
+            SCOPED_TRACE(std::string(figure.name) + ", " + variant.name);
+            EXPECT_EQ(f.status[0], extract::Outcome::Found);
+            EXPECT_EQ(f.status[1], extract::Outcome::Found);
+            EXPECT_GE(foundShare, 99.0);
+            EXPECT_LE(falseShare, 1.0);
+            EXPECT_EQ(f.off, 0);
+            EXPECT_LE(f.rms, 0.25);
+        }
 }
 
 } // namespace
