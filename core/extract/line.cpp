@@ -1,10 +1,769 @@
+// Tracing lines through the match plane, choosing the one the user means, sampling it at the X
+// positions asked for, and ordering points along a loop.
+//
+// Tracing works column by column. Each column's runs of matching pixels get a weighted centroid
+// across the line, taken over the run and one pixel either side so that the partial coverage of
+// anti-aliased edges moves it by fractions of a pixel. Traces walk from left to right: each
+// predicts where it goes next from the slope of its last points and takes the run nearest that
+// prediction. Where two traces of one colour lead into the same thick run (they cross there),
+// both go on by their prediction and take no point until the runs part again, so each keeps its
+// own branch. Where a trace meets a run much longer than its thickness on its own, the line runs
+// down the column (a step's edge): the points go along the run, one per row, at the centroid of
+// the row across the line.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
 #include "core/extract/extract.h"
+#include "core/parallel.h"
 
 namespace extract {
 
-std::vector<Path> TraceLines(const MatchPlane&) { return {}; }
-Path ChooseTrace(const std::vector<Path>&, const wxRealPoint*) { return {}; }
-std::vector<wxRealPoint> Resample(const Path&, const Sampling&, const Calibration&) { return {}; }
-std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>&) { return {}; }
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A run of matching pixels down one column, rows relative to the plane's bounds.
+struct Run {
+    int start = 0, end = 0;  // first and last row, inclusive
+    double centre = 0;       // weighted centroid across the run and one pixel either side
+    double mass = 0;         // the sum of the weights there, in pixels of full coverage
+    int Length() const { return end - start + 1; }
+};
+
+// Reads the plane by columns, though it is stored by rows.
+class PlaneView
+{
+public:
+    explicit PlaneView(const MatchPlane& plane)
+        : m_width(plane.bounds.width), m_height(plane.bounds.height), m_match(plane.match.data()),
+          m_weight(plane.weight.size() == plane.match.size() ? plane.weight.data() : nullptr)
+    {
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool Match(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < m_width && y < m_height && m_match[Index(x, y)] != 0;
+    }
+    // The weight of a pixel; a plane without weights counts each match as full coverage.
+    double Weight(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return 0;
+        if (!m_weight)
+            return m_match[Index(x, y)] ? 255.0 : 0.0;
+        return m_weight[Index(x, y)];
+    }
+    const uint8_t* MatchRow(int y) const { return m_match + static_cast<size_t>(y) * m_width; }
+
+private:
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * m_width + x; }
+    int m_width, m_height;
+    const uint8_t* m_match;
+    const uint8_t* m_weight;
+};
+
+// The centroid of rows [start - 1, end + 1] of column x by weight; the middle of the run when it
+// holds no weight.
+void Centroid(const PlaneView& view, int x, Run& run)
+{
+    double sum = 0, moment = 0;
+    for (int y = run.start - 1; y <= run.end + 1; ++y) {
+        const double w = view.Weight(x, y);
+        sum += w;
+        moment += w * y;
+    }
+    run.mass = sum / 255.0;
+    run.centre = sum > 0 ? moment / sum : 0.5 * (run.start + run.end);
+}
+
+// The runs of every column, found in bands of columns over all cores (each band reads the rows
+// it spans, so the plane is read row by row).
+std::vector<std::vector<Run>> FindRuns(const PlaneView& view)
+{
+    const int width = view.Width(), height = view.Height();
+    std::vector<std::vector<Run>> runs(width);
+    constexpr int kBand = 64;
+    const long bands = (width + kBand - 1) / kBand;
+    // Each band reads height * kBand pixels; bands are worth a thread from about a megapixel.
+    const long minimumBands = std::max(1L, (1L << 20) / std::max(1L, static_cast<long>(height) * kBand));
+    parallel::For(bands, 1, minimumBands, [&](long first, long last) {
+        for (long band = first; band < last; ++band) {
+            const int x0 = static_cast<int>(band * kBand), x1 = std::min(width, x0 + kBand);
+            const int n = x1 - x0;
+            int open[kBand];  // the row where the open run of each column began, or -1
+            std::fill(open, open + n, -1);
+            int openCount = 0;
+            for (int y = 0; y < height; ++y) {
+                const uint8_t* row = view.MatchRow(y) + x0;
+                if (openCount == 0) {
+                    // Most of a plane is empty: skip rows of the band that hold no match.
+                    bool any = false;
+                    for (int i = 0; i < n && !any; ++i) any = row[i] != 0;
+                    if (!any)
+                        continue;
+                }
+                for (int i = 0; i < n; ++i) {
+                    if (row[i]) {
+                        if (open[i] < 0) {
+                            open[i] = y;
+                            ++openCount;
+                        }
+                    } else if (open[i] >= 0 && !(y + 1 < height && view.MatchRow(y + 1)[x0 + i] && y > open[i])) {
+                        // A run ends, unless a single pixel missing (noise) parts it from the next.
+                        Run run;
+                        run.start = open[i];
+                        run.end = y - 1;
+                        runs[x0 + i].push_back(run);
+                        open[i] = -1;
+                        --openCount;
+                    }
+                }
+            }
+            for (int i = 0; i < n; ++i)
+                if (open[i] >= 0) {
+                    Run run;
+                    run.start = open[i];
+                    run.end = height - 1;
+                    runs[x0 + i].push_back(run);
+                }
+            for (int i = 0; i < n; ++i)
+                for (Run& run : runs[x0 + i]) Centroid(view, x0 + i, run);
+        }
+    });
+    return runs;
+}
+
+// The distance from y to the rows of a run (0 inside it).
+double DistanceToRun(double y, const Run& run)
+{
+    if (y < run.start - 0.5)
+        return run.start - 0.5 - y;
+    if (y > run.end + 0.5)
+        return y - run.end - 0.5;
+    return 0;
+}
+
+// Gaps a trace crosses on its prediction: a dash's gap, a hole, a curve of another colour.
+constexpr int kMaxGap = 16;
+// Columns a trace may run on its prediction through a thick run it shares with another trace.
+constexpr int kMaxMerged = 80;
+// Traces spanning fewer columns are tick marks, text or error-bar caps.
+constexpr int kShortestTrace = 15;
+// The column points the slope is fitted to.
+constexpr int kSlopePoints = 6;
+
+struct Trace {
+    Path points;              // plane coordinates, path order
+    std::vector<wxRealPoint> history;  // column points for the slope, the latest last
+    int firstColumn = 0;
+    int lastColumn = 0;       // the last column where the trace held a run
+    double lastY = 0;         // its position there
+    double slope = 0;
+    double thickness = 1;     // across the line, pixels
+    bool vertical = false;    // running down a column
+    int direction = 1;        // down (+1) or up (-1) the column, when vertical
+    int lastRow = 0;          // the last row given a point, when vertical
+    bool merged = false;      // running through a thick run shared with another trace
+    bool alive = true;
+
+    double Predict(int x) const { return lastY + slope * (x - lastColumn); }
+    // How far from the prediction a run may lie: wider for thick lines and across gaps.
+    double Tolerance(int x) const { return 1.0 + 0.75 * thickness + 0.3 * std::max(0, x - lastColumn - 1); }
+    // The rows a single pass of this line covers in a column.
+    double SingleMass() const { return thickness * std::sqrt(1 + slope * slope); }
+    int Span() const { return lastColumn - firstColumn; }
+
+    void FitSlope()
+    {
+        const size_t n = history.size();
+        if (n < 2)
+            return;
+        double mx = 0, my = 0;
+        for (const wxRealPoint& p : history) {
+            mx += p.x;
+            my += p.y;
+        }
+        mx /= n;
+        my /= n;
+        double sxx = 0, sxy = 0;
+        for (const wxRealPoint& p : history) {
+            sxx += (p.x - mx) * (p.x - mx);
+            sxy += (p.x - mx) * (p.y - my);
+        }
+        if (sxx > 0)
+            slope = sxy / sxx;
+    }
+
+    void AddColumnPoint(int x, double y)
+    {
+        points.push_back(wxRealPoint(x, y));
+        history.push_back(wxRealPoint(x, y));
+        if (history.size() > static_cast<size_t>(kSlopePoints))
+            history.erase(history.begin());
+        lastColumn = x;
+        lastY = y;
+        FitSlope();
+    }
+};
+
+// The centroid across a line running down the column at row y: over the row's run of matches
+// through column x and one pixel either side. NaN where that run is wider than widest (the row
+// lies on a part of the line running across the columns).
+double RowCentroid(const PlaneView& view, int x, int y, int widest)
+{
+    if (!view.Match(x, y))
+        return kNaN;
+    int left = x, right = x;
+    while (view.Match(left - 1, y) && x - left < widest) --left;
+    while (view.Match(right + 1, y) && right - x < widest) ++right;
+    if (right - left + 1 > widest)
+        return kNaN;
+    double sum = 0, moment = 0;
+    for (int i = left - 1; i <= right + 1; ++i) {
+        const double w = view.Weight(i, y);
+        sum += w;
+        moment += w * i;
+    }
+    return sum > 0 ? moment / sum : 0.5 * (left + right);
+}
+
+// Points along run (column x) from the row after trace.lastRow in trace.direction, at the rows
+// where the line runs down the column. Returns how many it added.
+int AddVerticalPoints(const PlaneView& view, int x, const Run& run, Trace& trace)
+{
+    const int widest = static_cast<int>(std::ceil(2 * trace.thickness + 3));
+    int added = 0;
+    const int from = trace.direction > 0 ? std::max(run.start, trace.lastRow + 1)
+                                         : std::min(run.end, trace.lastRow - 1);
+    const int to = trace.direction > 0 ? run.end : run.start;
+    for (int y = from; trace.direction > 0 ? y <= to : y >= to; y += trace.direction) {
+        const double cx = RowCentroid(view, x, y, widest);
+        if (std::isnan(cx))
+            continue;
+        trace.points.push_back(wxRealPoint(cx, y));
+        ++added;
+    }
+    return added;
+}
+
+// Where a trace running down a column leaves the run: its far end, half a line in.
+double FarEnd(const Run& run, const Trace& trace)
+{
+    const double inset = std::max(0.0, (trace.thickness - 1) / 2);
+    return trace.direction > 0 ? std::max<double>(run.start, run.end - inset)
+                               : std::min<double>(run.end, run.start + inset);
+}
+
+// Gives trace the run it was matched with in column x: a centroid, points down the column, or
+// nothing where the run is too thick for this line alone and no row of it runs down the column.
+void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
+{
+    const bool established = trace.points.size() >= 3;
+    const double single = trace.SingleMass();
+    const bool thick = established && run.mass > 1.5 * single + 1.0;
+    const bool longRun = run.Length() > 2 * trace.thickness + 4;
+    if (trace.vertical) {
+        if (longRun) {
+            // Still running down the column: the rows past those already given points.
+            AddVerticalPoints(view, x, run, trace);
+            const int far = trace.direction > 0 ? run.end : run.start;
+            if ((far - trace.lastRow) * trace.direction > 0)
+                trace.lastRow = far;
+            trace.lastColumn = x;
+            trace.lastY = FarEnd(run, trace);
+            return;
+        }
+        // Back to running across the columns.
+        trace.vertical = false;
+        trace.history.clear();
+        trace.AddColumnPoint(x, run.centre);
+        return;
+    }
+    if (!thick && !longRun) {
+        trace.AddColumnPoint(x, run.centre);
+        const double sample = run.mass / std::sqrt(1 + trace.slope * trace.slope);
+        trace.thickness = established ? 0.8 * trace.thickness + 0.2 * sample : sample;
+        trace.thickness = std::max(0.5, trace.thickness);
+        return;
+    }
+    if (longRun) {
+        // Entering a part that runs down the column, from the end nearer where the trace came in.
+        const double entry = std::clamp(trace.Predict(x), double(run.start), double(run.end));
+        Trace attempt = trace;
+        attempt.direction = entry - run.start <= run.end - entry ? 1 : -1;
+        attempt.lastRow = attempt.direction > 0 ? run.start - 1 : run.end + 1;
+        if (AddVerticalPoints(view, x, run, attempt) > 0) {
+            trace = std::move(attempt);
+            trace.vertical = true;
+            trace.lastRow = trace.direction > 0 ? run.end : run.start;
+            trace.lastColumn = x;
+            trace.lastY = FarEnd(run, trace);
+            trace.slope = 0;
+            trace.history.clear();
+            return;
+        }
+    }
+    // Too thick for this line alone (a line of the same colour or a mark joins it here): the
+    // trace goes on by its prediction.
+}
+
+Path ToImage(const Path& path, const wxRect& bounds)
+{
+    Path out;
+    out.reserve(path.size());
+    for (const wxRealPoint& p : path) out.push_back(wxRealPoint(p.x + bounds.x, p.y + bounds.y));
+    return out;
+}
+
+double SpanOf(const Path& path)
+{
+    if (path.empty())
+        return 0;
+    double lo = path.front().x, hi = lo;
+    for (const wxRealPoint& p : path) {
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    return hi - lo;
+}
+
+double DistanceToSegment(const wxRealPoint& p, const wxRealPoint& a, const wxRealPoint& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// The columns a trace covers in pieces of kShortestPiece columns or more, each piece a stretch
+// without gaps of more than kPieceGap columns. Text chained into a trace makes only short pieces
+// (a letter's stroke, then the next letter's); a dashed line's dashes are pieces of their own.
+constexpr int kShortestPiece = 6;
+constexpr int kPieceGap = 2;
+int PiecesSpan(const Path& points)
+{
+    int total = 0;
+    bool open = false;
+    double first = 0, last = 0;
+    for (const wxRealPoint& p : points) {
+        if (open && std::fabs(p.x - last) <= kPieceGap + 1) {
+            last = std::max(last, p.x);
+            continue;
+        }
+        if (open && last - first + 1 >= kShortestPiece)
+            total += static_cast<int>(std::lround(last - first + 1));
+        open = true;
+        first = last = p.x;
+    }
+    if (open && last - first + 1 >= kShortestPiece)
+        total += static_cast<int>(std::lround(last - first + 1));
+    return total;
+}
+
+} // namespace
+
+std::vector<Path> TraceLines(const MatchPlane& plane)
+{
+    const int width = plane.bounds.width, height = plane.bounds.height;
+    if (width <= 0 || height <= 0 || plane.match.size() < static_cast<size_t>(width) * height)
+        return {};
+    const PlaneView view(plane);
+    const std::vector<std::vector<Run>> runs = FindRuns(view);
+
+    std::vector<Trace> active, finished;
+    struct Pair {
+        double distance;
+        int trace, run;
+    };
+    std::vector<Pair> pairs;
+    std::vector<int> runOwner, traceRun, nearest;
+    std::vector<char> runShared;
+    for (int x = 0; x < width; ++x) {
+        const std::vector<Run>& column = runs[x];
+        // Every trace with every run in its reach; the runs lie in row order.
+        pairs.clear();
+        nearest.assign(active.size(), -1);
+        for (size_t t = 0; t < active.size(); ++t) {
+            const double predicted = active[t].Predict(x), tolerance = active[t].Tolerance(x);
+            auto it = std::lower_bound(column.begin(), column.end(), predicted - tolerance,
+                                       [](const Run& r, double y) { return r.end + 0.5 < y; });
+            double best = tolerance;
+            for (; it != column.end() && it->start - 0.5 <= predicted + tolerance; ++it) {
+                const double d = DistanceToRun(predicted, *it);
+                if (d > tolerance)
+                    continue;
+                const int r = static_cast<int>(it - column.begin());
+                pairs.push_back({d, static_cast<int>(t), r});
+                if (d <= best) {
+                    best = d;
+                    nearest[t] = r;
+                }
+            }
+        }
+        // The nearest pairs first, each trace and each run taken once.
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+            return a.distance < b.distance || (a.distance == b.distance && a.trace < b.trace);
+        });
+        runOwner.assign(column.size(), -1);
+        runShared.assign(column.size(), 0);
+        traceRun.assign(active.size(), -1);
+        for (const Pair& p : pairs)
+            if (traceRun[p.trace] < 0 && runOwner[p.run] < 0) {
+                traceRun[p.trace] = p.run;
+                runOwner[p.run] = p.trace;
+            }
+        // A trace left out whose nearest run another took: either a copy of that trace (same
+        // place, same slope: the shorter ends), or the two cross there.
+        for (size_t t = 0; t < active.size(); ++t) {
+            if (traceRun[t] >= 0 || nearest[t] < 0)
+                continue;
+            const int r = nearest[t];
+            const int o = runOwner[r];
+            if (o < 0)
+                continue;
+            Trace& mine = active[t];
+            Trace& other = active[o];
+            // A trace of a few points only meeting another is a stray piece of it (a run split by
+            // a hole, say): it ends, and the run goes to the other.
+            if (mine.points.size() < 4) {
+                mine.alive = false;
+                continue;
+            }
+            if (other.points.size() < 4) {
+                other.alive = false;
+                traceRun[o] = -1;
+                traceRun[t] = r;
+                runOwner[r] = static_cast<int>(t);
+                continue;
+            }
+            if (!mine.vertical && !other.vertical && std::fabs(mine.slope - other.slope) < 0.2 &&
+                std::fabs(mine.Predict(x) - other.Predict(x)) < 1.0) {
+                Trace& shorter = mine.Span() < other.Span() ? mine : other;
+                shorter.alive = false;
+                continue;
+            }
+            // Only a trace leading into the run itself crosses there; one merely in reach of
+            // it goes on as across any gap.
+            if (DistanceToRun(mine.Predict(x), column[r]) > 1.0)
+                continue;
+            mine.merged = true;
+            runShared[r] = 1;
+            // The owner takes the run only where it is no thicker than its own line (the very
+            // point of the crossing, which lies on both).
+            if (column[r].mass > 1.5 * other.SingleMass() + 0.5 || other.vertical) {
+                other.merged = true;
+                traceRun[o] = -1;
+                runOwner[r] = -2;
+            }
+        }
+        for (size_t t = 0; t < active.size(); ++t) {
+            Trace& trace = active[t];
+            if (!trace.alive)
+                continue;
+            if (traceRun[t] >= 0) {
+                trace.merged = false;
+                Extend(view, x, column[traceRun[t]], trace);
+                continue;
+            }
+            const int limit = trace.merged ? kMaxMerged : kMaxGap;
+            trace.merged = false;
+            if (x - trace.lastColumn > limit)
+                trace.alive = false;
+        }
+        // Runs nobody took start traces of their own.
+        for (size_t r = 0; r < column.size(); ++r) {
+            if (runOwner[r] != -1 || runShared[r])
+                continue;
+            Trace trace;
+            trace.firstColumn = x;
+            trace.thickness = std::max(0.5, std::min(column[r].mass, double(column[r].Length())));
+            trace.AddColumnPoint(x, column[r].centre);
+            active.push_back(std::move(trace));
+        }
+        // Traces that ended leave the active list.
+        size_t kept = 0;
+        for (size_t t = 0; t < active.size(); ++t) {
+            if (active[t].alive) {
+                if (kept != t)
+                    active[kept] = std::move(active[t]);
+                ++kept;
+            } else {
+                finished.push_back(std::move(active[t]));
+            }
+        }
+        active.resize(kept);
+    }
+    for (Trace& trace : active) finished.push_back(std::move(trace));
+
+    std::vector<Path> paths;
+    for (const Trace& trace : finished) {
+        if (trace.points.size() < 2 || SpanOf(trace.points) < kShortestTrace || PiecesSpan(trace.points) < kShortestTrace)
+            continue;
+        paths.push_back(ToImage(trace.points, plane.bounds));
+    }
+    std::stable_sort(paths.begin(), paths.end(), [](const Path& a, const Path& b) {
+        const double sa = SpanOf(a), sb = SpanOf(b);
+        return sa > sb || (sa == sb && a.size() > b.size());
+    });
+    return paths;
+}
+
+Path ChooseTrace(const std::vector<Path>& traces, const wxRealPoint* seed)
+{
+    constexpr double kReach = 5.0;
+    const Path* longest = nullptr;
+    const Path* through = nullptr;
+    for (const Path& path : traces) {
+        if (path.empty())
+            continue;
+        if (!longest || SpanOf(path) > SpanOf(*longest))
+            longest = &path;
+        if (!seed || (through && SpanOf(path) <= SpanOf(*through)))
+            continue;
+        bool passes = path.size() == 1 && std::hypot(path[0].x - seed->x, path[0].y - seed->y) <= kReach;
+        for (size_t k = 1; k < path.size() && !passes; ++k)
+            passes = DistanceToSegment(*seed, path[k - 1], path[k]) <= kReach;
+        if (passes)
+            through = &path;
+    }
+    if (through)
+        return *through;
+    return longest ? *longest : Path();
+}
+
+namespace {
+
+// Parts of a path that run down a column: three points or more in a row, each step moving less
+// than a pixel across and at least half a pixel down (or up), all the same way. Marks the points
+// of each part with its number from 1; 0 elsewhere.
+std::vector<int> VerticalParts(const Path& path)
+{
+    std::vector<int> part(path.size(), 0);
+    int number = 0;
+    size_t k = 0;
+    while (k + 1 < path.size()) {
+        const auto step = [&](size_t i) {
+            const double dx = path[i + 1].x - path[i].x, dy = path[i + 1].y - path[i].y;
+            return std::fabs(dx) < 0.75 && std::fabs(dy) >= 0.5 ? (dy > 0 ? 1 : -1) : 0;
+        };
+        const int way = step(k);
+        size_t end = k;
+        while (way != 0 && end + 1 < path.size() && step(end) == way) ++end;
+        if (end >= k + 2) {
+            ++number;
+            for (size_t i = k; i <= end; ++i) part[i] = number;
+            k = end;
+        } else {
+            ++k;
+        }
+    }
+    return part;
+}
+
+// Samples path where u (one value per point, increasing on the whole along the path) crosses
+// each of targets (ascending), interpolating in image space between the points on either side;
+// the parts running down a column keep their points, one every thin pixels along it.
+std::vector<wxRealPoint> SampleAt(const Path& path, const std::vector<double>& u, const std::vector<double>& targets,
+                                  double thin)
+{
+    std::vector<wxRealPoint> out;
+    const auto emit = [&](const wxRealPoint& p) {
+        if (!out.empty() && std::hypot(p.x - out.back().x, p.y - out.back().y) < 0.5)
+            return;
+        out.push_back(p);
+    };
+    const std::vector<int> parts = VerticalParts(path);
+    size_t next = 0;  // the first target not yet passed
+    // The targets at a single point's own value.
+    if (path.size() == 1) {
+        for (double t : targets)
+            if (std::fabs(t - u[0]) <= 1e-9 * std::max(1.0, std::fabs(t)))
+                return {path[0]};
+        return out;
+    }
+    for (size_t k = 0; k + 1 < path.size(); ++k) {
+        if (parts[k] != 0 && parts[k + 1] == parts[k]) {
+            // A part running down the column: its points, and the targets it passes are done.
+            size_t end = k;
+            double hi = u[k];
+            while (end + 1 < path.size() && parts[end + 1] == parts[k]) {
+                ++end;
+                if (!std::isnan(u[end]))
+                    hi = std::max(hi, u[end]);
+            }
+            double along = 0;
+            for (size_t i = k; i <= end; ++i) {
+                if (i > k)
+                    along += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+                if (i == k || i == end || along >= thin - 1e-9) {
+                    emit(path[i]);
+                    if (i > k)
+                        along = 0;
+                }
+            }
+            while (next < targets.size() && !(targets[next] > hi)) ++next;
+            k = end - 1;
+            continue;
+        }
+        const double a = u[k], b = u[k + 1];
+        if (std::isnan(a) || std::isnan(b) || !(b > a))
+            continue;
+        // Targets behind this segment were passed where the path turned back, or lie before it.
+        while (next < targets.size() && targets[next] < a) ++next;
+        for (; next < targets.size() && targets[next] <= b; ++next) {
+            const double t = (targets[next] - a) / (b - a);
+            emit(wxRealPoint(path[k].x + t * (path[k + 1].x - path[k].x), path[k].y + t * (path[k + 1].y - path[k].y)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<wxRealPoint> Resample(const Path& path, const Sampling& sampling, const Calibration& calibration)
+{
+    if (path.empty())
+        return {};
+    const bool real = sampling.kind != Sampling::EveryPixels && calibration.Converts();
+    const AxisScale scale = calibration.XScale();
+    std::vector<double> u(path.size());
+    for (size_t k = 0; k < path.size(); ++k) {
+        if (real) {
+            const double value = ScaledValue(calibration.ToReal(path[k].x, path[k].y).x, scale);
+            u[k] = std::isfinite(value) ? value : kNaN;
+        } else {
+            u[k] = path[k].x;
+        }
+    }
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (double v : u)
+        if (!std::isnan(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    if (!(lo <= hi))
+        return {};
+    // The path's way along u: the image X grows along a traced path, the real X may run back.
+    size_t first = 0, last = u.size() - 1;
+    while (first < last && std::isnan(u[first])) ++first;
+    while (last > first && std::isnan(u[last])) --last;
+    const double sign = u[last] < u[first] ? -1.0 : 1.0;
+
+    std::vector<double> targets;
+    if (sampling.kind == Sampling::AtValues) {
+        for (double value : sampling.values) {
+            const double scaled = real ? ScaledValue(value, scale) : value;
+            if (std::isfinite(scaled) && scaled >= lo && scaled <= hi)
+                targets.push_back(scaled);
+        }
+    } else {
+        const double step = sampling.step;
+        if (!(step > 0) || !std::isfinite(step))
+            return {};
+        const double firstK = std::ceil(lo / step - 1e-9), lastK = std::floor(hi / step + 1e-9);
+        // A step far too fine for the path asks for more points than anybody wants.
+        if (!(lastK - firstK < 1e6))
+            return {};
+        for (double k = firstK; k <= lastK; ++k) {
+            const double t = k * step;
+            targets.push_back(std::clamp(t, lo, hi));
+        }
+    }
+    for (double& v : u) v *= sign;
+    for (double& t : targets) t *= sign;
+    std::sort(targets.begin(), targets.end());
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    // Parts running down a column keep a point every step pixels where the step is in pixels.
+    const double thin = sampling.kind == Sampling::EveryPixels ? sampling.step : 1.0;
+    return SampleAt(path, u, targets, thin);
+}
+
+std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points)
+{
+    const int n = static_cast<int>(points.size());
+    std::vector<int> order;
+    if (n == 0)
+        return order;
+    order.reserve(n);
+    // A grid of about two points a cell, so that each step looks at the cells nearby first.
+    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (const wxRealPoint& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const double area = std::max(1e-12, (maxX - minX) * (maxY - minY));
+    double cell = std::sqrt(2.0 * area / n);
+    if (!(cell > 0) || !std::isfinite(cell))
+        cell = 1;
+    cell = std::max(cell, std::max(maxX - minX, maxY - minY) / 4096.0);
+    const int columns = std::max(1, static_cast<int>((maxX - minX) / cell) + 1);
+    const int rows = std::max(1, static_cast<int>((maxY - minY) / cell) + 1);
+    std::vector<std::vector<int>> grid(static_cast<size_t>(columns) * rows);
+    const auto cellOf = [&](const wxRealPoint& p, int& cx, int& cy) {
+        cx = std::clamp(static_cast<int>((p.x - minX) / cell), 0, columns - 1);
+        cy = std::clamp(static_cast<int>((p.y - minY) / cell), 0, rows - 1);
+    };
+    for (int i = 0; i < n; ++i) {
+        int cx, cy;
+        cellOf(points[i], cx, cy);
+        grid[static_cast<size_t>(cy) * columns + cx].push_back(i);
+    }
+    std::vector<char> taken(n, 0);
+    const auto take = [&](int i) {
+        taken[i] = 1;
+        order.push_back(i);
+        int cx, cy;
+        cellOf(points[i], cx, cy);
+        std::vector<int>& bucket = grid[static_cast<size_t>(cy) * columns + cx];
+        bucket.erase(std::find(bucket.begin(), bucket.end(), i));
+    };
+    int current = 0;
+    for (int i = 1; i < n; ++i)
+        if (points[i].x < points[current].x || (points[i].x == points[current].x && points[i].y < points[current].y))
+            current = i;
+    take(current);
+    while (static_cast<int>(order.size()) < n) {
+        const wxRealPoint& from = points[current];
+        int cx, cy;
+        cellOf(from, cx, cy);
+        int best = -1;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        // Rings of cells outwards, until no nearer point can lie beyond the ring.
+        for (int ring = 0;; ++ring) {
+            if (best >= 0 && (ring - 1) * cell > std::sqrt(bestDistance))
+                break;
+            if (ring > columns && ring > rows)
+                break;
+            for (int gy = cy - ring; gy <= cy + ring; ++gy) {
+                if (gy < 0 || gy >= rows)
+                    continue;
+                const bool edgeRow = gy == cy - ring || gy == cy + ring;
+                for (int gx = cx - ring; gx <= cx + ring; gx += edgeRow ? 1 : 2 * ring) {
+                    if (gx >= 0 && gx < columns)
+                        for (int i : grid[static_cast<size_t>(gy) * columns + gx]) {
+                            const double dx = points[i].x - from.x, dy = points[i].y - from.y;
+                            const double d = dx * dx + dy * dy;
+                            if (d < bestDistance || (d == bestDistance && i < best)) {
+                                bestDistance = d;
+                                best = i;
+                            }
+                        }
+                    if (ring == 0)
+                        break;
+                }
+            }
+        }
+        current = best;
+        take(current);
+    }
+    return order;
+}
 
 } // namespace extract

@@ -1,10 +1,444 @@
+// The pixels of the colour looked for, inside the region, with the straight grid lines and the
+// frame of that colour taken out, and a weight per pixel for the centroids.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+
 #include "core/extract/extract.h"
+#include "core/parallel.h"
 
 namespace extract {
 
-MatchPlane Match(const wxImage&, const DistancePlane&, double, const RegionMask&, const GridDirections&)
+namespace {
+
+struct Rgb {
+    float r, g, b;
+};
+
+// The paper: the most common colour inside the region, from a histogram of up to about 200 000
+// pixels spread evenly over it (5 bits a channel, the bin's mean as the colour).
+Rgb EstimatePaper(const wxImage& picture, const RegionMask& region)
 {
-    return MatchPlane();
+    const wxRect& bounds = region.Bounds();
+    const long step = std::max(1L, static_cast<long>(std::sqrt(region.Count() / 200000.0)));
+    const bool masked = picture.HasMask();
+    const unsigned char mr = picture.GetMaskRed(), mg = picture.GetMaskGreen(), mb = picture.GetMaskBlue();
+    const unsigned char* data = picture.GetData();
+    const int width = picture.GetWidth();
+    std::vector<uint32_t> count(1 << 15, 0);
+    std::vector<std::array<double, 3>> sum(1 << 15, std::array<double, 3>{0, 0, 0});
+    for (int y = bounds.y; y <= bounds.GetBottom(); y += step)
+        for (int x = bounds.x; x <= bounds.GetRight(); x += step) {
+            if (!region.Contains(x, y))
+                continue;
+            const unsigned char* p = data + (static_cast<size_t>(y) * width + x) * 3;
+            unsigned char r = p[0], g = p[1], b = p[2];
+            if (masked && r == mr && g == mg && b == mb)
+                r = g = b = 255;
+            const int bin = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+            ++count[bin];
+            sum[bin][0] += r;
+            sum[bin][1] += g;
+            sum[bin][2] += b;
+        }
+    const size_t best = std::max_element(count.begin(), count.end()) - count.begin();
+    if (count[best] == 0)
+        return Rgb{255, 255, 255};
+    return Rgb{static_cast<float>(sum[best][0] / count[best]), static_cast<float>(sum[best][1] / count[best]),
+               static_cast<float>(sum[best][2] / count[best])};
+}
+
+// The share of the colour a pixel holds over the paper: its place along the segment from the
+// paper to the colour in RGB (where anti-aliasing puts the blend of the two), or nothing when
+// it lies far from that segment (another colour, or a blend with one).
+class Weigher
+{
+public:
+    Weigher(const Rgb& paper, const Rgb& colour)
+        : m_paper(paper), m_d{colour.r - paper.r, colour.g - paper.g, colour.b - paper.b}
+    {
+        const float length2 = m_d.r * m_d.r + m_d.g * m_d.g + m_d.b * m_d.b;
+        const float length = std::sqrt(length2);
+        m_flat = length < 30.0f;
+        m_inverse = m_flat ? 0.0f : 1.0f / length2;
+        // JPEG noise is some 10 to 20 levels; a blend of another colour lies farther.
+        const float far = std::max(24.0f, 0.15f * length);
+        m_far2 = far * far;
+    }
+    // Whether the colour is too near the paper for a share to mean anything: then a pixel
+    // weighs all or nothing by whether it matches.
+    bool Flat() const { return m_flat; }
+    uint8_t operator()(float r, float g, float b) const
+    {
+        const float vr = r - m_paper.r, vg = g - m_paper.g, vb = b - m_paper.b;
+        const float t = std::clamp((vr * m_d.r + vg * m_d.g + vb * m_d.b) * m_inverse, 0.0f, 1.0f);
+        const float er = vr - t * m_d.r, eg = vg - t * m_d.g, eb = vb - t * m_d.b;
+        if (er * er + eg * eg + eb * eb > m_far2)
+            return 0;
+        return static_cast<uint8_t>(t * 255.0f + 0.5f);
+    }
+
+private:
+    Rgb m_paper;
+    Rgb m_d;
+    float m_inverse = 0;
+    float m_far2 = 0;
+    bool m_flat = false;
+};
+
+// Bits of the work plane.
+constexpr uint8_t kInRegion = 1;
+constexpr uint8_t kMatched = 2;
+// Bits of the marks plane: pixels on a found line running along X, along Y, and to take out.
+constexpr uint8_t kOnLineX = 1;
+constexpr uint8_t kOnLineY = 2;
+constexpr uint8_t kRemove = 4;
+
+// Finding straight lines: a line position counts when a pixel within the window matches, or
+// the pixels there hold together at least this much of the colour (an anti-aliased line
+// whose ink is shared by two or three pixels none of which matches alone).
+constexpr int kInkHit = 153;
+// Gaps a line may have and still count as one (dashes of a crossing, JPEG noise).
+constexpr int kGap = 6;
+// A line spans at least this share of the region's extent along it, and this many pixels.
+constexpr double kShareOfRegion = 0.6;
+constexpr int kShortest = 24;
+// Of its span, at least this share counts.
+constexpr double kFilled = 0.6;
+// Across the line, the matching pixels at a place may reach this far in all (a grid line of up
+// to three pixels with its anti-aliased edges); more is something crossing it, which stays.
+constexpr int kThickest = 5;
+
+// A view of the planes along one family of lines: position u runs along the lines, v across
+// them, and the line with offset c passes v = c + slope * u. Pixel (u, v) lies at index
+// u * alongStride + v * acrossStride.
+struct Lines {
+    int length = 0;    // positions along (u in [0, length))
+    int breadth = 0;   // positions across (v in [0, breadth))
+    long alongStride = 0;
+    long acrossStride = 0;
+    double slope = 0;
+    double findRadius = 0;    // the window across a line where its ink is looked for
+    double removeRadius = 0;  // the window across a line whose pixels are taken out
+    uint8_t onLine = 0;       // its bit in the marks plane
+    uint8_t onOtherLine = 0;  // the other family's bit
+
+    int FirstOffset() const { return static_cast<int>(std::floor(-1.0 - std::max(0.0, slope * (length - 1)))); }
+    int LastOffset() const
+    {
+        return static_cast<int>(std::ceil(breadth + 0.0 - std::min(0.0, slope * (length - 1))));
+    }
+    // The window [from, to] across line c at u within radius; empty when from > to.
+    void Window(int c, int u, double radius, int& from, int& to) const
+    {
+        const double v = c + slope * u;
+        from = std::max(0, static_cast<int>(std::ceil(v - radius - 1e-9)));
+        to = std::min(breadth - 1, static_cast<int>(std::floor(v + radius + 1e-9)));
+    }
+    long Index(int u, int v) const { return u * alongStride + v * acrossStride; }
+};
+
+// A stretch of one line that makes a grid line or the frame.
+struct Found {
+    int offset;
+    int from, to;  // positions along
+};
+
+// Walks one line position by position, keeping the runs of hits that bridge short gaps.
+class RunTracker
+{
+public:
+    void Step(int u, bool hit, bool inRegion)
+    {
+        if (inRegion)
+            ++m_regionLength;
+        if (!hit)
+            return;
+        if (m_start >= 0 && u - m_last - 1 > kGap)
+            Close();
+        if (m_start < 0)
+            m_start = u;
+        m_last = u;
+        ++m_hits;
+    }
+    // The runs that make a line, after the last position.
+    void Finish(int offset, std::vector<Found>& found)
+    {
+        Close();
+        for (const Run& run : m_runs)
+            if (run.to - run.from + 1 >= kShareOfRegion * m_regionLength)
+                found.push_back(Found{offset, run.from, run.to});
+    }
+
+private:
+    struct Run {
+        int from, to;
+    };
+    void Close()
+    {
+        if (m_start >= 0) {
+            const int span = m_last - m_start + 1;
+            if (span >= kShortest && m_hits >= kFilled * span)
+                m_runs.push_back(Run{m_start, m_last});
+        }
+        m_start = -1;
+        m_hits = 0;
+    }
+
+    int m_start = -1, m_last = -1;
+    long m_hits = 0;
+    long m_regionLength = 0;
+    std::vector<Run> m_runs;
+};
+
+class GridRemover
+{
+public:
+    GridRemover(const std::vector<uint8_t>& work, const std::vector<uint8_t>& weight, std::vector<uint8_t>& marks)
+        : m_work(work), m_weight(weight), m_marks(marks)
+    {
+    }
+
+    // The lines of one family that make grid lines or the frame.
+    std::vector<Found> FindLines(const Lines& lines) const
+    {
+        const int first = lines.FirstOffset(), last = lines.LastOffset();
+        const long count = last - first + 1;
+        std::vector<std::vector<Found>> found(count);
+        const auto at = [&](int c, int u, bool& hit, bool& inRegion) {
+            int from, to;
+            lines.Window(c, u, lines.findRadius, from, to);
+            hit = false;
+            inRegion = false;
+            if (from > to)
+                return;
+            int ink = 0;
+            for (int v = from; v <= to; ++v) {
+                const long i = lines.Index(u, v);
+                ink += m_weight[i];
+                if (m_work[i] & kMatched)
+                    hit = true;
+            }
+            hit = hit || ink >= kInkHit;
+            const int middle = static_cast<int>(std::lround(c + lines.slope * u));
+            inRegion = middle >= 0 && middle < lines.breadth && (m_work[lines.Index(u, middle)] & kInRegion);
+        };
+        if (lines.alongStride == 1) {
+            // Along the rows of memory: one line at a time.
+            parallel::For(count, 8, 16, [&](long begin, long end) {
+                for (long k = begin; k < end; ++k) {
+                    RunTracker tracker;
+                    const int c = first + static_cast<int>(k);
+                    for (int u = 0; u < lines.length; ++u) {
+                        bool hit, inRegion;
+                        at(c, u, hit, inRegion);
+                        tracker.Step(u, hit, inRegion);
+                    }
+                    tracker.Finish(c, found[k]);
+                }
+            });
+        } else {
+            // Across the rows of memory: a band of neighbouring lines together, row by row.
+            parallel::For(count, 64, 64, [&](long begin, long end) {
+                std::vector<RunTracker> trackers(end - begin);
+                for (int u = 0; u < lines.length; ++u)
+                    for (long k = begin; k < end; ++k) {
+                        bool hit, inRegion;
+                        at(first + static_cast<int>(k), u, hit, inRegion);
+                        trackers[k - begin].Step(u, hit, inRegion);
+                    }
+                for (long k = begin; k < end; ++k) trackers[k - begin].Finish(first + static_cast<int>(k), found[k]);
+            });
+        }
+        std::vector<Found> all;
+        for (const std::vector<Found>& f : found) all.insert(all.end(), f.begin(), f.end());
+        return all;
+    }
+
+    // Notes the pixels of found lines, so that the other family can tell a crossing grid line
+    // from a curve.
+    void MarkLines(const Lines& lines, const std::vector<Found>& found)
+    {
+        ForPositions(lines, found, [&](const Found& line, int u) {
+            int from, to;
+            lines.Window(line.offset, u, lines.removeRadius, from, to);
+            for (int v = from; v <= to; ++v) m_marks[lines.Index(u, v)] |= lines.onLine;
+        });
+    }
+
+    // Marks for removal the matching pixels of found lines, wherever what matches across the
+    // line there is no thicker than a grid line (else a curve or a marker crosses it, and stays).
+    void RemoveLines(const Lines& lines, const std::vector<Found>& found)
+    {
+        ForPositions(lines, found, [&](const Found& line, int u) {
+            int from, to;
+            lines.Window(line.offset, u, lines.removeRadius, from, to);
+            int top = -1, bottom = -1;
+            for (int v = from; v <= to; ++v)
+                if (m_work[lines.Index(u, v)] & kMatched) {
+                    if (top < 0)
+                        top = v;
+                    bottom = v;
+                }
+            if (top < 0)
+                return;
+            const auto extends = [&](int v) {
+                const long i = lines.Index(u, v);
+                return (m_work[i] & kMatched) && !(m_marks[i] & lines.onOtherLine);
+            };
+            while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
+            while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
+            if (bottom - top + 1 > kThickest)
+                return;
+            for (int v = from; v <= to; ++v) {
+                const long i = lines.Index(u, v);
+                if (m_work[i] & kMatched)
+                    m_marks[i] |= kRemove;
+            }
+        });
+    }
+
+private:
+    // Calls visit(line, u) for every position of every found line, sharing the positions along
+    // over the cores (each thread writes only its own positions).
+    template <typename Visit> void ForPositions(const Lines& lines, const std::vector<Found>& found, Visit visit)
+    {
+        if (found.empty())
+            return;
+        const long grain = lines.alongStride == 1 ? 256 : 32;
+        parallel::For(lines.length, grain, grain, [&](long begin, long end) {
+            for (const Found& line : found) {
+                const int from = std::max<long>(line.from, begin), to = std::min<long>(line.to, end - 1);
+                for (int u = from; u <= to; ++u) visit(line, u);
+            }
+        });
+    }
+
+    const std::vector<uint8_t>& m_work;
+    const std::vector<uint8_t>& m_weight;
+    std::vector<uint8_t>& m_marks;
+};
+
+// The view for lines running along direction over a plane of width x height.
+Lines LinesAlong(const wxRealPoint& direction, int width, int height, uint8_t onLine, uint8_t onOtherLine)
+{
+    Lines lines;
+    const bool mostlyAcross = std::fabs(direction.x) >= std::fabs(direction.y);
+    if (mostlyAcross) {
+        lines.length = width;
+        lines.breadth = height;
+        lines.alongStride = 1;
+        lines.acrossStride = width;
+        lines.slope = direction.y / direction.x;
+    } else {
+        lines.length = height;
+        lines.breadth = width;
+        lines.alongStride = width;
+        lines.acrossStride = 1;
+        lines.slope = direction.x / direction.y;
+    }
+    if (!std::isfinite(lines.slope))
+        lines.slope = 0;
+    // A line along the rows or columns stays in its own; a turned one wanders across them, and
+    // an anti-aliased one shares its ink between two or three pixels.
+    const bool straight = lines.slope == 0;
+    lines.findRadius = straight ? 0.0 : 1.5;
+    lines.removeRadius = straight ? 0.0 : 1.0;
+    lines.onLine = onLine;
+    lines.onOtherLine = onOtherLine;
+    return lines;
+}
+
+} // namespace
+
+MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double distance, const RegionMask& region,
+                 const GridDirections& grid)
+{
+    MatchPlane plane;
+    plane.regionPixels = region.Count();
+    const wxRect bounds = region.Bounds();
+    if (bounds.IsEmpty() || !picture.IsOk() || !distances.IsOk() || distances.Width() != picture.GetWidth() ||
+        distances.Height() != picture.GetHeight() || bounds.GetRight() >= picture.GetWidth() ||
+        bounds.GetBottom() >= picture.GetHeight())
+        return plane;
+    plane.bounds = bounds;
+    const int width = bounds.width, height = bounds.height;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    plane.match.assign(pixels, 0);
+    plane.weight.assign(pixels, 0);
+
+    const uint8_t threshold = DistancePlane::Threshold(distance);
+    const Rgb paper = EstimatePaper(picture, region);
+    const wxColour looked = distances.Mode() == ColourMode::Dark ? *wxBLACK : distances.Colour();
+    const Weigher weigher(paper, looked.IsOk() ? Rgb{float(looked.Red()), float(looked.Green()), float(looked.Blue())}
+                                               : Rgb{0, 0, 0});
+    const bool masked = picture.HasMask();
+    const uint32_t maskRgb = masked ? (uint32_t(picture.GetMaskRed()) << 16) | (uint32_t(picture.GetMaskGreen()) << 8) |
+                                          picture.GetMaskBlue()
+                                    : 0xFFFFFFFFu;
+    const unsigned char* data = picture.GetData();
+    const int pictureWidth = picture.GetWidth();
+
+    // The work plane (in the region, matching) and the weights, row by row.
+    std::vector<uint8_t> work(pixels, 0);
+    std::atomic<long> matched(0);
+    parallel::For(height, 16, 64, [&](long begin, long end) {
+        long count = 0;
+        uint32_t previous = 0xFFFFFFFFu;
+        uint8_t previousWeight = 0;
+        for (long r = begin; r < end; ++r) {
+            const int y = bounds.y + static_cast<int>(r);
+            const uint8_t* d = distances.Row(y) + bounds.x;
+            const unsigned char* p = data + (static_cast<size_t>(y) * pictureWidth + bounds.x) * 3;
+            uint8_t* w = work.data() + static_cast<size_t>(r) * width;
+            uint8_t* weight = plane.weight.data() + static_cast<size_t>(r) * width;
+            for (int i = 0; i < width; ++i, p += 3) {
+                const bool inside = region.Contains(bounds.x + i, y);
+                const bool matches = inside && d[i] <= threshold;
+                w[i] = (inside ? kInRegion : 0) | (matches ? kMatched : 0);
+                count += matches;
+                if (weigher.Flat()) {
+                    weight[i] = d[i] <= threshold ? 255 : 0;
+                    continue;
+                }
+                uint32_t rgb = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                if (rgb != previous) {
+                    previous = rgb;
+                    if (rgb == maskRgb)
+                        rgb = 0xFFFFFF;
+                    previousWeight = weigher(float(rgb >> 16), float((rgb >> 8) & 0xFF), float(rgb & 0xFF));
+                }
+                weight[i] = previousWeight;
+            }
+        }
+        matched += count;
+    });
+    plane.matchedPixels = matched;
+
+    // The grid lines and the frame of the colour: long straight runs in the grid's directions.
+    std::vector<uint8_t> marks(pixels, 0);
+    if (plane.matchedPixels > 0) {
+        GridRemover remover(work, plane.weight, marks);
+        const Lines alongX = LinesAlong(grid.alongX, width, height, kOnLineX, kOnLineY);
+        const Lines alongY = LinesAlong(grid.alongY, width, height, kOnLineY, kOnLineX);
+        const std::vector<Found> foundX = remover.FindLines(alongX);
+        const std::vector<Found> foundY = remover.FindLines(alongY);
+        remover.MarkLines(alongX, foundX);
+        remover.MarkLines(alongY, foundY);
+        remover.RemoveLines(alongX, foundX);
+        remover.RemoveLines(alongY, foundY);
+    }
+
+    parallel::For(height, 32, 128, [&](long begin, long end) {
+        for (size_t i = static_cast<size_t>(begin) * width; i < static_cast<size_t>(end) * width; ++i) {
+            const bool removed = (marks[i] & kRemove) != 0;
+            plane.match[i] = (work[i] & kMatched) && !removed;
+            if (removed)
+                plane.weight[i] = 0;
+        }
+    });
+    return plane;
 }
 
 } // namespace extract

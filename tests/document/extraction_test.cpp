@@ -140,7 +140,7 @@ TEST(ExtractSession, FindsAndAddsALine)
     extract::Sampling sampling;
     sampling.step = 10;
     session.SetSampling(sampling);
-    const extract::Outcome& outcome = session.Find();
+    const extract::Outcome outcome = session.Find();
     ASSERT_EQ(extract::Outcome::Found, outcome.status) << session.Message();
     EXPECT_GE(outcome.points.size(), 25u);
     EXPECT_TRUE(doc.Packages()[0].screenPoints.empty());
