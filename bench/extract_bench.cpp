@@ -5,6 +5,8 @@
 //
 // Run: build/bench/tolvek-extract-bench   (no display needed; the usual Google Benchmark flags work)
 #include <benchmark/benchmark.h>
+#include <wx/image.h>
+#include <wx/init.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,21 +17,21 @@
 #include <thread>
 #include <vector>
 
-#include <wx/image.h>
-#include <wx/init.h>
-
 #include "core/extract/extract.h"
 #include "tests/extractcharts.h"
 
-namespace {
+namespace
+{
 
 using namespace extractcharts;
 
 const int kWidth = 6000, kHeight = 4000;
 const double kDistance = 30.0;
 
+// A chart, the colour picked from it for its first series (as a user picks it), and the request.
 struct Case {
     Chart chart;
+    wxColour colour;
     extract::Request request;
 };
 
@@ -60,6 +62,7 @@ const Case& LineCase()
     static const Case c = [] {
         Case made;
         made.chart = Draw(Figure{"line 2 px", false, 2, false}, Variant{"plain", false, false}, kWidth, kHeight);
+        made.colour = PickColour(made.chart.picture, PickPoint(made.chart.series[0]));
         made.request = RequestFor(made.chart, false);
         return made;
     }();
@@ -71,6 +74,7 @@ const Case& MarkerCase()
     static const Case c = [] {
         Case made;
         made.chart = Draw(Figure{"markers", true, 0, false}, Variant{"plain", false, false}, kWidth, kHeight);
+        made.colour = PickColour(made.chart.picture, PickPoint(made.chart.series[0]));
         made.request = RequestFor(made.chart, true);
         return made;
     }();
@@ -79,8 +83,7 @@ const Case& MarkerCase()
 
 extract::DistancePlane PlaneOf(const Case& c)
 {
-    return extract::DistancePlane::Compute(c.chart.picture, extract::ColourMode::Colour,
-                                           ToWx(c.chart.series[0].colour));
+    return extract::DistancePlane::Compute(c.chart.picture, extract::ColourMode::Colour, c.colour);
 }
 
 void BM_DistancePlane(benchmark::State& state, const Case& (*which)())
@@ -211,12 +214,12 @@ void PrintResults()
                 ++other;
             }
         }
-        std::printf("markers: %zu true, %d found within 2 px (RMS %.3f px), %d other points\n", truth.size(),
-                    matched, matched > 0 ? std::sqrt(sum / matched) : 0.0, other);
+        std::printf("markers: %zu true, %d found within 2 px (RMS %.3f px), %d other points\n", truth.size(), matched,
+                    matched > 0 ? std::sqrt(sum / matched) : 0.0, other);
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -234,9 +237,8 @@ int main(int argc, char** argv)
 
     std::printf("\nExtraction, 24 MP (%d x %d)\n\n%-44s %10s %10s %8s  %-10s %s\n", kWidth, kHeight, "figure", "ours",
                 "floor", "ratio", "goal", "met");
-    const double floorMs = reporter.ms.count("extract/24MP/floor/read-pixels")
-                               ? reporter.ms["extract/24MP/floor/read-pixels"]
-                               : -1;
+    const double floorMs =
+        reporter.ms.count("extract/24MP/floor/read-pixels") ? reporter.ms["extract/24MP/floor/read-pixels"] : -1;
     int failed = 0;
     auto row = [&](const char* figure, const char* name, double goal) {
         if (!reporter.ms.count(name)) {
@@ -255,7 +257,11 @@ int main(int argc, char** argv)
         if (goal > 0)
             std::snprintf(goalText, sizeof goalText, "<= %.0f ms", goal);
         std::printf("%-44s %7.1f ms %7.1f ms %8.1f  %-10s %s\n", figure, ours, floorMs,
-                    floorMs > 0 ? ours / floorMs : 0.0, goalText, goal > 0 ? (met ? "yes" : empty ? "NO (no points)" : "NO") : "");
+                    floorMs > 0 ? ours / floorMs : 0.0, goalText,
+                    goal > 0 ? (met     ? "yes"
+                                : empty ? "NO (no points)"
+                                        : "NO")
+                             : "");
     };
     row("colour-difference plane (once per colour)", "extract/24MP/distance-plane", 0);
     row("Find, line, whole plot area", "extract/24MP/find/line", 300);

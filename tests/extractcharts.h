@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cairo.h>
+#include <wx/colour.h>
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +21,11 @@
 #include <string>
 #include <vector>
 
-#include <wx/colour.h>
-#include <wx/image.h>
-#include <wx/imagjpeg.h>
-
 #include "core/settings.h"
 #include "snapcharts.h"
 
-namespace extractcharts {
+namespace extractcharts
+{
 
 struct Colour {
     double r, g, b;
@@ -63,8 +63,8 @@ struct Figure {
 // How the picture reaches the program.
 struct Variant {
     const char* name;
-    bool jpeg;     // saved as JPEG at quality 75 and read back
-    bool turned;   // turned by 2 degrees
+    bool jpeg;    // saved as JPEG at quality 75 and read back
+    bool turned;  // turned by 2 degrees
 };
 const double kTurnDegrees = 2.0;
 
@@ -75,7 +75,7 @@ struct Series {
     std::vector<wxRealPoint> markers;  // markers: their centres (the middle of a circle or a
                                        // square, the centroid of a triangle)
     std::vector<double> markerSizes;
-    wxRealPoint seed;                  // a point on the curve, away from the crossings
+    wxRealPoint seed;  // a point on the curve, away from the crossings
 };
 
 struct Chart {
@@ -92,8 +92,13 @@ public:
     static constexpr double kXMin = 0, kXMax = 10, kYMin = -1.5, kYMax = 1.5;
 
     Layout(int width, int height, double turnDegrees)
-        : m_width(width), m_height(height), m_left(std::round(0.0875 * width)), m_right(std::round(0.9625 * width)),
-          m_top(std::round(0.05 * height)), m_bottom(std::round(0.9 * height)), m_turn(turnDegrees * M_PI / 180)
+        : m_width(width),
+          m_height(height),
+          m_left(std::round(0.0875 * width)),
+          m_right(std::round(0.9625 * width)),
+          m_top(std::round(0.05 * height)),
+          m_bottom(std::round(0.9 * height)),
+          m_turn(turnDegrees * M_PI / 180)
     {
     }
 
@@ -159,8 +164,14 @@ private:
 
 // The two curves, in real values: a sine and a slowly rising line, crossing near x = 4.4 and
 // x = 9.1 at clearly different slopes.
-inline double SineCurve(double x) { return std::sin(2 * M_PI * x / 8); }
-inline double RisingLine(double x) { return -0.6 + 0.12 * x; }
+inline double SineCurve(double x)
+{
+    return std::sin(2 * M_PI * x / 8);
+}
+inline double RisingLine(double x)
+{
+    return -0.6 + 0.12 * x;
+}
 
 // A page drawn through the chart's turn: every position given is a chart pixel position.
 class Page
@@ -318,8 +329,7 @@ inline void DrawFrame(Page& page, const Layout& layout)
 }
 
 // A chart of the figure, as the variant delivers it, on a page of the given size.
-inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800, int height = 600,
-                  unsigned seed = 1)
+inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800, int height = 600, unsigned seed = 1)
 {
     const Layout layout(width, height, variant.turned ? kTurnDegrees : 0.0);
     Page page(layout);
@@ -333,12 +343,21 @@ inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800,
         const double step = 0.25 * (Layout::kXMax - Layout::kXMin) / (layout.Right() - layout.Left());
         for (int c = 0; c < 2; ++c) {
             std::vector<wxRealPoint> drawn;
-            for (double x = Layout::kXMin; x <= Layout::kXMax + 1e-9; x += step)
-                drawn.push_back(layout.ChartPoint(x, c == 0 ? SineCurve(x) : RisingLine(x)));
+            std::vector<double> along;  // the length of the path up to each point, chart pixels
+            for (double x = Layout::kXMin; x <= Layout::kXMax + 1e-9; x += step) {
+                const wxRealPoint p = layout.ChartPoint(x, c == 0 ? SineCurve(x) : RisingLine(x));
+                along.push_back(drawn.empty() ? 0
+                                              : along.back() + std::hypot(p.x - drawn.back().x, p.y - drawn.back().y));
+                drawn.push_back(p);
+            }
             page.Polyline(drawn, figure.lineWidth, chart.series[c].colour, figure.dashed);
             for (const wxRealPoint& p : drawn) chart.series[c].curve.push_back(layout.Image(p));
-            const double seedX = 1.5;
-            chart.series[c].seed = layout.ImageOfReal(seedX, c == 0 ? SineCurve(seedX) : RisingLine(seedX));
+            // The seed from x = 1.5 on, in the middle of a dash when dashed (10 on, 5 off).
+            const auto inDash = [&](size_t k) { return std::abs(std::fmod(along[k], 15.0) - 5.0) <= 1.0; };
+            size_t k = 0;
+            while (k + 1 < drawn.size() && (drawn[k].x < layout.ChartPoint(1.5, 0).x || (figure.dashed && !inDash(k))))
+                ++k;
+            chart.series[c].seed = chart.series[c].curve[k];
         }
     } else {
         // Markers on a lattice with a random offset, the colours alternating along each row; a
@@ -373,6 +392,41 @@ inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800,
     return chart;
 }
 
+// The colour a user picks from the picture at a point of a curve or a marker, looking through the
+// magnifier: of the pixels within a pixel and a half of at, the one holding the most ink (the
+// darkest). On a thin line or through JPEG it is paler than the colour the chart was drawn in.
+inline wxColour PickColour(const wxImage& picture, const wxRealPoint& at)
+{
+    const unsigned char* data = picture.GetData();
+    int best = 3 * 255 + 1;
+    wxColour picked(255, 255, 255);
+    for (int y = static_cast<int>(std::floor(at.y - 1.5)); y <= static_cast<int>(std::ceil(at.y + 1.5)); ++y)
+        for (int x = static_cast<int>(std::floor(at.x - 1.5)); x <= static_cast<int>(std::ceil(at.x + 1.5)); ++x) {
+            if (x < 0 || y < 0 || x >= picture.GetWidth() || y >= picture.GetHeight() ||
+                std::hypot(x - at.x, y - at.y) > 1.5)
+                continue;
+            const unsigned char* p = data + (static_cast<size_t>(y) * picture.GetWidth() + x) * 3;
+            if (p[0] + p[1] + p[2] < best) {
+                best = p[0] + p[1] + p[2];
+                picked = wxColour(p[0], p[1], p[2]);
+            }
+        }
+    return picked;
+}
+
+// Where a user picks the colour of a series: on the curve away from the crossings, or at the
+// middle of its first marker of the largest size.
+inline wxRealPoint PickPoint(const Series& series)
+{
+    if (series.markers.empty())
+        return series.seed;
+    size_t largest = 0;
+    for (size_t m = 1; m < series.markers.size(); ++m)
+        if (series.markerSizes[m] > series.markerSizes[largest])
+            largest = m;
+    return series.markers[largest];
+}
+
 // The distance from p to a finely sampled curve, whose points run left to right: only the
 // segments near p in X are looked at.
 inline double DistanceToCurve(const wxRealPoint& p, const std::vector<wxRealPoint>& curve, double reach = 8)
@@ -391,4 +445,4 @@ inline double DistanceToCurve(const wxRealPoint& p, const std::vector<wxRealPoin
     return best;
 }
 
-} // namespace extractcharts
+}  // namespace extractcharts

@@ -11,7 +11,8 @@
 #include "core/extract/extract.h"
 #include "extractcharts.h"
 
-namespace {
+namespace
+{
 
 using namespace extractcharts;
 
@@ -39,21 +40,32 @@ extract::Request BaseRequest(const Chart& chart)
     return request;
 }
 
-extract::Outcome Run(const Chart& chart, const Series& series, const extract::Request& request)
+// The colour picked from the picture as a user picks it, and how far it lies from the colour the
+// series was drawn in (Delta E).
+double PickedShift(const Chart& chart, const Series& series, wxColour& picked)
+{
+    picked = PickColour(chart.picture, PickPoint(series));
+    const wxColour drawn = ToWx(series.colour);
+    return extract::DeltaE(extract::ToLab(picked.Red(), picked.Green(), picked.Blue()),
+                           extract::ToLab(drawn.Red(), drawn.Green(), drawn.Blue()));
+}
+
+extract::Outcome Run(const Chart& chart, const wxColour& colour, const extract::Request& request)
 {
     const extract::DistancePlane plane =
-        extract::DistancePlane::Compute(chart.picture, extract::ColourMode::Colour, ToWx(series.colour));
+        extract::DistancePlane::Compute(chart.picture, extract::ColourMode::Colour, colour);
     return extract::Find(chart.picture, plane, request, chart.settings);
 }
 
 struct LineFigures {
     int status = -1;
+    double pickShift = 0;  // Delta E of the picked colour from the drawn one
     int points = 0;
-    double rms = 0;     // of the points on their own curve
+    double rms = 0;  // of the points on their own curve
     int wrongCurve = 0;
-    int off = 0;        // points on neither curve
-    double span = 0;    // of the true curve's width in image X
-    double spacing = 0; // mean step in X between points
+    int off = 0;         // points on neither curve
+    double span = 0;     // of the true curve's width in image X
+    double spacing = 0;  // mean step in X between points
 };
 
 LineFigures MeasureLine(const Chart& chart, int which)
@@ -66,9 +78,11 @@ LineFigures MeasureLine(const Chart& chart, int which)
     request.seed = own.seed;
     request.sampling.kind = extract::Sampling::EveryPixels;
     request.sampling.step = 3;
-    const extract::Outcome outcome = Run(chart, own, request);
-
     LineFigures f;
+    wxColour picked;
+    f.pickShift = PickedShift(chart, own, picked);
+    const extract::Outcome outcome = Run(chart, picked, request);
+
     f.status = outcome.status;
     f.points = static_cast<int>(outcome.points.size());
     double sum = 0;
@@ -96,12 +110,13 @@ LineFigures MeasureLine(const Chart& chart, int which)
 
 struct MarkerFigures {
     int status[2] = {-1, -1};
+    double pickShift = 0;  // the larger Delta E of the two picked colours from the drawn ones
     int truth = 0;
-    int found = 0;    // points returned
-    int matched = 0;  // true markers with a point within kOff of their centre
+    int found = 0;      // points returned
+    int matched = 0;    // true markers with a point within kOff of their centre
     int falseOnes = 0;  // points matching no true marker (or a second one on the same marker)
-    int off = 0;      // points farther than kOff from every true centre of their colour
-    double rms = 0;   // of the matched centres
+    int off = 0;        // points farther than kOff from every true centre of their colour
+    double rms = 0;     // of the matched centres
 };
 
 MarkerFigures MeasureMarkers(const Chart& chart)
@@ -114,7 +129,9 @@ MarkerFigures MeasureMarkers(const Chart& chart)
         request.kind = extract::Request::Markers;
         request.sizes.smallest = 3;
         request.sizes.largest = 12;
-        const extract::Outcome outcome = Run(chart, series, request);
+        wxColour picked;
+        f.pickShift = std::max(f.pickShift, PickedShift(chart, series, picked));
+        const extract::Outcome outcome = Run(chart, picked, request);
         f.status[which] = outcome.status;
         f.truth += static_cast<int>(series.markers.size());
         f.found += static_cast<int>(outcome.points.size());
@@ -148,23 +165,21 @@ MarkerFigures MeasureMarkers(const Chart& chart)
 TEST(ExtractAccuracy, LinesOfTwoColoursCrossingTwice)
 {
     const Figure figures[] = {
-        {"line 1 px", false, 1, false},
-        {"line 2 px", false, 2, false},
-        {"line 3 px", false, 3, false},
-        {"dashed 2 px", false, 2, true},
-        {"black 2 px", false, 2, false, kBlack},
+        {"line 1 px", false, 1, false},  {"line 2 px", false, 2, false},          {"line 3 px", false, 3, false},
+        {"dashed 2 px", false, 2, true}, {"black 2 px", false, 2, false, kBlack},
     };
-    std::printf("\n%-12s %-13s %-12s %6s %6s %9s %6s %5s %7s %6s\n", "figure", "picture", "curve", "status",
-                "points", "RMS px", "wrong", "off", "span", "step");
+    std::printf("\n%-12s %-13s %-12s %6s %6s %6s %9s %6s %5s %7s %6s\n", "figure", "picture", "curve", "status",
+                "pickdE", "points", "RMS px", "wrong", "off", "span", "step");
     for (const Figure& figure : figures)
         for (const Variant& variant : kVariants) {
             const Chart chart = Draw(figure, variant);
             for (int which = 0; which < 2; ++which) {
                 const LineFigures f = MeasureLine(chart, which);
-                const std::string curve = std::string(ColourName(chart.series[which].colour)) +
-                                          (which == 0 ? " sine" : " rising");
-                std::printf("%-12s %-13s %-12s %6d %6d %9.3f %6d %5d %6.1f%% %6.2f\n", figure.name, variant.name,
-                            curve.c_str(), f.status, f.points, f.rms, f.wrongCurve, f.off, 100 * f.span, f.spacing);
+                const std::string curve =
+                    std::string(ColourName(chart.series[which].colour)) + (which == 0 ? " sine" : " rising");
+                std::printf("%-12s %-13s %-12s %6d %6.1f %6d %9.3f %6d %5d %6.1f%% %6.2f\n", figure.name, variant.name,
+                            curve.c_str(), f.status, f.pickShift, f.points, f.rms, f.wrongCurve, f.off, 100 * f.span,
+                            f.spacing);
                 SCOPED_TRACE(std::string(figure.name) + ", " + variant.name + ", " + curve);
                 EXPECT_EQ(f.status, extract::Outcome::Found);
                 EXPECT_LE(f.rms, variant.jpeg ? 0.5 : 0.3);
@@ -184,8 +199,8 @@ TEST(ExtractAccuracy, MarkersWithErrorBars)
         {"markers", true, 0, false},
         {"black mk", true, 0, false, kBlack},
     };
-    std::printf("\n%-12s %-13s %-10s %8s %6s %6s %8s %8s %5s %9s\n", "figure", "picture", "colours", "status",
-                "truth", "found", "found %", "false %", "off", "RMS px");
+    std::printf("\n%-12s %-13s %-10s %8s %6s %6s %6s %8s %8s %5s %9s\n", "figure", "picture", "colours", "status",
+                "pickdE", "truth", "found", "found %", "false %", "off", "RMS px");
     for (const Figure& figure : figures)
         for (const Variant& variant : kVariants) {
             const Chart chart = Draw(figure, variant);
@@ -194,9 +209,9 @@ TEST(ExtractAccuracy, MarkersWithErrorBars)
             const double falseShare = f.found > 0 ? 100.0 * f.falseOnes / f.found : 0;
             const std::string colours =
                 std::string(ColourName(chart.series[0].colour)) + "+" + ColourName(chart.series[1].colour);
-            std::printf("%-12s %-13s %-10s %4d,%-3d %6d %6d %7.1f%% %7.1f%% %5d %9.3f\n", figure.name, variant.name,
-                        colours.c_str(), f.status[0], f.status[1], f.truth, f.found, foundShare, falseShare, f.off,
-                        f.rms);
+            std::printf("%-12s %-13s %-10s %4d,%-3d %6.1f %6d %6d %7.1f%% %7.1f%% %5d %9.3f\n", figure.name,
+                        variant.name, colours.c_str(), f.status[0], f.status[1], f.pickShift, f.truth, f.found,
+                        foundShare, falseShare, f.off, f.rms);
             SCOPED_TRACE(std::string(figure.name) + ", " + variant.name);
             EXPECT_EQ(f.status[0], extract::Outcome::Found);
             EXPECT_EQ(f.status[1], extract::Outcome::Found);
@@ -207,4 +222,4 @@ TEST(ExtractAccuracy, MarkersWithErrorBars)
         }
 }
 
-} // namespace
+}  // namespace
