@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -116,22 +117,27 @@ void BM_Total(benchmark::State& state, const Case& (*which)())
     }
 }
 
-// The floor: one plain pass summing every byte of the picture, its rows shared out over all
-// cores on threads started for the pass (as a pass of the program's own would).
+// The floor: one plain pass reading every byte of the picture (summed eight at a time, as 64-bit
+// words), its parts shared out over all cores on threads started for the pass (as a pass of the
+// program's own would).
 void BM_ReadPixels(benchmark::State& state)
 {
     const wxImage& picture = LineCase().chart.picture;
     const unsigned char* data = picture.GetData();
-    const size_t bytes = static_cast<size_t>(picture.GetWidth()) * picture.GetHeight() * 3;
+    const size_t words = static_cast<size_t>(picture.GetWidth()) * picture.GetHeight() * 3 / 8;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<uint64_t> sums(cores);
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int t = 0; t < cores; ++t)
             threads.emplace_back([&, t] {
-                const size_t begin = bytes * t / cores, end = bytes * (t + 1) / cores;
+                const size_t begin = words * t / cores, end = words * (t + 1) / cores;
                 uint64_t sum = 0;
-                for (size_t k = begin; k < end; ++k) sum += data[k];
+                for (size_t k = begin; k < end; ++k) {
+                    uint64_t word;
+                    std::memcpy(&word, data + k * 8, 8);
+                    sum += word;
+                }
                 sums[t] = sum;
             });
         for (std::thread& thread : threads) thread.join();
@@ -268,7 +274,7 @@ int main(int argc, char** argv)
     row("Find, markers, whole plot area", "extract/24MP/find/markers", 300);
     row("plane + Find, line (the user's wait)", "extract/24MP/total/line", 0);
     row("plane + Find, markers (the user's wait)", "extract/24MP/total/markers", 0);
-    std::printf("(floor: summing every byte of the picture once on all cores)\n\n");
+    std::printf("(floor: reading every byte of the picture once on all cores)\n\n");
     PrintResults();
     std::printf("\n%s\n", failed == 0 ? "Every goal is met." : "Some goals are not met.");
     benchmark::Shutdown();
