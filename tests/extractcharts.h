@@ -393,17 +393,17 @@ inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800,
 }
 
 // The colour a user picks from the picture at a point of a curve or a marker, looking through the
-// magnifier: of the pixels within a pixel and a half of at, the one holding the most ink (the
+// magnifier: of the pixels within three pixels of at, the one holding the most ink (the
 // darkest). On a thin line or through JPEG it is paler than the colour the chart was drawn in.
 inline wxColour PickColour(const wxImage& picture, const wxRealPoint& at)
 {
     const unsigned char* data = picture.GetData();
     int best = 3 * 255 + 1;
     wxColour picked(255, 255, 255);
-    for (int y = static_cast<int>(std::floor(at.y - 1.5)); y <= static_cast<int>(std::ceil(at.y + 1.5)); ++y)
-        for (int x = static_cast<int>(std::floor(at.x - 1.5)); x <= static_cast<int>(std::ceil(at.x + 1.5)); ++x) {
+    for (int y = static_cast<int>(std::floor(at.y - 3)); y <= static_cast<int>(std::ceil(at.y + 3)); ++y)
+        for (int x = static_cast<int>(std::floor(at.x - 3)); x <= static_cast<int>(std::ceil(at.x + 3)); ++x) {
             if (x < 0 || y < 0 || x >= picture.GetWidth() || y >= picture.GetHeight() ||
-                std::hypot(x - at.x, y - at.y) > 1.5)
+                std::hypot(x - at.x, y - at.y) > 3)
                 continue;
             const unsigned char* p = data + (static_cast<size_t>(y) * picture.GetWidth() + x) * 3;
             if (p[0] + p[1] + p[2] < best) {
