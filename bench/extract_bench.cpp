@@ -63,7 +63,7 @@ const Case& LineCase()
     static const Case c = [] {
         Case made;
         made.chart = Draw(Figure{"line 2 px", false, 2, false}, Variant{"plain", false, false}, kWidth, kHeight);
-        made.colour = PickColour(made.chart.picture, PickPoint(made.chart.series[0]));
+        made.colour = PickColour(made.chart.picture, made.chart.series[0]);
         made.request = RequestFor(made.chart, false);
         return made;
     }();
@@ -75,7 +75,7 @@ const Case& MarkerCase()
     static const Case c = [] {
         Case made;
         made.chart = Draw(Figure{"markers", true, 0, false}, Variant{"plain", false, false}, kWidth, kHeight);
-        made.colour = PickColour(made.chart.picture, PickPoint(made.chart.series[0]));
+        made.colour = PickColour(made.chart.picture, made.chart.series[0]);
         made.request = RequestFor(made.chart, true);
         return made;
     }();

@@ -392,41 +392,6 @@ inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800,
     return chart;
 }
 
-// The colour a user picks from the picture at a point of a curve or a marker, looking through the
-// magnifier: of the pixels within three pixels of at, the one holding the most ink (the
-// darkest). On a thin line or through JPEG it is paler than the colour the chart was drawn in.
-inline wxColour PickColour(const wxImage& picture, const wxRealPoint& at)
-{
-    const unsigned char* data = picture.GetData();
-    int best = 3 * 255 + 1;
-    wxColour picked(255, 255, 255);
-    for (int y = static_cast<int>(std::floor(at.y - 3)); y <= static_cast<int>(std::ceil(at.y + 3)); ++y)
-        for (int x = static_cast<int>(std::floor(at.x - 3)); x <= static_cast<int>(std::ceil(at.x + 3)); ++x) {
-            if (x < 0 || y < 0 || x >= picture.GetWidth() || y >= picture.GetHeight() ||
-                std::hypot(x - at.x, y - at.y) > 3)
-                continue;
-            const unsigned char* p = data + (static_cast<size_t>(y) * picture.GetWidth() + x) * 3;
-            if (p[0] + p[1] + p[2] < best) {
-                best = p[0] + p[1] + p[2];
-                picked = wxColour(p[0], p[1], p[2]);
-            }
-        }
-    return picked;
-}
-
-// Where a user picks the colour of a series: on the curve away from the crossings, or at the
-// middle of its first marker of the largest size.
-inline wxRealPoint PickPoint(const Series& series)
-{
-    if (series.markers.empty())
-        return series.seed;
-    size_t largest = 0;
-    for (size_t m = 1; m < series.markers.size(); ++m)
-        if (series.markerSizes[m] > series.markerSizes[largest])
-            largest = m;
-    return series.markers[largest];
-}
-
 // The distance from p to a finely sampled curve, whose points run left to right: only the
 // segments near p in X are looked at.
 inline double DistanceToCurve(const wxRealPoint& p, const std::vector<wxRealPoint>& curve, double reach = 8)
@@ -443,6 +408,41 @@ inline double DistanceToCurve(const wxRealPoint& p, const std::vector<wxRealPoin
         best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
     }
     return best;
+}
+
+// The colour a user picks for a series, clicking through the magnifier on the pixel that lies
+// best on the curve (of those within three pixels of its seed) or in the middle of its first
+// marker of the largest size. On a thin line or through JPEG it is paler or darker than the
+// colour the chart was drawn in.
+inline wxColour PickColour(const wxImage& picture, const Series& series)
+{
+    int x = 0, y = 0;
+    if (!series.markers.empty()) {
+        size_t largest = 0;
+        for (size_t m = 1; m < series.markers.size(); ++m)
+            if (series.markerSizes[m] > series.markerSizes[largest])
+                largest = m;
+        x = static_cast<int>(std::lround(series.markers[largest].x));
+        y = static_cast<int>(std::lround(series.markers[largest].y));
+    } else {
+        const wxRealPoint at = series.seed;
+        double best = 1e300;
+        for (int j = static_cast<int>(std::floor(at.y - 3)); j <= static_cast<int>(std::ceil(at.y + 3)); ++j)
+            for (int i = static_cast<int>(std::floor(at.x - 3)); i <= static_cast<int>(std::ceil(at.x + 3)); ++i) {
+                if (std::hypot(i - at.x, j - at.y) > 3)
+                    continue;
+                const double d = DistanceToCurve(wxRealPoint(i, j), series.curve);
+                if (d < best) {
+                    best = d;
+                    x = i;
+                    y = j;
+                }
+            }
+    }
+    x = std::clamp(x, 0, picture.GetWidth() - 1);
+    y = std::clamp(y, 0, picture.GetHeight() - 1);
+    const unsigned char* p = picture.GetData() + (static_cast<size_t>(y) * picture.GetWidth() + x) * 3;
+    return wxColour(p[0], p[1], p[2]);
 }
 
 }  // namespace extractcharts

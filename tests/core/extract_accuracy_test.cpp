@@ -44,7 +44,7 @@ extract::Request BaseRequest(const Chart& chart)
 // series was drawn in (Delta E).
 double PickedShift(const Chart& chart, const Series& series, wxColour& picked)
 {
-    picked = PickColour(chart.picture, PickPoint(series));
+    picked = PickColour(chart.picture, series);
     const wxColour drawn = ToWx(series.colour);
     return extract::DeltaE(extract::ToLab(picked.Red(), picked.Green(), picked.Blue()),
                            extract::ToLab(drawn.Red(), drawn.Green(), drawn.Blue()));
