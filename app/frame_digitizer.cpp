@@ -1,8 +1,12 @@
-// Digitizing commands: Import Image, New Calibration, Add and Delete Package (Export Data is in
-// frame_export.cpp).
+// Digitizing commands: Import Image, New Calibration, Add and Delete Package, Extract
+// Automatically and Order Along Path (Export Data is in frame_export.cpp).
+#include <algorithm>
+
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "app/extractpanel.h"
 #include "app/recentplaces.h"
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
@@ -65,4 +69,45 @@ void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
         return;
     // No package is selected afterwards: the package controls show neutral values.
     m_canvas->DeletePackage(index);
+}
+
+void TolvekDigitizerFrame::OnExtractAutomatically(wxCommandEvent&)
+{
+    m_canvas->SetExtraction(m_extraction.get());
+    m_extractPanel->ShowState();
+    if (m_extractPanel->IsShown())
+        return;
+    // The window grows by the panel's width where the screen has room, so that the canvas
+    // keeps its own.
+    if (!IsMaximized() && !IsFullScreen()) {
+        const wxRect screen = wxDisplay(this).GetClientArea();
+        const wxRect now = GetRect();
+        const int width = std::min(now.width + m_extractPanel->GetMinSize().x, screen.width);
+        m_grownForPanel = std::max(0, width - now.width);
+        if (m_grownForPanel > 0)
+            SetSize(std::max(screen.x, std::min(now.x, screen.GetRight() + 1 - width)), now.y, width, now.height);
+    }
+    m_extractPanel->Show();
+    m_canvasPanel->Layout();
+}
+
+void TolvekDigitizerFrame::OnCloseExtractPanel(wxCommandEvent&)
+{
+    m_canvas->SetExtractionTool(ExtractionTool::None);
+    m_canvas->SetExtraction(nullptr);
+    m_extractPanel->Hide();
+    if (m_grownForPanel > 0 && !IsMaximized() && !IsFullScreen())
+        SetSize(GetSize().x - m_grownForPanel, GetSize().y);
+    m_grownForPanel = 0;
+    m_canvasPanel->Layout();
+}
+
+void TolvekDigitizerFrame::OnOrderAlongPath(wxCommandEvent&)
+{
+    GetDocument().OrderAlongPath(GetDocument().SelectedPackage());
+}
+
+void TolvekDigitizerFrame::OnCanvasExtractionTool(wxCommandEvent&)
+{
+    m_extractPanel->ShowState();
 }

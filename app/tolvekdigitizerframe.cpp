@@ -10,13 +10,16 @@
 #include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/statusbr.h>
 
 #include "app/datagridtable.h"
+#include "app/extractpanel.h"
 #include "app/recentplaces.h"
 #include "canvas/guipanel.h"
 #include "core/calibration.h"
 #include "core/numbers.h"
+#include "document/extraction.h"
 #include "resources/resources.h"
 
 namespace {
@@ -163,6 +166,14 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     m_recent.reset(new RecentPlaces(m_recentMenu));
     m_menuRecentProjects->Enable(m_recent->ProjectCount() > 0);
     InstallFileDrop();
+    // The session hears the document after the canvas and this window, so that it has reset
+    // itself before its own views show it.
+    m_extraction.reset(new ExtractionSession(GetDocument()));
+    m_extractPanel = new ExtractPanel(m_canvasPanel, *m_extraction, *m_canvas);
+    m_extractPanel->Hide();
+    m_canvasPanel->GetSizer()->Insert(1, m_extractPanel, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+    Bind(EVT_CANVAS_EXTRACTION_TOOL, &TolvekDigitizerFrame::OnCanvasExtractionTool, this);
+    m_extractPanel->m_closeButton->Bind(wxEVT_BUTTON, &TolvekDigitizerFrame::OnCloseExtractPanel, this);
     ResetProject();
 }
 
@@ -171,6 +182,11 @@ TolvekDigitizerFrame::~TolvekDigitizerFrame()
     // The controls lose their focus as the window goes, after this part of it is gone.
     m_decimalSpin->Unbind(wxEVT_KILL_FOCUS, &TolvekDigitizerFrame::OnDecimalKillFocus, this);
     GetDocument().RemoveListener(this);
+    // The canvas and the panel are windows that outlive this part of the window; the session
+    // does not.
+    m_canvas->SetExtraction(nullptr);
+    delete m_extractPanel;
+    m_extractPanel = nullptr;
 }
 
 Document& TolvekDigitizerFrame::GetDocument()

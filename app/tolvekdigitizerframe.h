@@ -9,6 +9,8 @@
 #include "document/document.h"
 #include "gui/guiframe.h"
 
+class ExtractPanel;
+class ExtractionSession;
 class RecentPlaces;
 
 class TolvekDigitizerFrame : public GUIFrame, public DocumentListener
@@ -107,6 +109,9 @@ protected:
     void OnAddPackage(wxCommandEvent& event) override;
     void OnDeletePackage(wxCommandEvent& event) override;
     void OnExportData(wxCommandEvent& event) override;
+    // Shows the Extract Automatically panel beside the canvas, with its preview on the canvas.
+    void OnExtractAutomatically(wxCommandEvent& event) override;
+    void OnOrderAlongPath(wxCommandEvent& event) override;
 
     // Help
     void OnHowTo(wxCommandEvent& event) override;
@@ -145,6 +150,16 @@ protected:
 private:
     wxString m_projectPath;
     std::unique_ptr<RecentPlaces> m_recent;
+    // The Extract Automatically panel's state and the panel (a child of the canvas panel,
+    // hidden until asked for).
+    std::unique_ptr<ExtractionSession> m_extraction;
+    ExtractPanel* m_extractPanel = nullptr;
+    // The canvas ended its extraction tool by itself: the panel shows it released.
+    void OnCanvasExtractionTool(wxCommandEvent& event);
+    // The panel's Close: the panel and its preview go, the session keeps its choices.
+    void OnCloseExtractPanel(wxCommandEvent& event);
+    // How much wider the window was made to show the panel beside the canvas.
+    int m_grownForPanel = 0;
     // The project at path becomes the first of the recent projects.
     void NoteRecentProject(const wxString& path);
     // Files dropped on the window are opened as OpenFile opens them.
@@ -200,6 +215,7 @@ private:
     bool MoveDataGridRows(const DocumentChange& change);
 
     friend struct FrameTestAccess;
+    friend struct ExtractTestAccess;
 public:
     // The text of the first status bar field for the current state.
     wxString NextStepText() const;

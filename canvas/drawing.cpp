@@ -377,6 +377,11 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
     place.scrollY = scroll.y;
     const wxSize bitmapSize = m_bitmap.IsOk() ? m_bitmap.GetSize() : wxSize();
     const CalibrationSettings& settings = m_doc->Settings();
+    // The extraction's colour differences and region are made, when first asked for, here on
+    // this thread; the bands only read them.
+    const extract::DistancePlane* tintPlane = TintPlane();
+    const extract::RegionMask* tintMask = tintPlane ? &m_extraction->Mask() : nullptr;
+    const bool overlay = HasExtractionOverlay();
     for (const wxRect& rect : rects) {
         shapes.Collect(*m_doc, place, rect, buffers.workers);
         const raster::Target target = image.Target(rect);
@@ -390,6 +395,8 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
                 return;
             scene::DrawBackground(part, place, window, background);
             buffers.picture.Draw(part, zoom, scroll.x, scroll.y);
+            if (tintPlane)
+                DrawTint(part, zoom, scroll, *tintPlane, *tintMask);
             scene::DrawGrid(part, place, settings.gridMode, window, bitmapSize);
         });
         // The calibration marks with their labels, through the graphics context.
@@ -404,6 +411,15 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
         }
         // Over them: the packages and the selection.
         buffers.workers.Run(shapes.Bands(), [&](int band) { shapes.DrawBand(target, band); });
+        // Over everything: the extraction's region and the points it found.
+        if (overlay) {
+            cairo_surface_mark_dirty(image.Surface());
+            ImageGraphics graphics(image, background, scroll, false, &rect);
+            if (graphics.Get()) {
+                graphics.Get()->Scale(zoom, zoom);
+                PaintExtractionOverlay(*graphics.Get(), zoom);
+            }
+        }
     }
     cairo_surface_mark_dirty(image.Surface());
 }
@@ -470,6 +486,7 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
     const scene::Culling view(inView, m_zoom);
     gc.Scale(m_zoom, m_zoom);
     DrawUnder(gc, windowSize, inView);
+    PaintTint(gc, inView);
     scene::PaintGrid(gc, m_doc->Settings().gridMode, windowSize, m_bitmap.IsOk() ? m_bitmap.GetSize() : wxSize());
     scene::PaintMarks(gc, m_doc->Settings());
     DrawAxesOverlay(gc);
@@ -477,6 +494,7 @@ void GUIPanel::DrawInView(wxGraphicsContext& gc, const wxSize& windowSize, const
     // ones lie over earlier ones; then the selection over everything.
     for (const DataPackage* package : scene::ShownPackages(*m_doc)) scene::PaintPackage(gc, *package, view);
     scene::PaintSelection(gc, *m_doc, view);
+    PaintExtractionOverlay(gc, m_zoom);
 }
 
 wxRect GUIPanel::PicturePart(const wxRect2DDouble& inView) const

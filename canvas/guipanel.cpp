@@ -19,12 +19,17 @@ GUIPanel::~GUIPanel()
 {
     // The magnifier draws through the canvas: it goes first.
     delete m_magnifier;
+    if (m_extraction)
+        m_extraction->RemoveListener(this);
     m_doc->RemoveListener(this);
 }
 
 void GUIPanel::OnDocumentChanged(const DocumentChange& change)
 {
     if (change.what & DocumentChange::Picture) {
+        // A box or polygon half drawn lies on the picture as it was.
+        if (m_extractionTool != ExtractionTool::None)
+            EndExtractionTool();
         if (m_doc->Picture().IsOk()) {
             RebuildBitmap();
         } else if (m_bitmap.IsOk()) {
@@ -53,6 +58,10 @@ void GUIPanel::Reset()
     m_mouseY = 0.0;
     m_zoom = 1.0;
     m_zoomAnchored = false;
+    // A region half drawn belongs to the project that goes.
+    m_extractionTool = ExtractionTool::None;
+    m_regionDraft.clear();
+    m_boxDragging = false;
     m_doc->Reset();
     m_bitmap = wxBitmap();
     ++m_bitmapGeneration;

@@ -15,6 +15,7 @@
 
 #include "core/datapackage.h"
 #include "document/document.h"
+#include "document/extraction.h"
 
 class wxGraphicsBitmap;
 class wxGraphicsContext;
@@ -26,16 +27,33 @@ namespace scene
 {
 class Shapes;
 }
+namespace raster
+{
+struct Target;
+}
 
 // Sent up to the main window at every mouse move over the canvas: the position text of the
 // status bar, "x,y" in image pixels at the current decimals, as the event's string.
 wxDECLARE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
 // Sent up to the main window when the key M turned the magnifier on or off (the event's int).
 wxDECLARE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
+// Sent up to the main window when an extraction tool ended by itself (a colour picked, a box or
+// polygon drawn, Escape): the panel shows the tool released.
+wxDECLARE_EVENT(EVT_CANVAS_EXTRACTION_TOOL, wxCommandEvent);
+
+// What a left click on the canvas does while the Extract Automatically panel asks for it.
+enum class ExtractionTool : int {
+    None = 0,         // picks and drags as always
+    PickColour,       // the colour of the pixel clicked becomes the colour looked for
+    Box,              // a box dragged from corner to corner is a region to look in
+    Polygon,          // a polygon clicked corner by corner (double click or Enter closes it)
+    LeaveOutBox,      // the same, for parts to leave out
+    LeaveOutPolygon,
+};
 
 class Magnifier;
 
-class GUIPanel : public wxScrolled<wxWindow>, public DocumentListener
+class GUIPanel : public wxScrolled<wxWindow>, public DocumentListener, public ExtractionListener
 {
 public:
     GUIPanel(wxWindow* parent, wxWindowID id);
@@ -163,6 +181,27 @@ public:
     // calibration and selects the first package at its last point.
     void ReadDataFile(const wxString& path);
 
+    // --- Automatic extraction (extraction.cpp) ---
+
+    // The extraction whose preview the canvas shows (the matching pixels tinted, the drawn
+    // region, the points found) and whose region its tools draw; null shows none. The session
+    // must outlive the canvas's use of it: set null before it goes.
+    void SetExtraction(ExtractionSession* session);
+    ExtractionSession* GetExtraction() const { return m_extraction; }
+    // The click tool for the extraction; ends any polygon being drawn. Without a session only
+    // None is taken.
+    void SetExtractionTool(ExtractionTool tool);
+    ExtractionTool GetExtractionTool() const { return m_extractionTool; }
+    // The corners of the polygon being drawn (image positions), empty when none is.
+    const std::vector<wxRealPoint>& GetRegionDraft() const { return m_regionDraft; }
+    // Closes the polygon being drawn into the session's region (needs three corners), as a
+    // double click or Enter does.
+    void CloseRegionDraft();
+    // The preview's tint over the picture, and its share of the colour.
+    static const wxColour& TintColour();
+    static constexpr int kTintAlpha = 150;
+    void OnExtractionChanged() override;
+
     // --- Read-only views of the state, for the main window and the tests ---
 
     double GetZoom() const { return m_zoom; }
@@ -186,6 +225,30 @@ public:
 
 private:
     std::unique_ptr<Document> m_doc;
+    ExtractionSession* m_extraction = nullptr;
+    ExtractionTool m_extractionTool = ExtractionTool::None;
+    // The corners of the polygon being drawn, or the first corner of a box being dragged.
+    std::vector<wxRealPoint> m_regionDraft;
+    bool m_boxDragging = false;
+    // The release that ends a double click which closed a polygon picks nothing.
+    bool m_ignoreLeftUp = false;
+    // Ends the tool and tells the main window (EVT_CANVAS_EXTRACTION_TOOL).
+    void EndExtractionTool();
+    // A left press, release or double click while a tool is on; false when none is.
+    bool ExtractionLeftDown(const wxRealPoint& image);
+    bool ExtractionLeftUp(const wxRealPoint& image);
+    void OnLeftDClick(wxMouseEvent& event);
+    // The tint over the matching pixels of the region, through a graphics context scaled by the
+    // zoom (only the part in view), and with the rasteriser into target.
+    void PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const;
+    // The second reads only what the first thread made: any thread may draw any band.
+    void DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
+                  const extract::DistancePlane& distances, const extract::RegionMask& mask) const;
+    // The session's colour differences when they are those of the shown bitmap, else null.
+    const extract::DistancePlane* TintPlane() const;
+    // The drawn region, the polygon being drawn and the points found, over everything.
+    void PaintExtractionOverlay(wxGraphicsContext& gc, double zoom) const;
+    bool HasExtractionOverlay() const;
     bool m_pickMode;
     double m_zoom;
     double m_mouseX;

@@ -15,6 +15,7 @@ wxBEGIN_EVENT_TABLE(GUIPanel, wxScrolled<wxWindow>)
     EVT_LEAVE_WINDOW(GUIPanel::OnLeaveWindow)
     EVT_LEFT_DOWN(GUIPanel::OnLeftDown)
     EVT_LEFT_UP(GUIPanel::OnLeftUp)
+    EVT_LEFT_DCLICK(GUIPanel::OnLeftDClick)
     EVT_MIDDLE_DOWN(GUIPanel::OnMiddleDown)
     EVT_MIDDLE_UP(GUIPanel::OnMiddleUp)
     EVT_MOUSEWHEEL(GUIPanel::OnWheel)
@@ -88,6 +89,9 @@ void GUIPanel::OnMotion(wxMouseEvent& event)
     const wxRealPoint image = WindowToImage(event.GetPosition());
     m_mouseX = image.x;
     m_mouseY = image.y;
+    // A box or polygon being drawn follows the mouse.
+    if (!m_regionDraft.empty())
+        Refresh();
 
     if (m_dragRow >= 0 && event.LeftIsDown()) {
         const wxPoint d = event.GetPosition() - m_pressAt;
@@ -161,7 +165,11 @@ bool GUIPanel::IsMagnifierShown() const
 
 void GUIPanel::UpdateMagnifier()
 {
-    const bool wanted = (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating()) && m_mouseInside &&
+    // It also shows while a colour is being picked for the extraction, a pixel of a thin line being
+    // hard to hit without it.
+    const bool wanted = (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ||
+                         m_extractionTool == ExtractionTool::PickColour) &&
+                        m_mouseInside &&
                         IsShownOnScreen();
     if (!wanted) {
         if (m_magnifier && m_magnifier->IsShown())
@@ -182,6 +190,8 @@ void GUIPanel::OnLeftDown(wxMouseEvent& event)
 {
     SetFocus();
     event.Skip();
+    if (ExtractionLeftDown(WindowToImage(event.GetPosition())))
+        return;
     if (m_pickMode || m_doc->IsCalibrating() || m_doc->Settings().packageShown == ShowNone)
         return;
     const wxRealPoint image = WindowToImage(event.GetPosition());
@@ -198,6 +208,9 @@ void GUIPanel::OnLeftDown(wxMouseEvent& event)
 
 void GUIPanel::OnLeftUp(wxMouseEvent& event)
 {
+    // The extraction's tools take the position of the latest move, as the picks do.
+    if (ExtractionLeftUp(wxRealPoint(m_mouseX, m_mouseY)))
+        return;
     if (m_dragRow >= 0) {
         const int row = m_dragRow;
         const bool moved = m_dragMoved;
@@ -265,6 +278,11 @@ void GUIPanel::OnMiddleUp(wxMouseEvent&)
 
 void GUIPanel::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
+    if (m_boxDragging) {
+        m_boxDragging = false;
+        m_regionDraft.clear();
+        Refresh();
+    }
     m_panning = false;
     if (m_dragRow >= 0)
         m_doc->EndEditRun();
@@ -298,6 +316,17 @@ void GUIPanel::OnWheel(wxMouseEvent& event)
 
 void GUIPanel::OnKeyDown(wxKeyEvent& event)
 {
+    // While an extraction tool is on, Escape gives it up and Enter closes the polygon drawn.
+    if (m_extractionTool != ExtractionTool::None && event.GetModifiers() == wxMOD_NONE) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            EndExtractionTool();
+            return;
+        }
+        if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+            CloseRegionDraft();
+            return;
+        }
+    }
     if ((event.GetKeyCode() == 'M' || event.GetKeyCode() == 'm') && event.GetModifiers() == wxMOD_NONE) {
         SetMagnifier(!m_magnifierOn);
         wxCommandEvent toggled(EVT_CANVAS_MAGNIFIER, GetId());

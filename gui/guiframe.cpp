@@ -127,6 +127,13 @@ void GUIFrame::BuildMenus()
     m_digitizerMenu->AppendSeparator();
     m_menuAddPackage = m_digitizerMenu->Append(wxID_ANY, "Add Package");
     m_menuDeletePackage = m_digitizerMenu->Append(wxID_ANY, "Delete Package");
+    m_digitizerMenu->AppendSeparator();
+    m_menuExtractAutomatically = m_digitizerMenu->Append(
+        wxID_ANY, wxString::FromUTF8("Extract Automatically\u2026"),
+        "Find a curve or markers of one colour for the selected package");
+    m_menuOrderAlongPath = m_digitizerMenu->Append(wxID_ANY, "Order Along Path",
+                                                   "Order the selected package's points along a loop from its leftmost point");
+    m_digitizerMenu->AppendSeparator();
     m_menuExportData = m_digitizerMenu->Append(wxID_ANY, wxString("Export Data") + '\t' + "Ctrl+E");
 
     m_helpMenu = new wxMenu();
@@ -407,6 +414,8 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_menuAddPackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnDeletePackage), m_menuDeletePackage->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExportData), m_menuExportData->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExtractAutomatically), m_menuExtractAutomatically->GetId()); \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnOrderAlongPath), m_menuOrderAlongPath->GetId()); \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnHowTo), m_menuHowTo->GetId());   \
     OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAbout), ID_MENU_ABOUT);          \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnNewProject), m_toolNewProject->GetId()); \

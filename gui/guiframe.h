@@ -126,6 +126,8 @@ protected:
     virtual void OnAxesGrid(wxCommandEvent& event) { event.Skip(); }
     virtual void OnAddPackage(wxCommandEvent& event) { event.Skip(); }
     virtual void OnDeletePackage(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnExtractAutomatically(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnOrderAlongPath(wxCommandEvent& event) { event.Skip(); }
     virtual void OnExportData(wxCommandEvent& event) { event.Skip(); }
     virtual void OnHowTo(wxCommandEvent& event) { event.Skip(); }
     virtual void OnAbout(wxCommandEvent& event) { event.Skip(); }
@@ -163,6 +165,8 @@ private:
     wxMenuItem* m_menuAxisCalibration;
     wxMenuItem* m_menuAddPackage;
     wxMenuItem* m_menuDeletePackage;
+    wxMenuItem* m_menuExtractAutomatically;
+    wxMenuItem* m_menuOrderAlongPath;
     wxMenuItem* m_menuExportData;
     wxMenuItem* m_menuHowTo;
 

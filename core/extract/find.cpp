@@ -50,7 +50,8 @@ wxString Describe(const Outcome& outcome)
     case Outcome::TooMuch:
         return "The colour matches more than a third of the region. Pick the curve's colour or lower the distance.";
     case Outcome::NothingFound:
-        return "Pixels match the colour, but they make no line or no markers of the sizes given.";
+        return "Pixels match the colour, but they make no line or markers. Try another distance, region or "
+               "marker size.";
     }
     return wxString();
 }

@@ -5,16 +5,20 @@
 // across the line, taken over the run and one pixel either side so that the partial coverage of
 // anti-aliased edges moves it by fractions of a pixel. Traces walk from left to right: each
 // predicts where it goes next from the slope of its last points and takes the run nearest that
-// prediction. Where two traces of one colour lead into the same thick run (they cross there),
-// both go on by their prediction and take no point until the runs part again, so each keeps its
-// own branch. Where a trace meets a run much longer than its thickness on its own, the line runs
-// down the column (a step's edge): the points go along the run, one per row, at the centroid of
-// the row across the line.
+// prediction. Where two traces of one colour lead into the same run (they cross there), the
+// upper takes its point from the run's upper edge and the lower from its lower edge, half a line
+// in, so neither takes the merged run's middle and each keeps its own branch; where more lead in,
+// they go on by their predictions until the runs part again. Gaps (a dash's, a hole, a curve of
+// another colour across) are crossed on the prediction too. Where a trace meets a run much
+// longer than its thickness on its own, the line runs down the column (a step's edge): the
+// points go along the run, one per row, at the centroid of the row across the line. Traces of
+// fewer than 15 columns, or made of short pieces only, are tick marks, text or error-bar caps
+// and are dropped.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <numeric>
 
 #include "core/extract/extract.h"
 #include "core/parallel.h"
@@ -95,31 +99,54 @@ std::vector<std::vector<Run>> FindRuns(const PlaneView& view)
             const int x0 = static_cast<int>(band * kBand), x1 = std::min(width, x0 + kBand);
             const int n = x1 - x0;
             int open[kBand];  // the row where the open run of each column began, or -1
-            std::fill(open, open + n, -1);
+            std::fill(open, open + kBand, -1);
+            // Open runs in each group of eight columns: a group without any whose eight pixels
+            // of a row are all clear is skipped at once (most of a plane is empty).
+            int openInGroup[kBand / 8] = {};
             int openCount = 0;
             for (int y = 0; y < height; ++y) {
                 const uint8_t* row = view.MatchRow(y) + x0;
-                if (openCount == 0) {
-                    // Most of a plane is empty: skip rows of the band that hold no match.
-                    bool any = false;
-                    for (int i = 0; i < n && !any; ++i) any = row[i] != 0;
+                if (openCount == 0 && n == kBand) {
+                    uint64_t any = 0;
+                    for (int w = 0; w < kBand / 8; ++w) {
+                        uint64_t word;
+                        std::memcpy(&word, row + 8 * w, 8);
+                        any |= word;
+                    }
                     if (!any)
                         continue;
                 }
-                for (int i = 0; i < n; ++i) {
-                    if (row[i]) {
-                        if (open[i] < 0) {
-                            open[i] = y;
-                            ++openCount;
+                const uint8_t* below = y + 1 < height ? view.MatchRow(y + 1) + x0 : nullptr;
+                for (int g = 0; g * 8 < n; ++g) {
+                    const int i0 = g * 8, i1 = std::min(n, i0 + 8);
+                    if (openInGroup[g] == 0) {
+                        if (i1 - i0 == 8) {
+                            uint64_t word;
+                            std::memcpy(&word, row + i0, 8);
+                            if (word == 0)
+                                continue;
+                        } else if (std::find_if(row + i0, row + i1, [](uint8_t m) { return m != 0; }) == row + i1) {
+                            continue;
                         }
-                    } else if (open[i] >= 0 && !(y + 1 < height && view.MatchRow(y + 1)[x0 + i] && y > open[i])) {
-                        // A run ends, unless a single pixel missing (noise) parts it from the next.
-                        Run run;
-                        run.start = open[i];
-                        run.end = y - 1;
-                        runs[x0 + i].push_back(run);
-                        open[i] = -1;
-                        --openCount;
+                    }
+                    for (int i = i0; i < i1; ++i) {
+                        if (row[i]) {
+                            if (open[i] < 0) {
+                                open[i] = y;
+                                ++openInGroup[g];
+                                ++openCount;
+                            }
+                        } else if (open[i] >= 0 && !(below && below[i])) {
+                            // A run ends, unless a single pixel missing (noise) parts it from the
+                            // next.
+                            Run run;
+                            run.start = open[i];
+                            run.end = y - 1;
+                            runs[x0 + i].push_back(run);
+                            open[i] = -1;
+                            --openInGroup[g];
+                            --openCount;
+                        }
                     }
                 }
             }
@@ -158,7 +185,12 @@ constexpr int kSlopePoints = 6;
 
 struct Trace {
     Path points;              // plane coordinates, path order
-    std::vector<wxRealPoint> history;  // column points for the slope, the latest last
+    // For each point, the mass of the run its centroid came from (0 for other points), for
+    // trimming a start in a run shared with another line.
+    std::vector<float> masses;
+    // The last column points, for the slope: a ring of kSlopePoints.
+    wxRealPoint history[kSlopePoints];
+    int historyCount = 0, historyNext = 0;
     int firstColumn = 0;
     int lastColumn = 0;       // the last column where the trace held a run
     double lastY = 0;         // its position there
@@ -168,6 +200,7 @@ struct Trace {
     int direction = 1;        // down (+1) or up (-1) the column, when vertical
     int lastRow = 0;          // the last row given a point, when vertical
     bool merged = false;      // running through a thick run shared with another trace
+    int sharedColumns = 0;    // columns in a row it took the centroid of a run it shares
     bool alive = true;
 
     double Predict(int x) const { return lastY + slope * (x - lastColumn); }
@@ -179,18 +212,19 @@ struct Trace {
 
     void FitSlope()
     {
-        const size_t n = history.size();
+        const int n = historyCount;
         if (n < 2)
             return;
         double mx = 0, my = 0;
-        for (const wxRealPoint& p : history) {
-            mx += p.x;
-            my += p.y;
+        for (int k = 0; k < n; ++k) {
+            mx += history[k].x;
+            my += history[k].y;
         }
         mx /= n;
         my /= n;
         double sxx = 0, sxy = 0;
-        for (const wxRealPoint& p : history) {
+        for (int k = 0; k < n; ++k) {
+            const wxRealPoint& p = history[k];
             sxx += (p.x - mx) * (p.x - mx);
             sxy += (p.x - mx) * (p.y - my);
         }
@@ -198,12 +232,25 @@ struct Trace {
             slope = sxy / sxx;
     }
 
-    void AddColumnPoint(int x, double y)
+    void ClearHistory() { historyCount = historyNext = 0; }
+
+    // A point at column x; measured says whether it is the trace's own (rather than one it
+    // shares where it crosses another line), and so counts for the slope.
+    void AddColumnPoint(int x, double y, bool measured = true, double mass = 0)
     {
         points.push_back(wxRealPoint(x, y));
-        history.push_back(wxRealPoint(x, y));
-        if (history.size() > static_cast<size_t>(kSlopePoints))
-            history.erase(history.begin());
+        masses.push_back(static_cast<float>(mass));
+        if (measured)
+            sharedColumns = 0;
+        if (!measured) {
+            ++sharedColumns;
+            lastY = y;
+            lastColumn = x;
+            return;
+        }
+        history[historyNext] = wxRealPoint(x, y);
+        historyNext = (historyNext + 1) % kSlopePoints;
+        historyCount = std::min(historyCount + 1, kSlopePoints);
         lastColumn = x;
         lastY = y;
         FitSlope();
@@ -231,23 +278,56 @@ double RowCentroid(const PlaneView& view, int x, int y, int widest)
     return sum > 0 ? moment / sum : 0.5 * (left + right);
 }
 
-// Points along run (column x) from the row after trace.lastRow in trace.direction, at the rows
-// where the line runs down the column. Returns how many it added.
-int AddVerticalPoints(const PlaneView& view, int x, const Run& run, Trace& trace)
+// Points along run (column x) from the row after lastRow in direction, at the rows where a
+// line of the given thickness runs down the column, onto out. Returns how many it added.
+int AddVerticalPoints(const PlaneView& view, int x, const Run& run, double thickness, int direction, int lastRow,
+                      Path& out)
 {
-    const int widest = static_cast<int>(std::ceil(2 * trace.thickness + 3));
+    const int widest = static_cast<int>(std::ceil(2 * thickness + 3));
     int added = 0;
-    const int from = trace.direction > 0 ? std::max(run.start, trace.lastRow + 1)
-                                         : std::min(run.end, trace.lastRow - 1);
-    const int to = trace.direction > 0 ? run.end : run.start;
-    for (int y = from; trace.direction > 0 ? y <= to : y >= to; y += trace.direction) {
+    const int from = direction > 0 ? std::max(run.start, lastRow + 1) : std::min(run.end, lastRow - 1);
+    const int to = direction > 0 ? run.end : run.start;
+    for (int y = from; direction > 0 ? y <= to : y >= to; y += direction) {
         const double cx = RowCentroid(view, x, y, widest);
         if (std::isnan(cx))
             continue;
-        trace.points.push_back(wxRealPoint(cx, y));
+        out.push_back(wxRealPoint(cx, y));
         ++added;
     }
     return added;
+}
+
+void AddVerticalPoints(const PlaneView& view, int x, const Run& run, Trace& trace)
+{
+    AddVerticalPoints(view, x, run, trace.thickness, trace.direction, trace.lastRow, trace.points);
+    trace.masses.resize(trace.points.size(), 0);
+}
+
+// The slope at the end of a trace's part down the column, from how its last points move across
+// for each row: 0 where they hardly do (an upright edge, as a step's, from which the line turns
+// to run across), else the steep line's own slope.
+double SlopeOfVerticalEnd(const Trace& trace)
+{
+    constexpr size_t kRows = 10;
+    size_t first = trace.points.size();
+    while (first > 0 && trace.masses[first - 1] == 0 && trace.points.size() - first < kRows) --first;
+    const size_t n = trace.points.size() - first;
+    if (n < 3)
+        return 0;
+    double mx = 0, my = 0;
+    for (size_t k = first; k < trace.points.size(); ++k) {
+        mx += trace.points[k].x;
+        my += trace.points[k].y;
+    }
+    mx /= n;
+    my /= n;
+    double syy = 0, sxy = 0;
+    for (size_t k = first; k < trace.points.size(); ++k) {
+        syy += (trace.points[k].y - my) * (trace.points[k].y - my);
+        sxy += (trace.points[k].x - mx) * (trace.points[k].y - my);
+    }
+    const double across = syy > 0 ? sxy / syy : 0;  // x per row
+    return std::fabs(across) < 1.0 / 12 ? 0 : 1 / across;
 }
 
 // Where a trace running down a column leaves the run: its far end, half a line in.
@@ -265,7 +345,7 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
     const bool established = trace.points.size() >= 3;
     const double single = trace.SingleMass();
     const bool thick = established && run.mass > 1.5 * single + 1.0;
-    const bool longRun = run.Length() > 2 * trace.thickness + 4;
+    const bool longRun = established && run.Length() > 2 * trace.thickness + 4;
     if (trace.vertical) {
         if (longRun) {
             // Still running down the column: the rows past those already given points.
@@ -277,38 +357,114 @@ void Extend(const PlaneView& view, int x, const Run& run, Trace& trace)
             trace.lastY = FarEnd(run, trace);
             return;
         }
-        // Back to running across the columns.
+        // Back to running across the columns, at the slope the part down the column ended with.
         trace.vertical = false;
-        trace.history.clear();
-        trace.AddColumnPoint(x, run.centre);
+        trace.slope = SlopeOfVerticalEnd(trace);
+        trace.ClearHistory();
+        trace.AddColumnPoint(x, run.centre, true, run.mass);
         return;
     }
+    // A run much thinner than the line is the round cap of a dash or a fragment: its centroid
+    // is the middle of the cap, off the line's course by the slope times the cap's length, so
+    // the trace goes on by its prediction there.
+    if (established && !trace.vertical && run.mass < 0.75 * trace.thickness)
+        return;
     if (!thick && !longRun) {
-        trace.AddColumnPoint(x, run.centre);
+        trace.AddColumnPoint(x, run.centre, true, run.mass);
         const double sample = run.mass / std::sqrt(1 + trace.slope * trace.slope);
         trace.thickness = established ? 0.8 * trace.thickness + 0.2 * sample : sample;
         trace.thickness = std::max(0.5, trace.thickness);
         return;
     }
     if (longRun) {
-        // Entering a part that runs down the column, from the end nearer where the trace came in.
+        // Entering a part that runs down the column: the way the trace was heading where it is
+        // steep, else away from the end nearer where it came in (a step from a flat part); the
+        // rows from the trace's last point on.
         const double entry = std::clamp(trace.Predict(x), double(run.start), double(run.end));
-        Trace attempt = trace;
-        attempt.direction = entry - run.start <= run.end - entry ? 1 : -1;
-        attempt.lastRow = attempt.direction > 0 ? run.start - 1 : run.end + 1;
-        if (AddVerticalPoints(view, x, run, attempt) > 0) {
-            trace = std::move(attempt);
+        int direction;
+        if (std::fabs(trace.slope) >= 1)
+            direction = trace.slope > 0 ? 1 : -1;
+        else
+            direction = entry - run.start <= run.end - entry ? 1 : -1;
+        const int from = static_cast<int>(std::lround(trace.lastY));
+        const int lastRow = direction > 0 ? std::max(run.start - 1, from) : std::min(run.end + 1, from);
+        Path down;
+        if (AddVerticalPoints(view, x, run, trace.thickness, direction, lastRow, down) > 0) {
+            trace.points.insert(trace.points.end(), down.begin(), down.end());
+            trace.masses.resize(trace.points.size(), 0);
+            trace.direction = direction;
             trace.vertical = true;
             trace.lastRow = trace.direction > 0 ? run.end : run.start;
             trace.lastColumn = x;
             trace.lastY = FarEnd(run, trace);
             trace.slope = 0;
-            trace.history.clear();
+            trace.ClearHistory();
             return;
         }
     }
     // Too thick for this line alone (a line of the same colour or a mark joins it here): the
     // trace goes on by its prediction.
+}
+
+// Two traces leading into one run of column x, where they cross: the upper takes its point
+// half its line below the run's upper edge, the lower half its line above the lower edge (the
+// edges at sub-pixel places from the weights there), or both the run's centroid where the run is
+// no thicker than either line. False, and neither extended, where a point would lie out of its
+// trace's reach.
+bool CrossingPoints(const PlaneView& view, int x, const Run& run, Trace& a, Trace& b)
+{
+    const double va = a.SingleMass(), vb = b.SingleMass();
+    double ya, yb;
+    if (run.mass <= 1.15 * std::max(va, vb) + 0.3) {
+        ya = yb = run.centre;
+    } else {
+        const double top = run.start + 0.5 - (view.Weight(x, run.start) + view.Weight(x, run.start - 1)) / 255.0;
+        const double bottom = run.end - 0.5 + (view.Weight(x, run.end) + view.Weight(x, run.end + 1)) / 255.0;
+        const bool aAbove = a.Predict(x) <= b.Predict(x);
+        ya = aAbove ? top + va / 2 : bottom - va / 2;
+        yb = aAbove ? bottom - vb / 2 : top + vb / 2;
+    }
+    if (std::fabs(ya - a.Predict(x)) > a.Tolerance(x) || std::fabs(yb - b.Predict(x)) > b.Tolerance(x))
+        return false;
+    const bool shared = ya == yb;
+    a.AddColumnPoint(x, ya, !shared);
+    b.AddColumnPoint(x, yb, !shared);
+    return true;
+}
+
+// A trace may start in a run it shares with another line (two lines beginning side by side):
+// those first points, in runs thicker than the trace's own line turned out, go.
+void TrimStart(Trace& trace)
+{
+    constexpr size_t kHead = 8;
+    const size_t head = std::min(kHead, trace.points.size());
+    // The slope there from the points after the head, where the trace runs on its own.
+    const size_t until = std::min(trace.points.size(), 2 * kHead);
+    double slope = 0;
+    if (until > head + 2) {
+        double mx = 0, my = 0;
+        for (size_t k = head; k < until; ++k) {
+            mx += trace.points[k].x;
+            my += trace.points[k].y;
+        }
+        mx /= until - head;
+        my /= until - head;
+        double sxx = 0, sxy = 0;
+        for (size_t k = head; k < until; ++k) {
+            sxx += (trace.points[k].x - mx) * (trace.points[k].x - mx);
+            sxy += (trace.points[k].x - mx) * (trace.points[k].y - my);
+        }
+        slope = sxx > 0 ? sxy / sxx : 0;
+    }
+    size_t cut = 0;
+    for (size_t k = 0; k < head; ++k) {
+        if (trace.masses[k] > 1.5 * trace.thickness * std::sqrt(1 + slope * slope) + 1.0)
+            cut = k + 1;
+    }
+    if (cut > 0) {
+        trace.points.erase(trace.points.begin(), trace.points.begin() + cut);
+        trace.masses.erase(trace.masses.begin(), trace.masses.begin() + cut);
+    }
 }
 
 Path ToImage(const Path& path, const wxRect& bounds)
@@ -382,7 +538,7 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
     };
     std::vector<Pair> pairs;
     std::vector<int> runOwner, traceRun, nearest;
-    std::vector<char> runShared;
+    std::vector<int> runShared, runSharer;
     for (int x = 0; x < width; ++x) {
         const std::vector<Run>& column = runs[x];
         // Every trace with every run in its reach; the runs lie in row order.
@@ -411,6 +567,7 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
         });
         runOwner.assign(column.size(), -1);
         runShared.assign(column.size(), 0);
+        runSharer.assign(column.size(), -1);
         traceRun.assign(active.size(), -1);
         for (const Pair& p : pairs)
             if (traceRun[p.trace] < 0 && runOwner[p.run] < 0) {
@@ -441,8 +598,8 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
                 runOwner[r] = static_cast<int>(t);
                 continue;
             }
-            if (!mine.vertical && !other.vertical && std::fabs(mine.slope - other.slope) < 0.2 &&
-                std::fabs(mine.Predict(x) - other.Predict(x)) < 1.0) {
+            if (!mine.vertical && !other.vertical && std::fabs(mine.slope - other.slope) < 0.08 &&
+                std::fabs(mine.Predict(x) - other.Predict(x)) < 0.75) {
                 Trace& shorter = mine.Span() < other.Span() ? mine : other;
                 shorter.alive = false;
                 continue;
@@ -452,11 +609,48 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
             if (DistanceToRun(mine.Predict(x), column[r]) > 1.0)
                 continue;
             mine.merged = true;
-            runShared[r] = 1;
-            // The owner takes the run only where it is no thicker than its own line (the very
-            // point of the crossing, which lies on both).
-            if (column[r].mass > 1.5 * other.SingleMass() + 0.5 || other.vertical) {
-                other.merged = true;
+            if (runShared[r]++ == 0)
+                runSharer[r] = static_cast<int>(t);
+        }
+        // Runs two traces lead into: each takes its own edge of the run, or both the centroid
+        // where the run is no thicker than one line (the very point of the crossing). Where
+        // more lead in, or one runs down a column, they go on by their predictions.
+        for (size_t r = 0; r < column.size(); ++r) {
+            if (!runShared[r] || runOwner[r] < 0)
+                continue;
+            const int o = runOwner[r];
+            Trace& owner = active[o];
+            Trace& sharer = active[runSharer[r]];
+            if (runShared[r] > 1 || owner.vertical || sharer.vertical || !owner.alive || !sharer.alive) {
+                owner.merged = true;
+                traceRun[o] = -1;
+                runOwner[r] = -2;
+                continue;
+            }
+            // Lines that cross share a run one line thick for a few columns only (the fewer the
+            // steeper they cross); two traces that go on sharing one follow the same line, and
+            // the shorter ends.
+            const double one = std::max(owner.SingleMass(), sharer.SingleMass());
+            const double apart = std::max(0.02, std::fabs(owner.slope - sharer.slope));
+            const int longest = 2 + static_cast<int>(3 * (0.15 * one + 0.3) / apart);
+            if (std::max(owner.sharedColumns, sharer.sharedColumns) > longest) {
+                if (owner.Span() < sharer.Span()) {
+                    owner.alive = false;
+                    traceRun[o] = -1;
+                    traceRun[runSharer[r]] = static_cast<int>(r);
+                    runOwner[r] = runSharer[r];
+                } else {
+                    sharer.alive = false;
+                }
+                continue;
+            }
+            if (CrossingPoints(view, x, column[r], owner, sharer)) {
+                // Both extended here.
+                traceRun[o] = -1;
+                runOwner[r] = -2;
+                owner.merged = sharer.merged = false;
+            } else {
+                owner.merged = true;
                 traceRun[o] = -1;
                 runOwner[r] = -2;
             }
@@ -470,7 +664,9 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
                 Extend(view, x, column[traceRun[t]], trace);
                 continue;
             }
-            const int limit = trace.merged ? kMaxMerged : kMaxGap;
+            // A trace of a few points only (a speck, most often) crosses short gaps only.
+            const int limit =
+                trace.merged ? kMaxMerged : std::min<int>(kMaxGap, 2 + 2 * static_cast<int>(trace.points.size()));
             trace.merged = false;
             if (x - trace.lastColumn > limit)
                 trace.alive = false;
@@ -482,7 +678,7 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
             Trace trace;
             trace.firstColumn = x;
             trace.thickness = std::max(0.5, std::min(column[r].mass, double(column[r].Length())));
-            trace.AddColumnPoint(x, column[r].centre);
+            trace.AddColumnPoint(x, column[r].centre, true, column[r].mass);
             active.push_back(std::move(trace));
         }
         // Traces that ended leave the active list.
@@ -501,7 +697,8 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
     for (Trace& trace : active) finished.push_back(std::move(trace));
 
     std::vector<Path> paths;
-    for (const Trace& trace : finished) {
+    for (Trace& trace : finished) {
+        TrimStart(trace);
         if (trace.points.size() < 2 || SpanOf(trace.points) < kShortestTrace || PiecesSpan(trace.points) < kShortestTrace)
             continue;
         paths.push_back(ToImage(trace.points, plane.bounds));

@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "core/extract/extract.h"
 #include "core/parallel.h"
@@ -74,9 +76,13 @@ public:
         const float vr = r - m_paper.r, vg = g - m_paper.g, vb = b - m_paper.b;
         const float t = std::clamp((vr * m_d.r + vg * m_d.g + vb * m_d.b) * m_inverse, 0.0f, 1.0f);
         const float er = vr - t * m_d.r, eg = vg - t * m_d.g, eb = vb - t * m_d.b;
-        if (er * er + eg * eg + eb * eb > m_far2)
+        const float off2 = er * er + eg * eg + eb * eb;
+        if (off2 > m_far2)
             return 0;
-        return static_cast<uint8_t>(t * 255.0f + 0.5f);
+        // Off the segment by a little (JPEG noise, a light grey of another hue) takes off its
+        // share twice over, so that a pale grid line weighs next to nothing.
+        const float share = t - 2.0f * std::sqrt(off2 * m_inverse);
+        return share <= 0 ? 0 : static_cast<uint8_t>(share * 255.0f + 0.5f);
     }
 
 private:
@@ -87,18 +93,22 @@ private:
     bool m_flat = false;
 };
 
-// Bits of the work plane.
+// Bits of the work plane (the match plane while it is being made).
 constexpr uint8_t kInRegion = 1;
 constexpr uint8_t kMatched = 2;
-// Bits of the marks plane: pixels on a found line running along X, along Y, and to take out.
-constexpr uint8_t kOnLineX = 1;
-constexpr uint8_t kOnLineY = 2;
-constexpr uint8_t kRemove = 4;
+constexpr uint8_t kInk = 4;  // in the region, and may count for a line (see kInkPixel)
+// Pixels on a found line running along X, along Y, and to take out.
+constexpr uint8_t kOnLineX = 8;
+constexpr uint8_t kOnLineY = 16;
+constexpr uint8_t kRemove = 32;
 
 // Finding straight lines: a line position counts when a pixel within the window matches, or
-// the pixels there hold together at least this much of the colour (an anti-aliased line
-// whose ink is shared by two or three pixels none of which matches alone).
-constexpr int kInkHit = 153;
+// the pixels there hold together at least this much of the colour: an anti-aliased line whose
+// ink is shared by two or three pixels none of which matches alone, or the half-covered edge
+// of a frame line just outside the region.
+constexpr int kInkHit = 115;
+// A window holds at most four pixels, so a position that counts has a pixel of at least this.
+constexpr int kInkPixel = kInkHit / 4;
 // Gaps a line may have and still count as one (dashes of a crossing, JPEG noise).
 constexpr int kGap = 6;
 // A line spans at least this share of the region's extent along it, and this many pixels.
@@ -109,6 +119,19 @@ constexpr double kFilled = 0.6;
 // Across the line, the matching pixels at a place may reach this far in all (a grid line of up
 // to three pixels with its anti-aliased edges); more is something crossing it, which stays.
 constexpr int kThickest = 5;
+
+constexpr int kCacheBits = 12;
+
+inline int FloorOf(double v)
+{
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int CeilOf(double v)
+{
+    const int i = static_cast<int>(v);
+    return i + (v > i);
+}
 
 // A view of the planes along one family of lines: position u runs along the lines, v across
 // them, and the line with offset c passes v = c + slope * u. Pixel (u, v) lies at index
@@ -121,22 +144,123 @@ struct Lines {
     double slope = 0;
     double findRadius = 0;    // the window across a line where its ink is looked for
     double removeRadius = 0;  // the window across a line whose pixels are taken out
-    uint8_t onLine = 0;       // its bit in the marks plane
+    uint8_t onLine = 0;       // its bit in the work plane
     uint8_t onOtherLine = 0;  // the other family's bit
+    int first = 0, last = 0;  // the offsets of the lines that reach the plane
 
-    int FirstOffset() const { return static_cast<int>(std::floor(-1.0 - std::max(0.0, slope * (length - 1)))); }
-    int LastOffset() const
-    {
-        return static_cast<int>(std::ceil(breadth + 0.0 - std::min(0.0, slope * (length - 1))));
-    }
     // The window [from, to] across line c at u within radius; empty when from > to.
     void Window(int c, int u, double radius, int& from, int& to) const
     {
         const double v = c + slope * u;
-        from = std::max(0, static_cast<int>(std::ceil(v - radius - 1e-9)));
-        to = std::min(breadth - 1, static_cast<int>(std::floor(v + radius + 1e-9)));
+        from = std::max(0, CeilOf(v - radius - 1e-9));
+        to = std::min(breadth - 1, FloorOf(v + radius + 1e-9));
     }
     long Index(int u, int v) const { return u * alongStride + v * acrossStride; }
+};
+
+// The view for lines running along direction over a plane of width x height.
+Lines LinesAlong(const wxRealPoint& direction, int width, int height, uint8_t onLine, uint8_t onOtherLine)
+{
+    Lines lines;
+    const bool mostlyAcross = std::fabs(direction.x) >= std::fabs(direction.y);
+    if (mostlyAcross) {
+        lines.length = width;
+        lines.breadth = height;
+        lines.alongStride = 1;
+        lines.acrossStride = width;
+        lines.slope = direction.y / direction.x;
+    } else {
+        lines.length = height;
+        lines.breadth = width;
+        lines.alongStride = width;
+        lines.acrossStride = 1;
+        lines.slope = direction.x / direction.y;
+    }
+    if (!std::isfinite(lines.slope))
+        lines.slope = 0;
+    // A line along the rows or columns stays in its own; a turned one wanders across them, and
+    // an anti-aliased one shares its ink between two or three pixels.
+    const bool straight = lines.slope == 0;
+    lines.findRadius = straight ? 0.0 : 1.5;
+    lines.removeRadius = straight ? 0.0 : 1.0;
+    lines.onLine = onLine;
+    lines.onOtherLine = onOtherLine;
+    const double drift = lines.slope * (lines.length - 1);
+    lines.first = FloorOf(-3.0 - std::max(0.0, drift));
+    lines.last = CeilOf(lines.breadth + 2.0 - std::min(0.0, drift));
+    return lines;
+}
+
+// What one pass over the pixels tells of the lines of a family, to walk only those that may
+// make a grid line: per offset c, the pixels of the region and the pixels that may count for a
+// line (matching, or holding kInkPixel) whose position across, less slope times their position
+// along, rounds down to c.
+class LineCensus
+{
+public:
+    explicit LineCensus(const Lines& lines) : m_lines(lines)
+    {
+        m_shift.resize(lines.length);
+        for (int u = 0; u < lines.length; ++u) m_shift[u] = FloorOf(-lines.slope * u + 1e-9);
+        for (int u = 0; u < lines.length; ++u)
+            if (u == 0 || m_shift[u] != m_shift[u - 1])
+                m_stretches.push_back(u);
+        m_stretches.push_back(lines.length);
+    }
+    int Bins() const { return m_lines.last - m_lines.first + 1; }
+
+    // Adds row y of the work plane (width pixels) to the counts.
+    void AddRow(int y, const uint8_t* work, int width, int* region, int* ink) const
+    {
+        if (m_lines.alongStride == 1) {
+            // Along the rows: a bin holds a stretch of neighbouring columns.
+            const int base = y - m_lines.first;
+            for (size_t k = 0; k + 1 < m_stretches.size(); ++k) {
+                int inside = 0, inked = 0;
+                for (int x = m_stretches[k]; x < m_stretches[k + 1]; ++x) {
+                    inside += work[x] & kInRegion;
+                    inked += (work[x] & kInk) >> 2;
+                }
+                region[base + m_shift[m_stretches[k]]] += inside;
+                ink[base + m_shift[m_stretches[k]]] += inked;
+            }
+        } else {
+            // Down the columns: every column its own bin.
+            const int base = m_shift[y] - m_lines.first;
+            int* regionRow = region + base;
+            int* inkRow = ink + base;
+            for (int x = 0; x < width; ++x) {
+                regionRow[x] += work[x] & kInRegion;
+                inkRow[x] += (work[x] & kInk) >> 2;
+            }
+        }
+    }
+
+    // The offsets worth walking, from the merged counts.
+    std::vector<int> Candidates(const std::vector<long>& region, const std::vector<long>& ink) const
+    {
+        std::vector<int> candidates;
+        const int bins = Bins();
+        const auto at = [&](const std::vector<long>& counts, int bin) {
+            return bin >= 0 && bin < bins ? counts[bin] : 0L;
+        };
+        for (int bin = 0; bin < bins; ++bin) {
+            // The pixels of a window of line c lie in bins c - 2 to c + 1; the pixel in the
+            // middle in bin c - 1 or c.
+            const long inkNear = at(ink, bin - 2) + at(ink, bin - 1) + at(ink, bin) + at(ink, bin + 1);
+            const long extent = std::min({at(region, bin - 1), at(region, bin), at(region, bin + 1)});
+            // Half the share of the region: the middles of the line's window may stray to the
+            // neighbouring bins along the edge of the region.
+            if (inkNear >= kFilled * std::max<double>(kShortest, 0.5 * kShareOfRegion * extent))
+                candidates.push_back(m_lines.first + bin);
+        }
+        return candidates;
+    }
+
+private:
+    const Lines& m_lines;
+    std::vector<int> m_shift;      // floor(-slope * u)
+    std::vector<int> m_stretches;  // the positions along where m_shift changes, and the length
 };
 
 // A stretch of one line that makes a grid line or the frame.
@@ -195,62 +319,38 @@ private:
 class GridRemover
 {
 public:
-    GridRemover(const std::vector<uint8_t>& work, const std::vector<uint8_t>& weight, std::vector<uint8_t>& marks)
-        : m_work(work), m_weight(weight), m_marks(marks)
-    {
-    }
+    GridRemover(std::vector<uint8_t>& work, const std::vector<uint8_t>& weight) : m_work(work), m_weight(weight) {}
 
-    // The lines of one family that make grid lines or the frame.
-    std::vector<Found> FindLines(const Lines& lines) const
+    // Of the candidate lines of a family, those that make grid lines or the frame.
+    std::vector<Found> FindLines(const Lines& lines, const std::vector<int>& candidates) const
     {
-        const int first = lines.FirstOffset(), last = lines.LastOffset();
-        const long count = last - first + 1;
-        std::vector<std::vector<Found>> found(count);
-        const auto at = [&](int c, int u, bool& hit, bool& inRegion) {
-            int from, to;
-            lines.Window(c, u, lines.findRadius, from, to);
-            hit = false;
-            inRegion = false;
-            if (from > to)
-                return;
-            int ink = 0;
-            for (int v = from; v <= to; ++v) {
-                const long i = lines.Index(u, v);
-                ink += m_weight[i];
-                if (m_work[i] & kMatched)
-                    hit = true;
-            }
-            hit = hit || ink >= kInkHit;
-            const int middle = static_cast<int>(std::lround(c + lines.slope * u));
-            inRegion = middle >= 0 && middle < lines.breadth && (m_work[lines.Index(u, middle)] & kInRegion);
-        };
-        if (lines.alongStride == 1) {
-            // Along the rows of memory: one line at a time.
-            parallel::For(count, 8, 16, [&](long begin, long end) {
-                for (long k = begin; k < end; ++k) {
-                    RunTracker tracker;
-                    const int c = first + static_cast<int>(k);
-                    for (int u = 0; u < lines.length; ++u) {
-                        bool hit, inRegion;
-                        at(c, u, hit, inRegion);
-                        tracker.Step(u, hit, inRegion);
+        std::vector<std::vector<Found>> found(candidates.size());
+        parallel::For(static_cast<long>(candidates.size()), 1, 2, [&](long begin, long end) {
+            for (long k = begin; k < end; ++k) {
+                const int c = candidates[k];
+                RunTracker tracker;
+                for (int u = 0; u < lines.length; ++u) {
+                    int from, to;
+                    lines.Window(c, u, lines.findRadius, from, to);
+                    if (from > to) {
+                        tracker.Step(u, false, false);
+                        continue;
                     }
-                    tracker.Finish(c, found[k]);
+                    bool hit = false;
+                    int ink = 0;
+                    for (int v = from; v <= to; ++v) {
+                        const long i = lines.Index(u, v);
+                        ink += m_weight[i];
+                        hit = hit || (m_work[i] & kMatched);
+                    }
+                    const int middle = FloorOf(c + lines.slope * u + 0.5);
+                    const bool inRegion =
+                        middle >= 0 && middle < lines.breadth && (m_work[lines.Index(u, middle)] & kInRegion);
+                    tracker.Step(u, hit || ink >= kInkHit, inRegion);
                 }
-            });
-        } else {
-            // Across the rows of memory: a band of neighbouring lines together, row by row.
-            parallel::For(count, 64, 64, [&](long begin, long end) {
-                std::vector<RunTracker> trackers(end - begin);
-                for (int u = 0; u < lines.length; ++u)
-                    for (long k = begin; k < end; ++k) {
-                        bool hit, inRegion;
-                        at(first + static_cast<int>(k), u, hit, inRegion);
-                        trackers[k - begin].Step(u, hit, inRegion);
-                    }
-                for (long k = begin; k < end; ++k) trackers[k - begin].Finish(first + static_cast<int>(k), found[k]);
-            });
-        }
+                tracker.Finish(c, found[k]);
+            }
+        });
         std::vector<Found> all;
         for (const std::vector<Found>& f : found) all.insert(all.end(), f.begin(), f.end());
         return all;
@@ -263,39 +363,41 @@ public:
         ForPositions(lines, found, [&](const Found& line, int u) {
             int from, to;
             lines.Window(line.offset, u, lines.removeRadius, from, to);
-            for (int v = from; v <= to; ++v) m_marks[lines.Index(u, v)] |= lines.onLine;
+            for (int v = from; v <= to; ++v) m_work[lines.Index(u, v)] |= lines.onLine;
         });
     }
 
-    // Marks for removal the matching pixels of found lines, wherever what matches across the
-    // line there is no thicker than a grid line (else a curve or a marker crosses it, and stays).
+    // Marks for removal the pixels of found lines, wherever what matches across the line there
+    // is no thicker than a grid line (else a curve or a marker crosses it, and stays).
     void RemoveLines(const Lines& lines, const std::vector<Found>& found)
     {
         ForPositions(lines, found, [&](const Found& line, int u) {
             int from, to;
             lines.Window(line.offset, u, lines.removeRadius, from, to);
+            const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
             int top = -1, bottom = -1;
             for (int v = from; v <= to; ++v)
-                if (m_work[lines.Index(u, v)] & kMatched) {
+                if (matched(v)) {
                     if (top < 0)
                         top = v;
                     bottom = v;
                 }
-            if (top < 0)
-                return;
-            const auto extends = [&](int v) {
-                const long i = lines.Index(u, v);
-                return (m_work[i] & kMatched) && !(m_marks[i] & lines.onOtherLine);
-            };
-            while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
-            while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
-            if (bottom - top + 1 > kThickest)
-                return;
-            for (int v = from; v <= to; ++v) {
-                const long i = lines.Index(u, v);
-                if (m_work[i] & kMatched)
-                    m_marks[i] |= kRemove;
+            int first = from, last = to;
+            if (top >= 0) {
+                const auto extends = [&](int v) {
+                    return matched(v) && !(m_work[lines.Index(u, v)] & lines.onOtherLine);
+                };
+                while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
+                while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
+                if (bottom - top + 1 > kThickest)
+                    return;
             }
+            // With the anti-aliased edge on either side.
+            if (first > 0 && !matched(first - 1))
+                --first;
+            if (last + 1 < lines.breadth && !matched(last + 1))
+                ++last;
+            for (int v = first; v <= last; ++v) m_work[lines.Index(u, v)] |= kRemove;
         });
     }
 
@@ -315,40 +417,10 @@ private:
         });
     }
 
-    const std::vector<uint8_t>& m_work;
+    // Written by the marking passes only in their bits of the positions each thread takes.
+    std::vector<uint8_t>& m_work;
     const std::vector<uint8_t>& m_weight;
-    std::vector<uint8_t>& m_marks;
 };
-
-// The view for lines running along direction over a plane of width x height.
-Lines LinesAlong(const wxRealPoint& direction, int width, int height, uint8_t onLine, uint8_t onOtherLine)
-{
-    Lines lines;
-    const bool mostlyAcross = std::fabs(direction.x) >= std::fabs(direction.y);
-    if (mostlyAcross) {
-        lines.length = width;
-        lines.breadth = height;
-        lines.alongStride = 1;
-        lines.acrossStride = width;
-        lines.slope = direction.y / direction.x;
-    } else {
-        lines.length = height;
-        lines.breadth = width;
-        lines.alongStride = width;
-        lines.acrossStride = 1;
-        lines.slope = direction.x / direction.y;
-    }
-    if (!std::isfinite(lines.slope))
-        lines.slope = 0;
-    // A line along the rows or columns stays in its own; a turned one wanders across them, and
-    // an anti-aliased one shares its ink between two or three pixels.
-    const bool straight = lines.slope == 0;
-    lines.findRadius = straight ? 0.0 : 1.5;
-    lines.removeRadius = straight ? 0.0 : 1.0;
-    lines.onLine = onLine;
-    lines.onOtherLine = onOtherLine;
-    return lines;
-}
 
 } // namespace
 
@@ -365,11 +437,16 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
     plane.bounds = bounds;
     const int width = bounds.width, height = bounds.height;
     const size_t pixels = static_cast<size_t>(width) * height;
-    plane.match.assign(pixels, 0);
-    plane.weight.assign(pixels, 0);
+    // The match plane holds the work bits until the grid lines are out.
+    std::vector<uint8_t>& work = plane.match;
+    // Fresh memory costs its page faults at the first touch, on one thread per vector: the two
+    // side by side, and the paper meanwhile.
+    std::thread weightMemory([&] { plane.weight.resize(pixels); });
+    work.resize(pixels);
+    const Rgb paper = EstimatePaper(picture, region);
+    weightMemory.join();
 
     const uint8_t threshold = DistancePlane::Threshold(distance);
-    const Rgb paper = EstimatePaper(picture, region);
     const wxColour looked = distances.Mode() == ColourMode::Dark ? *wxBLACK : distances.Colour();
     const Weigher weigher(paper, looked.IsOk() ? Rgb{float(looked.Red()), float(looked.Green()), float(looked.Blue())}
                                                : Rgb{0, 0, 0});
@@ -380,13 +457,26 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
     const unsigned char* data = picture.GetData();
     const int pictureWidth = picture.GetWidth();
 
-    // The work plane (in the region, matching) and the weights, row by row.
-    std::vector<uint8_t> work(pixels, 0);
+    const Lines alongX = LinesAlong(grid.alongX, width, height, kOnLineX, kOnLineY);
+    const Lines alongY = LinesAlong(grid.alongY, width, height, kOnLineY, kOnLineX);
+    const LineCensus censusX(alongX), censusY(alongY);
+    std::vector<long> regionX(censusX.Bins(), 0), inkX(censusX.Bins(), 0);
+    std::vector<long> regionY(censusY.Bins(), 0), inkY(censusY.Bins(), 0);
+    std::mutex merging;
+    const bool everywhere = region.Count() == static_cast<long>(pixels);
+
+    // The work plane (in the region, matching), the weights, and the census of the lines, row
+    // by row.
     std::atomic<long> matched(0);
-    parallel::For(height, 16, 64, [&](long begin, long end) {
+    parallel::For(height, 64, 64, [&](long begin, long end) {
         long count = 0;
         uint32_t previous = 0xFFFFFFFFu;
         uint8_t previousWeight = 0;
+        // The weights of the last few thousand colours (JPEG pictures repeat most of theirs).
+        std::vector<uint32_t> cachedRgb(1 << kCacheBits, 0xFFFFFFFFu);
+        std::vector<uint8_t> cachedWeight(1 << kCacheBits, 0);
+        std::vector<int> partRegionX(censusX.Bins(), 0), partInkX(censusX.Bins(), 0);
+        std::vector<int> partRegionY(censusY.Bins(), 0), partInkY(censusY.Bins(), 0);
         for (long r = begin; r < end; ++r) {
             const int y = bounds.y + static_cast<int>(r);
             const uint8_t* d = distances.Row(y) + bounds.x;
@@ -394,48 +484,77 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
             uint8_t* w = work.data() + static_cast<size_t>(r) * width;
             uint8_t* weight = plane.weight.data() + static_cast<size_t>(r) * width;
             for (int i = 0; i < width; ++i, p += 3) {
-                const bool inside = region.Contains(bounds.x + i, y);
+                const bool inside = everywhere || region.Contains(bounds.x + i, y);
                 const bool matches = inside && d[i] <= threshold;
-                w[i] = (inside ? kInRegion : 0) | (matches ? kMatched : 0);
                 count += matches;
+                uint8_t share;
                 if (weigher.Flat()) {
-                    weight[i] = d[i] <= threshold ? 255 : 0;
-                    continue;
+                    share = d[i] <= threshold ? 255 : 0;
+                } else {
+                    const uint32_t rgb = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                    if (rgb != previous) {
+                        previous = rgb;
+                        const int slot = static_cast<int>((rgb * 2654435761u) >> (32 - kCacheBits));
+                        if (cachedRgb[slot] != rgb) {
+                            const uint32_t seen = rgb == maskRgb ? 0xFFFFFFu : rgb;
+                            cachedRgb[slot] = rgb;
+                            cachedWeight[slot] =
+                                weigher(float(seen >> 16), float((seen >> 8) & 0xFF), float(seen & 0xFF));
+                        }
+                        previousWeight = cachedWeight[slot];
+                    }
+                    share = previousWeight;
                 }
-                uint32_t rgb = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-                if (rgb != previous) {
-                    previous = rgb;
-                    if (rgb == maskRgb)
-                        rgb = 0xFFFFFF;
-                    previousWeight = weigher(float(rgb >> 16), float((rgb >> 8) & 0xFF), float(rgb & 0xFF));
-                }
-                weight[i] = previousWeight;
+                weight[i] = share;
+                w[i] = (inside ? kInRegion : 0) | (matches ? kMatched : 0) |
+                       (inside && (matches || share >= kInkPixel) ? kInk : 0);
             }
+            censusX.AddRow(static_cast<int>(r), w, width, partRegionX.data(), partInkX.data());
+            censusY.AddRow(static_cast<int>(r), w, width, partRegionY.data(), partInkY.data());
         }
         matched += count;
+        std::lock_guard<std::mutex> lock(merging);
+        for (int b = 0; b < censusX.Bins(); ++b) {
+            regionX[b] += partRegionX[b];
+            inkX[b] += partInkX[b];
+        }
+        for (int b = 0; b < censusY.Bins(); ++b) {
+            regionY[b] += partRegionY[b];
+            inkY[b] += partInkY[b];
+        }
     });
     plane.matchedPixels = matched;
 
     // The grid lines and the frame of the colour: long straight runs in the grid's directions.
-    std::vector<uint8_t> marks(pixels, 0);
+    bool removing = false;
     if (plane.matchedPixels > 0) {
-        GridRemover remover(work, plane.weight, marks);
-        const Lines alongX = LinesAlong(grid.alongX, width, height, kOnLineX, kOnLineY);
-        const Lines alongY = LinesAlong(grid.alongY, width, height, kOnLineY, kOnLineX);
-        const std::vector<Found> foundX = remover.FindLines(alongX);
-        const std::vector<Found> foundY = remover.FindLines(alongY);
-        remover.MarkLines(alongX, foundX);
-        remover.MarkLines(alongY, foundY);
-        remover.RemoveLines(alongX, foundX);
-        remover.RemoveLines(alongY, foundY);
+        const std::vector<int> candidatesX = censusX.Candidates(regionX, inkX);
+        const std::vector<int> candidatesY = censusY.Candidates(regionY, inkY);
+        GridRemover remover(work, plane.weight);
+        const std::vector<Found> foundX = remover.FindLines(alongX, candidatesX);
+        const std::vector<Found> foundY = remover.FindLines(alongY, candidatesY);
+        removing = !foundX.empty() || !foundY.empty();
+        if (removing) {
+            remover.MarkLines(alongX, foundX);
+            remover.MarkLines(alongY, foundY);
+            remover.RemoveLines(alongX, foundX);
+            remover.RemoveLines(alongY, foundY);
+        }
     }
 
-    parallel::For(height, 32, 128, [&](long begin, long end) {
-        for (size_t i = static_cast<size_t>(begin) * width; i < static_cast<size_t>(end) * width; ++i) {
-            const bool removed = (marks[i] & kRemove) != 0;
-            plane.match[i] = (work[i] & kMatched) && !removed;
-            if (removed)
-                plane.weight[i] = 0;
+    // Down to 0 and 1, less what was taken out (which weighs nothing either).
+    parallel::For(height, 64, 64, [&](long begin, long end) {
+        const size_t from = static_cast<size_t>(begin) * width, to = static_cast<size_t>(end) * width;
+        uint8_t* w = work.data();
+        uint8_t* weight = plane.weight.data();
+        if (!removing) {
+            for (size_t i = from; i < to; ++i) w[i] = (w[i] & kMatched) >> 1;
+            return;
+        }
+        for (size_t i = from; i < to; ++i) {
+            const uint8_t removed = (w[i] & kRemove) >> 5;
+            w[i] = ((w[i] & kMatched) >> 1) & (removed ^ 1);
+            weight[i] &= static_cast<uint8_t>(removed - 1);
         }
     });
     return plane;

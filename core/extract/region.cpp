@@ -167,10 +167,12 @@ RegionMask::RegionMask(const Region& region, const wxSize& picture)
             }
         if (!(left <= right))
             return;
-        const int x0 = static_cast<int>(std::max(0.0, std::floor(left)));
-        const int x1 = static_cast<int>(std::min(width - 1.0, std::ceil(right)));
-        const int y0 = static_cast<int>(std::max(0.0, std::floor(top)));
-        const int y1 = static_cast<int>(std::min(height - 1.0, std::ceil(bottom)));
+        // A pixel middle (x, y) inside lies at left <= x < right and top <= y < bottom.
+        const auto clamped = [](double v, int size) { return static_cast<int>(std::clamp(v, -1.0, double(size))); };
+        const int x0 = std::max(0, clamped(std::ceil(left), width));
+        const int x1 = std::min(width - 1, clamped(std::ceil(right) - 1, width));
+        const int y0 = std::max(0, clamped(std::ceil(top), height));
+        const int y1 = std::min(height - 1, clamped(std::ceil(bottom) - 1, height));
         if (x0 > x1 || y0 > y1)
             return;
         reach = wxRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
@@ -199,17 +201,18 @@ RegionMask::RegionMask(const Region& region, const wxSize& picture)
             else
                 for (const Polygon& polygon : region.include) SpansAt(polygon, y, width, crossings, set(1));
             for (const Polygon& polygon : region.exclude) SpansAt(polygon, y, width, crossings, set(0));
-            int first = reach.width, last = -1;
-            long count = 0;
-            for (int i = 0; i < reach.width; ++i)
+            const uint8_t* begin = row;
+            const uint8_t* end = row + reach.width;
+            const uint8_t* first = std::find(begin, end, uint8_t(1));
+            int last = -1;
+            for (int i = reach.width - 1; i >= 0; --i)
                 if (row[i]) {
-                    first = std::min(first, i);
                     last = i;
-                    ++count;
+                    break;
                 }
-            rowFirst[r] = first;
+            rowFirst[r] = static_cast<int>(first - begin);
             rowLast[r] = last;
-            rowCount[r] = count;
+            rowCount[r] = std::count(first, end, uint8_t(1));
         }
     });
 

@@ -27,18 +27,20 @@ namespace {
 // A match plane over the whole picture by a plain colour rule: a pixel is a blend of the white
 // paper and the curve's colour by some coverage, or it is another colour. It matches where the
 // blend holds at least a third of the colour; its weight is that coverage.
-extract::MatchPlane PlaneOf(const wxImage& image, Colour colour, double nearness = 0.12)
+// Over bounds, the whole picture when it is empty.
+extract::MatchPlane PlaneOf(const wxImage& image, Colour colour, double nearness = 0.12, wxRect bounds = wxRect())
 {
     extract::MatchPlane plane;
-    plane.bounds = wxRect(0, 0, image.GetWidth(), image.GetHeight());
-    const size_t n = static_cast<size_t>(image.GetWidth()) * image.GetHeight();
+    plane.bounds = bounds.IsEmpty() ? wxRect(0, 0, image.GetWidth(), image.GetHeight()) : bounds;
+    const size_t n = static_cast<size_t>(plane.bounds.width) * plane.bounds.height;
     plane.match.assign(n, 0);
     plane.weight.assign(n, 0);
     const double d[3] = {1 - colour.r, 1 - colour.g, 1 - colour.b};
     const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const unsigned char* rgb = image.GetData();
     for (size_t i = 0; i < n; ++i) {
-        const double v[3] = {1 - rgb[3 * i] / 255.0, 1 - rgb[3 * i + 1] / 255.0, 1 - rgb[3 * i + 2] / 255.0};
+        const unsigned char* rgb = image.GetData() + 3 * ((plane.bounds.y + i / plane.bounds.width) * image.GetWidth() +
+                                                          plane.bounds.x + i % plane.bounds.width);
+        const double v[3] = {1 - rgb[0] / 255.0, 1 - rgb[1] / 255.0, 1 - rgb[2] / 255.0};
         const double alpha = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / dd;
         double residual = 0;
         for (int c = 0; c < 3; ++c) residual += (v[c] - alpha * d[c]) * (v[c] - alpha * d[c]);
@@ -98,6 +100,24 @@ void EnsureJpeg()
         wxImage::AddHandler(new wxJPEGHandler);
 }
 
+// Where along the curve (its arc length) the point nearest p lies.
+double AlongCurve(const wxRealPoint& p, const std::vector<wxRealPoint>& curve)
+{
+    double best = 1e300, along = 0, at = 0;
+    for (size_t k = 1; k < curve.size(); ++k) {
+        const wxRealPoint a = curve[k - 1], b = curve[k];
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length), 0.0, 1.0) : 0;
+        const double d = std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+        if (d < best) {
+            best = d;
+            at = along + t * length;
+        }
+        along += length;
+    }
+    return at;
+}
+
 TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
 {
     EnsureJpeg();
@@ -105,12 +125,15 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
         double width;
         bool jpeg;
         double goal;
+        double amplitude = 30, period = 230;  // steepest slope 0.8; 3.5 and 7.9 for the steep ones
     };
-    const Case cases[] = {{1, false, 0.3}, {2, false, 0.3}, {3, false, 0.3},
-                          {1, true, 0.5},  {2, true, 0.5},  {3, true, 0.5}};
+    const Case cases[] = {{1, false, 0.3},         {2, false, 0.3},         {3, false, 0.3},
+                          {1, true, 0.5},          {2, true, 0.5},          {3, true, 0.5},
+                          {1, false, 0.3, 90, 160}, {2, false, 0.3, 90, 160}, {3, false, 0.3, 90, 160},
+                          {2, false, 0.3, 200, 160}, {2, true, 0.5, 90, 160}};
     for (const Case& c : cases) {
-        const std::vector<wxRealPoint> truth = Sine(20, 620, 120.3, 30, 230, 0.4);
-        Picture picture(640, 240);
+        const std::vector<wxRealPoint> truth = Sine(20, 620, 230.3, c.amplitude, c.period, 0.4);
+        Picture picture(640, 460);
         picture.Polyline(truth, c.width, snapcharts::kBlue);
         const wxImage image = c.jpeg ? snapcharts::ThroughJpeg(picture.Image()) : picture.Image();
         const extract::MatchPlane plane = PlaneOf(image, snapcharts::kBlue, c.jpeg ? 0.4 : 0.12);
@@ -120,13 +143,19 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
         const extract::Path path = extract::ChooseTrace(traces, &seed);
         const std::vector<wxRealPoint> points = extract::Resample(path, kEvery5, Calibration());
         const Distances traced = DistancesTo(path, truth), sampled = DistancesTo(points, truth);
-        std::printf("width %.0f%s: %zu traces, %zu traced points RMS %.3f px (largest %.3f), %zu resampled RMS %.3f px "
-                    "(largest %.3f)\n",
-                    c.width, c.jpeg ? " JPEG q75" : "", traces.size(), path.size(), traced.rms, traced.largest,
-                    points.size(), sampled.rms, sampled.largest);
+        // The points in the order of the curve: none more than a pixel behind the one before.
+        int backwards = 0;
+        for (size_t k = 1; k < points.size(); ++k)
+            if (AlongCurve(points[k], truth) < AlongCurve(points[k - 1], truth) - 1.0)
+                ++backwards;
+        std::printf("width %.0f, amplitude %.0f%s: %zu traces, %zu traced points RMS %.3f px (largest %.3f), "
+                    "%zu resampled RMS %.3f px (largest %.3f), %d out of order\n",
+                    c.width, c.amplitude, c.jpeg ? " JPEG q75" : "", traces.size(), path.size(), traced.rms,
+                    traced.largest, points.size(), sampled.rms, sampled.largest, backwards);
         EXPECT_EQ(traces.size(), 1u) << c.width;
         EXPECT_LE(traced.rms, c.goal) << c.width;
         EXPECT_LE(sampled.rms, c.goal) << c.width;
+        EXPECT_EQ(backwards, 0) << c.width;
         // End to end, at every multiple of 5 pixels.
         EXPECT_LE(MinX(points), 25) << c.width;
         EXPECT_GE(MaxX(points), 615) << c.width;
@@ -136,14 +165,24 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
 
 TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
 {
-    for (double width : {1.0, 2.0, 3.0}) {
-        const std::vector<wxRealPoint> a = Sine(20, 560, 120, 40, 400);
-        const std::vector<wxRealPoint> b = Sine(20, 560, 120, -40, 400);
+    // Steep crossings (slopes of +-0.63) and shallow ones (+-0.24 and +-0.13), where the two
+    // lines share their runs for tens of columns.
+    struct Case {
+        double width, amplitude;
+    };
+    for (const Case& c : {Case{1, 40}, Case{2, 40}, Case{3, 40}, Case{1, 15}, Case{3, 15}, Case{2, 8}, Case{3, 8}}) {
+        const double width = c.width;
+        const std::vector<wxRealPoint> a = Sine(20, 560, 120, c.amplitude, 400);
+        const std::vector<wxRealPoint> b = Sine(20, 560, 120, -c.amplitude, 400);
         Picture picture(600, 240);
         picture.Polyline(a, width, snapcharts::kBlue);
         picture.Polyline(b, width, snapcharts::kBlue);
         const extract::MatchPlane plane = PlaneOf(picture.Image(), snapcharts::kBlue);
         const std::vector<extract::Path> traces = extract::TraceLines(plane);
+        // A pick far from both gives the longest.
+        const wxRealPoint nowhere(300, 20);
+        EXPECT_EQ(extract::ChooseTrace(traces, &nowhere), traces.front());
+        EXPECT_TRUE(extract::ChooseTrace({}, &nowhere).empty());
         for (const auto& own : {std::make_pair(&a, &b), std::make_pair(&b, &a)}) {
             const wxRealPoint seed = (*own.first)[160];  // x = 100
             const extract::Path path = extract::ChooseTrace(traces, &seed);
@@ -155,9 +194,9 @@ TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
             for (const wxRealPoint& p : points)
                 if (DistanceToPolyline(p, *own.first) > 1.0)
                     ++onOther;
-            std::printf("crossing, width %.0f: %zu points from x %.1f to %.1f, RMS %.3f px, largest %.3f px, %d off "
+            std::printf("crossing, amplitude %.0f, width %.0f: %zu points from x %.1f to %.1f, RMS %.3f px, largest %.3f px, %d off "
                         "their own curve\n",
-                        width, points.size(), MinX(points), MaxX(points), mine.rms, mine.largest, onOther);
+                        c.amplitude, width, points.size(), MinX(points), MaxX(points), mine.rms, mine.largest, onOther);
             EXPECT_EQ(onOther, 0) << width;
             EXPECT_LE(mine.rms, 0.3) << width;
             // Through both crossings.
@@ -212,7 +251,8 @@ TEST(ExtractLine, GapsAreBridged)
     };
     const Case cases[] = {
         {"dashed 1 px", 1, dashed(1), false},  {"dashed 2 px", 2, dashed(2), false},
-        {"dashed 2 px JPEG", 2, dashed(2), true}, {"crossed by red 1 px", 1, crossed(1), false},
+        {"dashed 3 px", 3, dashed(3), false},  {"dashed 2 px JPEG", 2, dashed(2), true},
+        {"dashed 3 px JPEG", 3, dashed(3), true}, {"crossed by red 1 px", 1, crossed(1), false},
         {"crossed by red 3 px", 3, crossed(3), false},
     };
     for (const Case& c : cases) {
@@ -289,6 +329,15 @@ TEST(ExtractLine, StepCurveKeepsItsVerticalEdgesInOrder)
         const std::vector<extract::Path> traces = extract::TraceLines(PlaneOf(picture.Image(), snapcharts::kBlue));
         ASSERT_FALSE(traces.empty());
         const extract::Path path = extract::ChooseTrace(traces, nullptr);
+        // The same positions of the picture from a plane over a part of it.
+        const std::vector<extract::Path> inPart =
+            extract::TraceLines(PlaneOf(picture.Image(), snapcharts::kBlue, 0.12, wxRect(7, 11, 305, 180)));
+        ASSERT_EQ(inPart.size(), 1u);
+        ASSERT_EQ(inPart[0].size(), path.size());
+        for (size_t k = 0; k < path.size(); ++k) {
+            EXPECT_NEAR(inPart[0][k].x, path[k].x, 1e-9);
+            EXPECT_NEAR(inPart[0][k].y, path[k].y, 1e-9);
+        }
         const std::vector<wxRealPoint> points = extract::Resample(path, kEvery5, Calibration());
         const Distances d = DistancesTo(points, truth);
         // The points on each edge, away from its corners, in the order of the path.
@@ -348,6 +397,13 @@ TEST(ExtractLine, ResampleOnALogAxisTakesEqualStepsInLog10)
     ASSERT_EQ(values.size(), 5u);
     const double expected[] = {2, 5, 10, 20, 500};
     for (size_t k = 0; k < values.size(); ++k) EXPECT_NEAR(values[k], expected[k], 1e-9 * expected[k]);
+
+    // On an axis running right to left the points still come in the path's order.
+    const Calibration reversed =
+        Calibration::TwoPoint({{50, 200}, {550, 20}}, {{100, 0}, {0, 10}}, AxisScale::Linear, AxisScale::Linear);
+    const std::vector<wxRealPoint> back = extract::Resample(path, {extract::Sampling::RealStep, 10, {}}, reversed);
+    ASSERT_EQ(back.size(), 9u);  // X from 97.8 down to 2.3
+    for (size_t k = 0; k < back.size(); ++k) EXPECT_NEAR(reversed.ToReal(back[k].x, back[k].y).x, 90 - 10.0 * k, 1e-9);
 
     // Without a calibration the steps are image pixels.
     const std::vector<wxRealPoint> plain =

@@ -1,0 +1,49 @@
+// The Extract Automatically panel: each control calls one operation of the extraction session
+// or sets the canvas's click tool; the panel shows the session's state after every change of it
+// or of the document.
+#pragma once
+
+#include "document/document.h"
+#include "document/extraction.h"
+#include "gui/extractpanel.h"
+
+class GUIPanel;
+
+class ExtractPanel : public ExtractPanelBase, public ExtractionListener, public DocumentListener
+{
+public:
+    ExtractPanel(wxWindow* parent, ExtractionSession& session, GUIPanel& canvas);
+    ~ExtractPanel() override;
+
+    // Every control as the session, the document and the canvas's tool have it.
+    void ShowState();
+    void OnExtractionChanged() override;
+    void OnDocumentChanged(const DocumentChange& change) override;
+
+protected:
+    void OnPickColour(wxCommandEvent& event) override;
+    void OnPackageColour(wxCommandEvent& event) override;
+    void OnDarkPixels(wxCommandEvent& event) override;
+    void OnDistance(wxCommandEvent& event) override;
+    void OnPlotArea(wxCommandEvent& event) override;
+    void OnRegionTool(wxCommandEvent& event) override;
+    void OnKind(wxCommandEvent& event) override;
+    void OnSampling(wxCommandEvent& event) override;
+    void OnEveryPixels(wxSpinEvent& event) override;
+    void OnRealStep(wxCommandEvent& event) override;
+    void OnAtPackage(wxCommandEvent& event) override;
+    void OnMarkerSize(wxSpinEvent& event) override;
+    void OnFind(wxCommandEvent& event) override;
+    void OnAddToPackage(wxCommandEvent& event) override;
+    void OnAddMode(wxCommandEvent& event) override;
+
+private:
+    ExtractionSession& m_session;
+    GUIPanel& m_canvas;
+    Document& m_doc;
+    // The sampling the controls ask for (the radio chosen and its field); false, with nothing
+    // set, when the field holds no usable value.
+    bool ApplySampling();
+    // The package list of the At X choice, refilled when the packages change.
+    void ShowPackageChoice();
+};

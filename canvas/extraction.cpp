@@ -1,0 +1,356 @@
+// The canvas as a view of the Extract Automatically panel's session: the preview (every matching
+// pixel of the region tinted, the drawn region outlined, the points found as crosses) and the
+// click tools that pick the colour and draw the region.
+//
+// The tint is read from the session's colour differences, computed once per colour: a move of
+// the distance slider only compares the bytes of the pixels in view with a new threshold, so it
+// costs what the view costs, never what the picture costs.
+#include <cairo.h>
+#include <wx/graphics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "canvas/guipanel.h"
+#include "canvas/raster.h"
+#include "core/extract/extract.h"
+
+wxDEFINE_EVENT(EVT_CANVAS_EXTRACTION_TOOL, wxCommandEvent);
+
+namespace
+{
+
+// Found points: crosses of this half size and pen width, in window pixels at every zoom.
+constexpr double kCrossHalf = 3.5;
+constexpr double kCrossPen = 1.5;
+// Region outlines, window pixels wide.
+constexpr double kOutlinePen = 2.0;
+// A box smaller than this (image pixels) on either side is taken as a click, not a box.
+constexpr double kSmallestBox = 2.0;
+
+const wxColour kFoundColour(0, 210, 0);
+const wxColour kIncludeColour(255, 140, 0);
+const wxColour kExcludeColour(220, 0, 0);
+
+// The tint over one pixel (cairo's RGB24 layout) as cairo composites a premultiplied colour of
+// alpha a over it, with its rounding, so that both paints give the same bytes.
+inline unsigned Mul(unsigned a, unsigned b)
+{
+    const unsigned t = a * b + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+inline uint32_t Tinted(uint32_t pixel, uint32_t premultiplied, unsigned alpha)
+{
+    const unsigned keep = 255 - alpha;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned c = Mul((pixel >> shift) & 0xff, keep) + ((premultiplied >> shift) & 0xff);
+        out |= std::min(255u, c) << shift;
+    }
+    return out;
+}
+
+// The tint colour premultiplied by its alpha, as cairo's ARGB32 keeps it.
+uint32_t PremultipliedTint()
+{
+    const wxColour& c = GUIPanel::TintColour();
+    const unsigned a = GUIPanel::kTintAlpha;
+    return a << 24 | Mul(c.Red(), a) << 16 | Mul(c.Green(), a) << 8 | Mul(c.Blue(), a);
+}
+
+void StrokePolygon(wxGraphicsContext& gc, const extract::Polygon& polygon, bool closed, const wxColour& colour,
+                   double width, wxPenStyle style)
+{
+    if (polygon.size() < 2)
+        return;
+    wxGraphicsPath path = gc.CreatePath();
+    path.MoveToPoint(polygon[0].x + 0.5, polygon[0].y + 0.5);
+    for (size_t i = 1; i < polygon.size(); ++i) path.AddLineToPoint(polygon[i].x + 0.5, polygon[i].y + 0.5);
+    if (closed)
+        path.CloseSubpath();
+    gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(colour).Width(width).Style(style)));
+    gc.SetBrush(*wxTRANSPARENT_BRUSH);
+    gc.StrokePath(path);
+}
+
+}  // namespace
+
+const wxColour& GUIPanel::TintColour()
+{
+    static const wxColour magenta(255, 0, 255);
+    return magenta;
+}
+
+void GUIPanel::SetExtraction(ExtractionSession* session)
+{
+    if (session == m_extraction)
+        return;
+    if (m_extraction)
+        m_extraction->RemoveListener(this);
+    m_extraction = session;
+    if (m_extraction)
+        m_extraction->AddListener(this);
+    if (!m_extraction)
+        SetExtractionTool(ExtractionTool::None);
+    Refresh();
+}
+
+void GUIPanel::SetExtractionTool(ExtractionTool tool)
+{
+    if (!m_extraction)
+        tool = ExtractionTool::None;
+    const bool hadDraft = !m_regionDraft.empty();
+    m_extractionTool = tool;
+    m_regionDraft.clear();
+    m_boxDragging = false;
+    if (HasCapture() && m_dragRow < 0 && !m_panning)
+        ReleaseMouse();
+    const bool cross =
+        tool != ExtractionTool::None || m_pickMode || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating();
+    SetCursor(cross ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
+    if (hadDraft)
+        Refresh();
+    UpdateMagnifier();
+}
+
+void GUIPanel::EndExtractionTool()
+{
+    SetExtractionTool(ExtractionTool::None);
+    wxCommandEvent ended(EVT_CANVAS_EXTRACTION_TOOL, GetId());
+    ended.SetEventObject(this);
+    ProcessWindowEvent(ended);
+}
+
+void GUIPanel::OnExtractionChanged()
+{
+    Refresh();
+}
+
+bool GUIPanel::ExtractionLeftDown(const wxRealPoint& image)
+{
+    m_ignoreLeftUp = false;
+    if (m_extractionTool == ExtractionTool::None || !m_extraction)
+        return false;
+    if (m_extractionTool == ExtractionTool::Box || m_extractionTool == ExtractionTool::LeaveOutBox) {
+        m_regionDraft.assign(1, image);
+        m_boxDragging = true;
+        if (!HasCapture())
+            CaptureMouse();
+    }
+    return true;
+}
+
+bool GUIPanel::ExtractionLeftUp(const wxRealPoint& image)
+{
+    if (m_ignoreLeftUp) {
+        m_ignoreLeftUp = false;
+        return true;
+    }
+    if (m_extractionTool == ExtractionTool::None || !m_extraction)
+        return false;
+    switch (m_extractionTool) {
+        case ExtractionTool::PickColour:
+            // The colour of the pixel as shown; off the picture nothing is picked and the tool stays.
+            if (IsOnPicture(image.x, image.y) && m_extraction->PickColour(image.x, image.y))
+                EndExtractionTool();
+            break;
+        case ExtractionTool::Box:
+        case ExtractionTool::LeaveOutBox: {
+            if (!m_boxDragging || m_regionDraft.empty())
+                break;
+            const wxRealPoint from = m_regionDraft.front();
+            const bool include = m_extractionTool == ExtractionTool::Box;
+            m_boxDragging = false;
+            m_regionDraft.clear();
+            if (HasCapture())
+                ReleaseMouse();
+            if (std::abs(image.x - from.x) < kSmallestBox || std::abs(image.y - from.y) < kSmallestBox) {
+                Refresh();
+                break;
+            }
+            EndExtractionTool();
+            if (include)
+                m_extraction->AddInclude(extract::Box(from, image));
+            else
+                m_extraction->AddExclude(extract::Box(from, image));
+            break;
+        }
+        case ExtractionTool::Polygon:
+        case ExtractionTool::LeaveOutPolygon:
+            // A corner; the second press of a double click lands on the corner just made.
+            if (m_regionDraft.empty() ||
+                std::hypot(image.x - m_regionDraft.back().x, image.y - m_regionDraft.back().y) >= 1.0)
+                m_regionDraft.push_back(image);
+            Refresh();
+            break;
+        case ExtractionTool::None:
+            break;
+    }
+    return true;
+}
+
+void GUIPanel::OnLeftDClick(wxMouseEvent& event)
+{
+    if (m_extractionTool == ExtractionTool::Polygon || m_extractionTool == ExtractionTool::LeaveOutPolygon) {
+        CloseRegionDraft();
+        m_ignoreLeftUp = m_extractionTool == ExtractionTool::None;
+        return;
+    }
+    // Elsewhere a double click is a press as any other.
+    OnLeftDown(event);
+}
+
+void GUIPanel::CloseRegionDraft()
+{
+    if (!m_extraction ||
+        (m_extractionTool != ExtractionTool::Polygon && m_extractionTool != ExtractionTool::LeaveOutPolygon))
+        return;
+    if (m_regionDraft.size() < 3)
+        return;
+    const extract::Polygon polygon = m_regionDraft;
+    const bool include = m_extractionTool == ExtractionTool::Polygon;
+    EndExtractionTool();
+    if (include)
+        m_extraction->AddInclude(polygon);
+    else
+        m_extraction->AddExclude(polygon);
+}
+
+// --- The preview ---
+
+const extract::DistancePlane* GUIPanel::TintPlane() const
+{
+    if (!m_extraction || !m_bitmap.IsOk())
+        return nullptr;
+    const extract::DistancePlane* distances = m_extraction->Distances();
+    // The session's picture is the shown bitmap, unless the document changed and the session
+    // has not heard of it yet.
+    if (!distances || distances->Width() != m_bitmap.GetWidth() || distances->Height() != m_bitmap.GetHeight())
+        return nullptr;
+    return distances;
+}
+
+void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
+                        const extract::DistancePlane& distances, const extract::RegionMask& mask) const
+{
+    const wxRect bounds = mask.Bounds();
+    if (bounds.IsEmpty() || target.x0 >= target.x1 || target.y0 >= target.y1)
+        return;
+    const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
+    const uint32_t tint = PremultipliedTint();
+    // Each device pixel tints as the image pixel under its centre matches, as the picture shows
+    // that pixel there.
+    const int columns = target.x1 - target.x0;
+    std::vector<int> source(columns);
+    for (int i = 0; i < columns; ++i) {
+        const double u = (target.x0 + i + 0.5 + scroll.x) / zoom;
+        source[i] = u >= bounds.x && u < bounds.x + bounds.width ? static_cast<int>(u) : -1;
+    }
+    for (int y = target.y0; y < target.y1; ++y) {
+        const double v = (y + 0.5 + scroll.y) / zoom;
+        if (!(v >= bounds.y && v < bounds.y + bounds.height))
+            continue;
+        const int sy = static_cast<int>(v);
+        const uint8_t* values = distances.Row(sy);
+        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride + target.x0;
+        for (int i = 0; i < columns; ++i) {
+            const int sx = source[i];
+            if (sx >= 0 && values[sx] <= threshold && mask.Contains(sx, sy))
+                row[i] = Tinted(row[i], tint, kTintAlpha);
+        }
+    }
+}
+
+void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const
+{
+    const extract::DistancePlane* distances = TintPlane();
+    if (!distances)
+        return;
+    const extract::RegionMask& mask = m_extraction->Mask();
+    const wxRect part = PicturePart(view).Intersect(mask.Bounds());
+    cairo_t* cr = static_cast<cairo_t*>(gc.GetNativeContext());
+    if (part.IsEmpty() || !cr)
+        return;
+    // One pixel of the tint's image per image pixel, transparent where nothing matches, scaled
+    // as the picture is: each window pixel shows the image pixel under its centre.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, part.width, part.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
+    const uint32_t tint = PremultipliedTint();
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < part.height; ++y) {
+        const int sy = part.y + y;
+        const uint8_t* values = distances->Row(sy);
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < part.width; ++x) {
+            const int sx = part.x + x;
+            row[x] = values[sx] <= threshold && mask.Contains(sx, sy) ? tint : 0;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, surface, part.x, part.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, part.x, part.y, part.width, part.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
+
+bool GUIPanel::HasExtractionOverlay() const
+{
+    if (!m_extraction)
+        return false;
+    const extract::Region& drawn = m_extraction->DrawnRegion();
+    return !drawn.include.empty() || !drawn.exclude.empty() || !m_regionDraft.empty() ||
+           !m_extraction->FoundPoints().empty();
+}
+
+void GUIPanel::PaintExtractionOverlay(wxGraphicsContext& gc, double zoom) const
+{
+    if (!HasExtractionOverlay())
+        return;
+    gc.SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    const extract::Region& drawn = m_extraction->DrawnRegion();
+    for (const extract::Polygon& polygon : drawn.include)
+        StrokePolygon(gc, polygon, true, kIncludeColour, kOutlinePen / zoom, wxPENSTYLE_SOLID);
+    for (const extract::Polygon& polygon : drawn.exclude)
+        StrokePolygon(gc, polygon, true, kExcludeColour, kOutlinePen / zoom, wxPENSTYLE_SOLID);
+
+    // The polygon or box being drawn, to the mouse.
+    if (!m_regionDraft.empty()) {
+        const bool include = m_extractionTool == ExtractionTool::Box || m_extractionTool == ExtractionTool::Polygon;
+        const wxColour& colour = include ? kIncludeColour : kExcludeColour;
+        const wxRealPoint mouse(m_mouseX, m_mouseY);
+        if (m_boxDragging)
+            StrokePolygon(gc, extract::Box(m_regionDraft.front(), mouse), true, colour, kOutlinePen / zoom,
+                          wxPENSTYLE_SOLID);
+        else {
+            extract::Polygon open = m_regionDraft;
+            open.push_back(mouse);
+            StrokePolygon(gc, open, false, colour, kOutlinePen / zoom, wxPENSTYLE_SOLID);
+        }
+    }
+
+    // The points found, as crosses that no package draws.
+    const std::vector<wxRealPoint>& found = m_extraction->FoundPoints();
+    if (!found.empty()) {
+        const double half = kCrossHalf / zoom;
+        wxGraphicsPath path = gc.CreatePath();
+        for (const wxRealPoint& p : found) {
+            const double x = p.x + 0.5, y = p.y + 0.5;
+            path.MoveToPoint(x - half, y - half);
+            path.AddLineToPoint(x + half, y + half);
+            path.MoveToPoint(x - half, y + half);
+            path.AddLineToPoint(x + half, y - half);
+        }
+        gc.SetPen(gc.CreatePen(wxGraphicsPenInfo(kFoundColour).Width(kCrossPen / zoom)));
+        gc.StrokePath(path);
+    }
+}
