@@ -40,6 +40,8 @@
 #include "examples/accuracy.h"
 #include "canvas/guipanel.h"
 #include "canvas/magnifier.h"
+#include "app/extractpanel.h"
+#include "document/extraction.h"
 #include "core/snap.h"
 
 
@@ -631,6 +633,57 @@ void BM_MagnifierMove(benchmark::State& state)
     Canvas().SetMagnifier(false);
 }
 
+// --- automatic extraction --------------------------------------------------------------------
+
+} // namespace
+
+// The main window keeps its extraction panel private.
+struct ExtractTestAccess
+{
+    static ExtractPanel* Panel(TolvekDigitizerFrame& f) { return f.m_extractPanel; }
+};
+
+namespace {
+
+// A move of the extraction panel's distance slider, until the canvas shows the new tint: the
+// slider's event as the toolkit sends it, and the canvas's paint. The colour is the paper's, so
+// that the tint covers nearly the whole view, the most a paint of it has to draw.
+void BM_ExtractPreview(benchmark::State& state)
+{
+    PaintSetUp(g_in.bigPicture, 0);
+    const int id = g_frame->GetMenuBar()->FindMenuItem("Digitizer", wxString::FromUTF8("Extract Automatically\u2026"));
+    wxCommandEvent open(wxEVT_MENU, id);
+    open.SetEventObject(g_frame);
+    g_frame->ProcessWindowEvent(open);
+    PumpEvents();
+    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
+    ExtractionSession* session = Canvas().GetExtraction();
+    if (id == wxNOT_FOUND || !panel || !session || !session->PickColour(3, 3)) {
+        state.SkipWithError("no extraction panel");
+        return;
+    }
+    Canvas().SetSize(kCanvasWidth, kCanvasHeight);
+    PumpEvents();
+    wxSlider* slider = panel->m_distanceSlider;
+    int serial = 0;
+    const int before = g_paints;
+    for (auto _ : state) {
+        ++serial;
+        slider->SetValue(10 + serial % 2);
+        wxCommandEvent move(wxEVT_SLIDER, slider->GetId());
+        move.SetEventObject(slider);
+        move.SetInt(slider->GetValue());
+        slider->ProcessWindowEvent(move);
+        Canvas().Update();
+    }
+    if (g_paints - before < static_cast<int>(state.iterations()) || session->Distance() != 10 + serial % 2)
+        state.SkipWithError("the slider did not repaint the tint at every move");
+    wxCommandEvent close(wxEVT_BUTTON, panel->m_closeButton->GetId());
+    close.SetEventObject(panel->m_closeButton);
+    panel->m_closeButton->ProcessWindowEvent(close);
+    PumpEvents();
+}
+
 // --- export and reading data files -----------------------------------------------------------
 
 void MillionSetUp()
@@ -880,6 +933,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     row("mouse move over the canvas (8 a frame; floor: 1)", burst < 0 ? -1 : burst / kMovesPerFrame, single, "ms",
         "<= 0.1 ms", 0.1, 0);
     row("mouse move, magnifier on, 24 MP, painted", get("mouse-move/magnifier"), -1, "ms", "<= 4 ms", 4, 0);
+    row("extract preview, slider move, 24 MP (floor: repaint)", get("extract/preview/24MP"),
+        get("repaint/24MP/zoom1"), "ms", "<= 50 ms", 50, 0);
     row("export 1,000,000 points (floor: stdio)", get("export/1M"), get("export/stdio"), "ms", "ratio <= 2", 0, 2);
     row("ReadDataFile 1,000,000 points (floor: stdio)", get("read/1M"), get("read/stdio"), "ms", "ratio <= 2", 0, 2);
     row("axis value edit, 1,000,000 points (two-point)", get("recalibrate/axis/1M"), get("recalibrate/two-point/1M"),
@@ -990,6 +1045,7 @@ void RegisterFigures()
     RegisterBenchmark("mouse-move", BM_MouseMove, kMovesPerFrame)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/painted-each", BM_MouseMove, 1)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/magnifier", BM_MagnifierMove)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("extract/preview/24MP", BM_ExtractPreview)->Unit(ms)->UseRealTime();
     RegisterBenchmark("export/1M", BM_Export)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("export/stdio", BM_ExportFloor)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("read/1M", BM_ReadDataFile)->Unit(ms)->UseRealTime()->Iterations(3);

@@ -6,7 +6,8 @@
 # walk-through: the main window, the about box, importing the sample chart, the calibration
 # guide, calibrating, adding a package, picking, selecting a point, the Digitizer menu; then the
 # logarithmic sample chart; then an axis calibration of the turned scan of examples/ with the
-# axes grid over it; last, the page dialog of a PDF import. There is no window manager under Xvfb, so the pictures have no title
+# axes grid over it; last, the page dialog of a PDF import. Before all that, automatic
+# extraction on the sample line chart, before and after Add to Package. There is no window manager under Xvfb, so the pictures have no title
 # bars, and menus, buttons and dialog buttons are clicked at measured positions rather than
 # reached with keys (keys go to whichever control has the focus; the data table keeps them all).
 # A step whose window does not appear is reported and skipped; the pictures it would have
@@ -17,6 +18,14 @@ build=$(cd "${1:-$root/build}" && pwd)
 out="$root/doc/images"
 
 if [ -z "${TOLVEK_SCREENSHOTS_INNER:-}" ]; then
+  # Automatic extraction before and after Add to Package, taken by a tool of its own that drives
+  # the window from inside (examples/make_extraction_shots.cpp), on a screen wide enough for the
+  # chart between the side panel and the extraction panel.
+  if [ -x "$build/examples/tolvek-extraction-shots" ]; then
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$build/examples/tolvek-extraction-shots" \
+      "$root/examples/line-chart.png" "$out/extract-before.png" "$out/extract-after.png" ||
+      echo "screenshots: the extraction pictures were not taken"
+  fi
   export TOLVEK_SCREENSHOTS_INNER=1
   exec xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" "$build"
 fi

@@ -1262,8 +1262,10 @@ bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, 
     DocumentChange change = step->Redo(*this);
     m_state.selectedPackage = index;
     DataPackage& package = m_state.packages[index];
+    // As after a pick, the last point added is the selection: the next pick goes after it.
     package.selectedRows.clear();
-    for (size_t i = 0; i < added.size(); ++i) package.selectedRows.push_back(static_cast<int>(at + i));
+    if (!added.empty())
+        package.selectedRows.push_back(static_cast<int>(at + added.size() - 1));
     change.what |= DocumentChange::Selection;
     Finish(std::move(step), change);
     return true;

@@ -152,7 +152,7 @@ public:
     // The points automatic extraction found (image positions, in their order) go into package
     // index as one step ("Extract Points"). With replaceIn, the package's points inside that region
     // go first. The found points take their places among the kept ones by X where those run in
-    // X order, and follow them otherwise; the found points become the selection. False when
+    // X order, and follow them otherwise; the last found point becomes the selection. False when
     // index names no package or nothing would change.
     bool AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn);
     // Orders the points of package index along their path, from the leftmost point to its

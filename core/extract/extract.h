@@ -109,6 +109,8 @@ public:
         return m_bounds.Contains(x, y) &&
                m_inside[static_cast<size_t>(y - m_bounds.y) * m_bounds.width + (x - m_bounds.x)] != 0;
     }
+    // Row y of the pixels inside (1) or not (0), from column Bounds().x on; y within Bounds().
+    const uint8_t* Row(int y) const { return m_inside.data() + static_cast<size_t>(y - m_bounds.y) * m_bounds.width; }
 
 private:
     wxRect m_bounds;
@@ -243,6 +245,8 @@ struct Outcome {
         NothingFound = 4,  // pixels match, but they make no line or no marker
     };
     Status status = Found;
+    // What was looked for.
+    Request::Kind kind = Request::Line;
     // Image positions: a line's points in path order (left to right), markers by real X, then
     // real Y (image X, then Y, where the calibration converts nothing).
     std::vector<wxRealPoint> points;

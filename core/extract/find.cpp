@@ -50,8 +50,10 @@ wxString Describe(const Outcome& outcome)
     case Outcome::TooMuch:
         return "The colour matches more than a third of the region. Pick the curve's colour or lower the distance.";
     case Outcome::NothingFound:
-        return "Pixels match the colour, but they make no line or markers. Try another distance, region or "
-               "marker size.";
+        if (outcome.kind == Request::Markers)
+            return "Pixels match the colour, but they make no markers of the size. Try another marker size, "
+                   "distance or region.";
+        return "Pixels match the colour, but they make no line. Try another distance or region.";
     }
     return wxString();
 }
@@ -60,6 +62,7 @@ Outcome Find(const wxImage& picture, const DistancePlane& distances, const Reque
              const CalibrationSettings& settings)
 {
     Outcome outcome;
+    outcome.kind = request.kind;
     if (!picture.IsOk()) {
         outcome.status = Outcome::EmptyRegion;
         return outcome;

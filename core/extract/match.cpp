@@ -96,7 +96,7 @@ private:
 // Bits of the work plane (the match plane while it is being made).
 constexpr uint8_t kInRegion = 1;
 constexpr uint8_t kMatched = 2;
-constexpr uint8_t kInk = 4;  // in the region, and may count for a line (see kInkPixel)
+constexpr uint8_t kInk = 4;  // may count for a line (see kInkPixel)
 // Pixels on a found line running along X, along Y, and to take out.
 constexpr uint8_t kOnLineX = 8;
 constexpr uint8_t kOnLineY = 16;
@@ -116,10 +116,12 @@ constexpr double kShareOfRegion = 0.6;
 constexpr int kShortest = 24;
 // Of its span, at least this share counts.
 constexpr double kFilled = 0.6;
-// Across the line, the matching pixels at a place may reach this far in all (a grid line of up
-// to three pixels with its anti-aliased edges); more is something crossing it, which stays.
+// Across the line, the matching pixels at a place may reach two pixels past the line's usual
+// thickness, and this far in all (a grid line of up to three pixels with its anti-aliased
+// edges); more is something crossing it, which stays.
 constexpr int kThickest = 5;
 
+// The weights of the last 2^kCacheBits colours are kept (a JPEG repeats most of its colours).
 constexpr int kCacheBits = 12;
 
 inline int FloorOf(double v)
@@ -368,40 +370,78 @@ public:
     }
 
     // Marks for removal the pixels of found lines, wherever what matches across the line there
-    // is no thicker than a grid line (else a curve or a marker crosses it, and stays).
+    // is no thicker than the line itself (else a curve or a marker crosses it, and stays).
     void RemoveLines(const Lines& lines, const std::vector<Found>& found)
     {
+        if (found.empty())
+            return;
+        // First how thick each line is where it matches: the middle of its thicknesses.
+        std::vector<std::vector<uint8_t>> across(found.size());
+        for (size_t k = 0; k < found.size(); ++k) across[k].resize(found[k].to - found[k].from + 1);
+        const auto index = [&](const Found& line) { return static_cast<size_t>(&line - found.data()); };
         ForPositions(lines, found, [&](const Found& line, int u) {
+            int top, bottom;
+            across[index(line)][u - line.from] = static_cast<uint8_t>(Across(lines, line, u, top, bottom));
+        });
+        std::vector<int> thickest(found.size());
+        for (size_t k = 0; k < found.size(); ++k) {
+            int counts[kThickest + 2] = {};
+            long total = 0;
+            for (uint8_t a : across[k])
+                if (a > 0) {
+                    ++counts[a];
+                    ++total;
+                }
+            int typical = 1;
+            for (long seen = 0; typical <= kThickest + 1; ++typical) {
+                seen += counts[typical];
+                if (2 * seen >= total)
+                    break;
+            }
+            thickest[k] = std::min(kThickest, typical + 2);
+        }
+
+        ForPositions(lines, found, [&](const Found& line, int u) {
+            const int thickness = across[index(line)][u - line.from];
+            if (thickness > thickest[index(line)])
+                return;
             int from, to;
             lines.Window(line.offset, u, lines.removeRadius, from, to);
-            const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
-            int top = -1, bottom = -1;
-            for (int v = from; v <= to; ++v)
-                if (matched(v)) {
-                    if (top < 0)
-                        top = v;
-                    bottom = v;
-                }
-            int first = from, last = to;
-            if (top >= 0) {
-                const auto extends = [&](int v) {
-                    return matched(v) && !(m_work[lines.Index(u, v)] & lines.onOtherLine);
-                };
-                while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
-                while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
-                if (bottom - top + 1 > kThickest)
-                    return;
-            }
             // With the anti-aliased edge on either side.
-            if (first > 0 && !matched(first - 1))
-                --first;
-            if (last + 1 < lines.breadth && !matched(last + 1))
-                ++last;
-            for (int v = first; v <= last; ++v) m_work[lines.Index(u, v)] |= kRemove;
+            const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
+            if (from > 0 && !matched(from - 1))
+                --from;
+            if (to + 1 < lines.breadth && !matched(to + 1))
+                ++to;
+            for (int v = from; v <= to; ++v) m_work[lines.Index(u, v)] |= kRemove;
         });
     }
 
 private:
+    // How far what matches reaches across line at u, from the matching pixels of its window
+    // on through those next to them (up to kThickest + 1, or 0 when none in the window matches).
+    // A crossing line of the other family does not count.
+    int Across(const Lines& lines, const Found& line, int u, int& top, int& bottom) const
+    {
+        int from, to;
+        lines.Window(line.offset, u, lines.removeRadius, from, to);
+        const auto matched = [&](int v) { return (m_work[lines.Index(u, v)] & kMatched) != 0; };
+        top = -1;
+        bottom = -1;
+        for (int v = from; v <= to; ++v)
+            if (matched(v)) {
+                if (top < 0)
+                    top = v;
+                bottom = v;
+            }
+        if (top < 0)
+            return 0;
+        const auto extends = [&](int v) { return matched(v) && !(m_work[lines.Index(u, v)] & lines.onOtherLine); };
+        while (top > 0 && bottom - top + 1 <= kThickest && extends(top - 1)) --top;
+        while (bottom + 1 < lines.breadth && bottom - top + 1 <= kThickest && extends(bottom + 1)) ++bottom;
+        return std::min(bottom - top + 1, kThickest + 1);
+    }
+
     // Calls visit(line, u) for every position of every found line, sharing the positions along
     // over the cores (each thread writes only its own positions).
     template <typename Visit> void ForPositions(const Lines& lines, const std::vector<Found>& found, Visit visit)
@@ -463,7 +503,6 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
     std::vector<long> regionX(censusX.Bins(), 0), inkX(censusX.Bins(), 0);
     std::vector<long> regionY(censusY.Bins(), 0), inkY(censusY.Bins(), 0);
     std::mutex merging;
-    const bool everywhere = region.Count() == static_cast<long>(pixels);
 
     // The work plane (in the region, matching), the weights, and the census of the lines, row
     // by row.
@@ -472,7 +511,6 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
         long count = 0;
         uint32_t previous = 0xFFFFFFFFu;
         uint8_t previousWeight = 0;
-        // The weights of the last few thousand colours (JPEG pictures repeat most of theirs).
         std::vector<uint32_t> cachedRgb(1 << kCacheBits, 0xFFFFFFFFu);
         std::vector<uint8_t> cachedWeight(1 << kCacheBits, 0);
         std::vector<int> partRegionX(censusX.Bins(), 0), partInkX(censusX.Bins(), 0);
@@ -483,8 +521,9 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
             const unsigned char* p = data + (static_cast<size_t>(y) * pictureWidth + bounds.x) * 3;
             uint8_t* w = work.data() + static_cast<size_t>(r) * width;
             uint8_t* weight = plane.weight.data() + static_cast<size_t>(r) * width;
+            const uint8_t* insideRow = region.Row(y);
             for (int i = 0; i < width; ++i, p += 3) {
-                const bool inside = everywhere || region.Contains(bounds.x + i, y);
+                const bool inside = insideRow[i] != 0;
                 const bool matches = inside && d[i] <= threshold;
                 count += matches;
                 uint8_t share;
@@ -507,7 +546,7 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
                 }
                 weight[i] = share;
                 w[i] = (inside ? kInRegion : 0) | (matches ? kMatched : 0) |
-                       (inside && (matches || share >= kInkPixel) ? kInk : 0);
+                       (matches || share >= kInkPixel ? kInk : 0);
             }
             censusX.AddRow(static_cast<int>(r), w, width, partRegionX.data(), partInkX.data());
             censusY.AddRow(static_cast<int>(r), w, width, partRegionY.data(), partInkY.data());

@@ -1,9 +1,10 @@
 // Extraction's first stages on small drawn pictures: colour differences, regions, the plot area,
 // the match plane with its grid and frame removal and its weights, and the statuses of a request
 // that finds nothing.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <wx/image.h>
-#include <wx/imagjpeg.h>
-
 #include "core/extract/extract.h"
 #include "snapcharts.h"
 
 using namespace extract;
 
-namespace {
+namespace
+{
 
 // A white picture drawn with cairo through a turn of the given angle about centre, so that a
 // point p of the drawing lands at image position Turn(p) (position (i, j) being the middle of
@@ -28,8 +27,10 @@ class TurnedDrawing
 {
 public:
     TurnedDrawing(int width, int height, double degrees, wxRealPoint centre)
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), m_cr(cairo_create(m_surface)),
-          m_angle(degrees * M_PI / 180), m_centre(centre)
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
+          m_cr(cairo_create(m_surface)),
+          m_angle(degrees * M_PI / 180),
+          m_centre(centre)
     {
         cairo_set_source_rgb(m_cr, 1, 1, 1);
         cairo_paint(m_cr);
@@ -60,6 +61,13 @@ public:
         cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
         cairo_set_line_width(m_cr, width);
         cairo_stroke(m_cr);
+    }
+    void Disc(const wxRealPoint& centre, double diameter, snapcharts::Colour c)
+    {
+        cairo_new_path(m_cr);
+        cairo_arc(m_cr, centre.x, centre.y, diameter / 2, 0, 2 * M_PI);
+        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
+        cairo_fill(m_cr);
     }
     // A rectangle filled in drawing coordinates (edges, not pixel middles).
     void Rectangle(double x0, double y0, double x1, double y1, snapcharts::Colour c)
@@ -98,7 +106,8 @@ private:
 
 wxColour ToWx(snapcharts::Colour c)
 {
-    return wxColour(static_cast<unsigned char>(std::lround(c.r * 255)), static_cast<unsigned char>(std::lround(c.g * 255)),
+    return wxColour(static_cast<unsigned char>(std::lround(c.r * 255)),
+                    static_cast<unsigned char>(std::lround(c.g * 255)),
                     static_cast<unsigned char>(std::lround(c.b * 255)));
 }
 
@@ -108,7 +117,7 @@ void EnsureJpeg()
         wxImage::AddHandler(new wxJPEGHandler);
 }
 
-} // namespace
+}  // namespace
 
 // --- Colour ---
 
@@ -119,9 +128,9 @@ TEST(ExtractColour, LabOfKnownColours)
         unsigned char r, g, b;
         double L, a, bb;
     } cases[] = {
-        {255, 255, 255, 100.0, 0.0, 0.0},        {0, 0, 0, 0.0, 0.0, 0.0},
-        {255, 0, 0, 53.2408, 80.0925, 67.2032},  {0, 255, 0, 87.7347, -86.1827, 83.1793},
-        {0, 0, 255, 32.2970, 79.1875, -107.8602}, {128, 128, 128, 53.5850, 0.0, 0.0},
+        {255, 255, 255, 100.0, 0.0, 0.0},          {0, 0, 0, 0.0, 0.0, 0.0},
+        {255, 0, 0, 53.2408, 80.0925, 67.2032},    {0, 255, 0, 87.7347, -86.1827, 83.1793},
+        {0, 0, 255, 32.2970, 79.1875, -107.8602},  {128, 128, 128, 53.5850, 0.0, 0.0},
         {255, 255, 0, 97.1393, -21.5537, 94.4780}, {10, 10, 10, 2.7493, 0.0, 0.0},
     };
     for (const auto& c : cases) {
@@ -182,7 +191,8 @@ TEST(ExtractColour, PlaneHoldsHalfStepsOfDeltaE)
                 }
             }
         EXPECT_LE(worst, 1);
-        EXPECT_EQ(plane.Row(0)[0], mode == ColourMode::Dark ? 200 : std::lround(2 * DeltaE(ToLab(255, 255, 255), target)));
+        EXPECT_EQ(plane.Row(0)[0],
+                  mode == ColourMode::Dark ? 200 : std::lround(2 * DeltaE(ToLab(255, 255, 255), target)));
         if (mode == ColourMode::Colour) {
             EXPECT_EQ(plane.Row(0)[1], 0);
             EXPECT_TRUE(plane.Matches(1, 0, 0.0));
@@ -195,19 +205,19 @@ TEST(ExtractColour, PlaneHoldsHalfStepsOfDeltaE)
 TEST(ExtractRegion, MaskCountsTheArea)
 {
     const Polygon triangle{wxRealPoint(3.3, 2.1), wxRealPoint(90.7, 10.4), wxRealPoint(20.2, 80.9)};
-    const double triangleArea =
-        std::fabs((90.7 - 3.3) * (80.9 - 2.1) - (20.2 - 3.3) * (10.4 - 2.1)) / 2;
+    const double triangleArea = std::fabs((90.7 - 3.3) * (80.9 - 2.1) - (20.2 - 3.3) * (10.4 - 2.1)) / 2;
     // A five-pointed star drawn in one stroke: by the nonzero rule its middle is inside too, so
     // it covers the ten-cornered outline of outer radius R and inner radius r.
     Polygon star;
     const double R = 40, r = R * std::sin(18 * M_PI / 180) / std::sin(126 * M_PI / 180);
     for (int k = 0; k < 5; ++k)
-        star.push_back(wxRealPoint(60.3 + R * std::sin(k * 144 * M_PI / 180), 50.2 - R * std::cos(k * 144 * M_PI / 180)));
+        star.push_back(
+            wxRealPoint(60.3 + R * std::sin(k * 144 * M_PI / 180), 50.2 - R * std::cos(k * 144 * M_PI / 180)));
     const double starArea = 5 * R * r * std::sin(36 * M_PI / 180);
     const struct {
         const char* name;
         Region region;
-        double area;      // the exact area inside the picture
+        double area;       // the exact area inside the picture
         double tolerance;  // pixels
         wxRect bounds;     // x = -1: the rectangle around the pixel middles InRegion finds inside
     } cases[] = {
@@ -215,11 +225,12 @@ TEST(ExtractRegion, MaskCountsTheArea)
         {"box drawn the other way", Region{{Box(wxRealPoint(50.2, 25.7), wxRealPoint(10.2, 5.7))}, {}}, 800, 0,
          wxRect(11, 6, 40, 20)},
         {"triangle", Region{{triangle}, {}}, triangleArea, 0.01 * triangleArea, wxRect(4, 3, 87, 78)},
-        {"box with a hole", Region{{Box(wxRealPoint(0, 0), wxRealPoint(60, 40))}, {Box(wxRealPoint(10, 10), wxRealPoint(30, 20))}},
-         2200, 0, wxRect(0, 0, 60, 40)},
+        {"box with a hole",
+         Region{{Box(wxRealPoint(0, 0), wxRealPoint(60, 40))}, {Box(wxRealPoint(10, 10), wxRealPoint(30, 20))}}, 2200,
+         0, wxRect(0, 0, 60, 40)},
         {"two boxes overlapping",
-         Region{{Box(wxRealPoint(0, 0), wxRealPoint(20, 20)), Box(wxRealPoint(10, 10), wxRealPoint(30, 30))}, {}}, 700, 0,
-         wxRect(0, 0, 30, 30)},
+         Region{{Box(wxRealPoint(0, 0), wxRealPoint(20, 20)), Box(wxRealPoint(10, 10), wxRealPoint(30, 30))}, {}}, 700,
+         0, wxRect(0, 0, 30, 30)},
         {"box past the picture's corner", Region{{Box(wxRealPoint(-10, -10), wxRealPoint(20, 20))}, {}}, 400, 0,
          wxRect(0, 0, 20, 20)},
         {"whole picture but a strip", Region{{}, {Box(wxRealPoint(-5, -5), wxRealPoint(120, 50))}}, 120 * 50, 0,
@@ -311,10 +322,12 @@ TEST(ExtractRegion, PlotAreaOfTheCalibration)
 
 // --- Matching ---
 
-namespace {
+namespace
+{
 
 // A chart: a frame 2 pixels wide, grid lines (1 pixel wide unless told) every 40 pixels, and a
-// curve 2 pixels wide crossing the grid lines, drawn turned by degrees; the truth beside it in image positions.
+// curve 2 pixels wide crossing the grid lines, drawn turned by degrees; the truth beside it in
+// image positions.
 struct GridChart {
     wxImage picture;
     std::vector<wxRealPoint> curve;
@@ -337,7 +350,8 @@ GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapchart
     drawing.Polyline(frame, 2, gridColour);
     for (size_t k = 1; k < frame.size(); ++k) lines.push_back({frame[k - 1], frame[k]});
     std::vector<wxRealPoint> curve;
-    for (double x = 45; x <= 355; x += 0.5) curve.push_back(wxRealPoint(x, 145 + 85 * std::sin((x - 45) / 310 * 3 * M_PI)));
+    for (double x = 45; x <= 355; x += 0.5)
+        curve.push_back(wxRealPoint(x, 145 + 85 * std::sin((x - 45) / 310 * 3 * M_PI)));
     drawing.Polyline(curve, 2, curveColour);
 
     chart.picture = drawing.Image();
@@ -366,7 +380,7 @@ double DistanceToLines(const wxRealPoint& p, const std::vector<std::vector<wxRea
     return best;
 }
 
-} // namespace
+}  // namespace
 
 // Grid lines and a frame of another colour never match; of the curve's colour they are taken
 // out, while the curve stays matched away from the crossings. Upright, and turned by 2 degrees
@@ -391,7 +405,8 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
         {"black grid, black curve, turned, plot area", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, true},
         {"black grid, black curve, turned, JPEG", 2, snapcharts::kBlack, snapcharts::kBlack, 30, true, false},
         {"black grid 3 pixels wide, black curve", 0, snapcharts::kBlack, snapcharts::kBlack, 20, false, false, 3},
-        {"black grid 3 pixels wide, black curve, turned", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, false, 3},
+        {"black grid 3 pixels wide, black curve, turned", 2, snapcharts::kBlack, snapcharts::kBlack, 30, false, false,
+         3},
     };
     for (const auto& c : cases) {
         const GridChart chart = DrawGridChart(c.degrees, c.grid, c.curve, c.gridWidth);
@@ -410,7 +425,7 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
             EXPECT_EQ(plane.regionPixels, 400 * 300) << c.name;
         }
 
-        long stray = 0, kept = 0, onCurve = 0, lost = 0, left = 0, inked = 0;
+        long stray = 0, onCurve = 0, lost = 0, left = 0, inked = 0;
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 400; ++x) {
                 const wxRealPoint p(x, y);
@@ -429,13 +444,13 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
                 if (distances.Matches(x, y, c.distance) && region.Contains(x, y) &&
                     DistanceToLines(p, chart.gridLines) > 4) {
                     ++onCurve;
-                    kept += match;
                     lost += !match;
                 }
             }
-        std::printf("%s: %ld pixels matched, %ld left, %ld stray, %ld weigh; curve pixels away from the grid %ld, "
-                    "lost %ld\n",
-                    c.name, plane.matchedPixels, left, stray, inked, onCurve, lost);
+        std::printf(
+            "%s: %ld pixels matched, %ld left, %ld stray, %ld weigh; curve pixels away from the grid %ld, "
+            "lost %ld\n",
+            c.name, plane.matchedPixels, left, stray, inked, onCurve, lost);
         EXPECT_EQ(stray, 0) << c.name;
         EXPECT_EQ(inked, 0) << c.name;
         EXPECT_GT(onCurve, 500) << c.name;
@@ -468,6 +483,69 @@ TEST(ExtractMatch, CurvesAndMarkersAreNoGridLines)
     }
 }
 
+// Markers of the grid's colour sitting on its lines keep their pixels, and their middles.
+TEST(ExtractMatch, MarkersOnGridLinesStay)
+{
+    for (const double degrees : {0.0, 2.0}) {
+        TurnedDrawing drawing(400, 300, degrees, wxRealPoint(200, 150));
+        for (int y = 60; y <= 240; y += 60)
+            drawing.Polyline({wxRealPoint(10, y), wxRealPoint(390, y)}, 1, snapcharts::kBlack);
+        for (int x = 50; x <= 350; x += 100)
+            drawing.Polyline({wxRealPoint(x, 10), wxRealPoint(x, 290)}, 1, snapcharts::kBlack);
+        struct Marker {
+            wxRealPoint centre;
+            double size;
+            bool crossing;
+        };
+        std::vector<Marker> markers;
+        for (int k = 0; k < 6; ++k) {
+            const double size = 4 + k;
+            // On a horizontal line, on a vertical line, and on a crossing of two.
+            markers.push_back({wxRealPoint(80 + 45 * k, 60.3), size, false});
+            markers.push_back({wxRealPoint(150.2, 75 + 30 * k), size, false});
+            markers.push_back({wxRealPoint(k % 3 == 0 ? 50 : 150 + 100 * (k % 3), 120 + 120 * (k / 3)), size, true});
+        }
+        for (const Marker& m : markers) {
+            drawing.Disc(m.centre, m.size, snapcharts::kBlack);
+        }
+        const wxImage picture = drawing.Image();
+        const RegionMask region(Region(), picture.GetSize());
+        GridDirections grid;
+        grid.alongX = wxRealPoint(std::cos(degrees * M_PI / 180), std::sin(degrees * M_PI / 180));
+        grid.alongY = wxRealPoint(-std::sin(degrees * M_PI / 180), std::cos(degrees * M_PI / 180));
+        const double distance = degrees == 0 ? 20 : 30;
+        const MatchPlane plane =
+            Match(picture, DistancePlane::Compute(picture, ColourMode::Colour, *wxBLACK), distance, region, grid);
+        // Markers of 7 pixels and more on one line, of 8 and more on a crossing, keep most of
+        // their pixels and their middles; smaller ones may go with the line.
+        double leastShare = 1, worstMiddle = 0;
+        for (const Marker& m : markers) {
+            if (m.size < (m.crossing ? 8 : 7))
+                continue;
+            const wxRealPoint centre = drawing.Turn(m.centre);
+            long count = 0;
+            double sx = 0, sy = 0;
+            for (int y = int(centre.y) - 8; y <= int(centre.y) + 8; ++y)
+                for (int x = int(centre.x) - 8; x <= int(centre.x) + 8; ++x)
+                    if (plane.IsMatch(x, y) && std::hypot(x - centre.x, y - centre.y) < m.size / 2 + 0.5) {
+                        ++count;
+                        sx += x;
+                        sy += y;
+                    }
+            const double share = count / (M_PI * m.size * m.size / 4);
+            const double middle = count ? std::hypot(sx / count - centre.x, sy / count - centre.y) : 99;
+            EXPECT_GE(share, 0.5) << degrees << " degrees, size " << m.size << " at " << centre.x << "," << centre.y;
+            EXPECT_LE(middle, 0.5) << degrees << " degrees, size " << m.size << " at " << centre.x << "," << centre.y;
+            leastShare = std::min(leastShare, share);
+            worstMiddle = std::max(worstMiddle, middle);
+        }
+        std::printf(
+            "markers on grid lines turned by %.0f degrees: at least %.0f %% of their pixels left, middles off "
+            "by %.2f px at most\n",
+            degrees, 100 * leastShare, worstMiddle);
+    }
+}
+
 // How much of the colour each pixel holds: the colour itself, the paper, anti-aliased edges of
 // known cover, and another colour.
 TEST(ExtractMatch, WeightIsTheShareOfTheColour)
@@ -480,11 +558,13 @@ TEST(ExtractMatch, WeightIsTheShareOfTheColour)
         drawing.Rectangle(50, 10, 70, 30, snapcharts::kRed);
         const wxImage picture = drawing.Image();
         const RegionMask region(Region(), picture.GetSize());
-        const MatchPlane plane = Match(picture, DistancePlane::Compute(picture, mode, ToWx(ink)), 20, region, GridDirections());
+        const MatchPlane plane =
+            Match(picture, DistancePlane::Compute(picture, mode, ToWx(ink)), 20, region, GridDirections());
         const struct {
             int x, y;
             double share;
-        } cases[] = {{20, 20, 1.0}, {11, 28, 1.0}, {5, 5, 0.0}, {75, 50, 0.0}, {30, 20, 0.3}, {20, 9, 0.4}, {60, 20, 0.0}};
+        } cases[] = {{20, 20, 1.0}, {11, 28, 1.0}, {5, 5, 0.0},  {75, 50, 0.0},
+                     {30, 20, 0.3}, {20, 9, 0.4},  {60, 20, 0.0}};
         for (const auto& c : cases)
             EXPECT_NEAR(plane.Weight(c.x, c.y), c.share * 255, 6) << c.x << "," << c.y << " mode " << int(mode);
         EXPECT_TRUE(plane.IsMatch(20, 20));
@@ -507,10 +587,10 @@ TEST(ExtractFind, NothingToFindSaysWhy)
         Region region;
         Outcome::Status status;
     } cases[] = {
-        {"region beside the picture", ToWx(snapcharts::kBlue), 20, Region{{Box(wxRealPoint(-50, -50), wxRealPoint(-10, -10))}, {}},
-         Outcome::EmptyRegion},
-        {"all of it left out", ToWx(snapcharts::kBlue), 20, Region{{}, {Box(wxRealPoint(-1, -1), wxRealPoint(400, 300))}},
-         Outcome::EmptyRegion},
+        {"region beside the picture", ToWx(snapcharts::kBlue), 20,
+         Region{{Box(wxRealPoint(-50, -50), wxRealPoint(-10, -10))}, {}}, Outcome::EmptyRegion},
+        {"all of it left out", ToWx(snapcharts::kBlue), 20,
+         Region{{}, {Box(wxRealPoint(-1, -1), wxRealPoint(400, 300))}}, Outcome::EmptyRegion},
         {"a colour not there", wxColour(0, 200, 0), 10, Region(), Outcome::NoMatch},
         {"the curve left out", ToWx(snapcharts::kBlue), 20, Region{{Box(wxRealPoint(0, 0), wxRealPoint(40, 300))}, {}},
          Outcome::NoMatch},

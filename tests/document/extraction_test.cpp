@@ -76,9 +76,10 @@ TEST(ExtractFoundPoints, GoIntoThePackageAsOneStep)
             EXPECT_NEAR(c.expected[i].x, a.screenPoints[i].x, 1e-9);
             EXPECT_NEAR(c.expected[i].y, a.screenPoints[i].y, 1e-9);
         }
-        // Real points follow, the found points are the selection, one step takes it all back.
+        // Real points follow, the last found point is the selection, one step takes it all back.
         EXPECT_NEAR(a.screenPoints[0].x / 10 - 2, a.realPoints[0].x, 1e-9);
-        EXPECT_EQ(c.found.size(), a.selectedRows.size());
+        ASSERT_EQ(1u, a.selectedRows.size());
+        EXPECT_EQ(c.found.back().x, a.screenPoints[a.selectedRows[0]].x);
         EXPECT_EQ("Extract Points", doc.UndoName());
         doc.Undo();
         EXPECT_EQ(c.old, doc.Packages()[0].screenPoints);
