@@ -72,8 +72,7 @@ const double kTurnDegrees = 2.0;
 struct Series {
     Colour colour;
     std::vector<wxRealPoint> curve;    // a line: the polyline drawn, finely sampled
-    std::vector<wxRealPoint> markers;  // markers: their centres (the middle of a circle or a
-                                       // square, the centroid of a triangle)
+    std::vector<wxRealPoint> markers;  // markers: their centres (the middle of a marker's box)
     std::vector<double> markerSizes;
     wxRealPoint seed;  // a point on the curve, away from the crossings
 };
@@ -228,7 +227,8 @@ public:
         Stroke(width, c);
     }
     // shape 0: a circle, 1: a square, 2: a triangle pointing up; size is the side of its box, and
-    // (x, y) its centre (the centroid for the triangle).
+    // (x, y) the middle of the box, where plotting programs put the data point (for a triangle
+    // a sixth of its side above its centroid).
     void Marker(int shape, double x, double y, double size, Colour c)
     {
         cairo_new_path(m_cr);
@@ -237,9 +237,9 @@ public:
         } else if (shape == 1) {
             cairo_rectangle(m_cr, x - size / 2, y - size / 2, size, size);
         } else {
-            cairo_move_to(m_cr, x, y - 2 * size / 3);
-            cairo_line_to(m_cr, x + size / 2, y + size / 3);
-            cairo_line_to(m_cr, x - size / 2, y + size / 3);
+            cairo_move_to(m_cr, x, y - size / 2);
+            cairo_line_to(m_cr, x + size / 2, y + size / 2);
+            cairo_line_to(m_cr, x - size / 2, y + size / 2);
             cairo_close_path(m_cr);
         }
         cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
