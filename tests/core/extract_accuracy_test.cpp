@@ -35,7 +35,9 @@ extract::Request BaseRequest(const Chart& chart)
     extract::Request request;
     request.distance = kDistance;
     const extract::Polygon area = extract::PlotArea(chart.settings);
-    if (!area.empty())
+    if (area.empty())
+        ADD_FAILURE() << "the calibration gives no plot area";
+    else
         request.region.include.push_back(area);
     return request;
 }
