@@ -169,14 +169,8 @@ void ExtractPanel::OnSampling(wxCommandEvent&)
 {
     // At X of package starts with the first other package that has points.
     const bool atPackage = m_atPackageRadio->GetValue();
-    if (atPackage && m_atPackageChoice->GetSelection() == wxNOT_FOUND) {
-        const std::vector<DataPackage>& packages = m_doc.Packages();
-        for (int i = 0; i < static_cast<int>(packages.size()); ++i)
-            if (i != m_doc.SelectedPackage() && !packages[i].realPoints.empty()) {
-                m_atPackageChoice->SetSelection(i);
-                break;
-            }
-    }
+    if (atPackage && m_atPackageChoice->GetSelection() == wxNOT_FOUND && m_session.DefaultSamplingPackage() >= 0)
+        m_atPackageChoice->SetSelection(m_session.DefaultSamplingPackage());
     if (!ApplySampling()) {
         ShowState();
         if (atPackage)

@@ -8,12 +8,29 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace parallel {
+
+// The cores this process may run on: those of its affinity (taskset, a container's share), not
+// all the machine has.
+inline long Cores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // The threads a job of the given size is worth: one for every minimum items, at most one per core.
 inline int Threads(long items, long minimum)
 {
-    const long cores = std::max(1u, std::thread::hardware_concurrency());
+    static const long cores = Cores();
     return static_cast<int>(std::max(1L, std::min(cores, items / std::max(1L, minimum))));
 }
 

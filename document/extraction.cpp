@@ -227,6 +227,15 @@ bool ExtractionSession::SampleAtPackage(int index)
     return true;
 }
 
+int ExtractionSession::DefaultSamplingPackage() const
+{
+    const std::vector<DataPackage>& packages = m_doc.Packages();
+    for (int i = 0; i < static_cast<int>(packages.size()); ++i)
+        if (i != m_doc.SelectedPackage() && !packages[i].realPoints.empty())
+            return i;
+    return -1;
+}
+
 void ExtractionSession::SetMarkerSizes(const extract::MarkerSizes& sizes)
 {
     m_request.sizes.smallest = std::max(1.0, std::min(sizes.smallest, sizes.largest));

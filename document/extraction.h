@@ -70,6 +70,9 @@ public:
     // Sampling at the real X values of package index (AtValues); false when it names none or it
     // has no points.
     bool SampleAtPackage(int index);
+    // The package At X of package starts with: the first one other than the selected that has
+    // points; -1 when there is none.
+    int DefaultSamplingPackage() const;
     void SetMarkerSizes(const extract::MarkerSizes& sizes);
     const extract::MarkerSizes& MarkerSizes() const { return m_request.sizes; }
     // Add to Package replaces the package's points inside the region (true) or adds to them.

@@ -299,11 +299,14 @@ TEST_F(ExtractPanelTest, MarkersAreFoundWithTheSizeOfTheMarkerClicked)
     Button(Panel().m_findButton);
     const std::vector<wxRealPoint> found = Session().FoundPoints();
     ASSERT_EQ(found.size(), chart.markers.size()) << Session().Message().ToStdString();
+    double sum = 0;
     for (const wxRealPoint& truth : chart.markers) {
         double nearest = 1e9;
         for (const wxRealPoint& p : found) nearest = std::min(nearest, std::hypot(p.x - truth.x, p.y - truth.y));
         EXPECT_LT(nearest, 0.5);
+        sum += nearest * nearest;
     }
+    std::printf("found %zu markers: centres %.3f px RMS from the truth\n", found.size(), std::sqrt(sum / found.size()));
 }
 
 TEST_F(ExtractPanelTest, TheSliderChangesTheTintAndBothPaintsDrawIt)
