@@ -29,6 +29,27 @@ const Colour kBlue{0.0, 0.15, 0.75};
 const Colour kRed{0.85, 0.05, 0.05};
 const Colour kGridGrey{0.84, 0.84, 0.84};
 
+// The pixels of a cairo RGB24 surface as a picture.
+inline wxImage SurfaceImage(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    wxImage image(width, height, false);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            *out++ = (row[x] >> 16) & 0xFF;
+            *out++ = (row[x] >> 8) & 0xFF;
+            *out++ = row[x] & 0xFF;
+        }
+    }
+    return image;
+}
+
 // A white picture to draw on.
 class Picture
 {
@@ -90,25 +111,7 @@ public:
         for (int y = spacing / 2; y < height; y += spacing) Line(-1, y, width + 1, y, 1, c, CAIRO_LINE_CAP_BUTT);
     }
 
-    wxImage Image() const
-    {
-        cairo_surface_flush(m_surface);
-        const int width = cairo_image_surface_get_width(m_surface);
-        const int height = cairo_image_surface_get_height(m_surface);
-        const int stride = cairo_image_surface_get_stride(m_surface);
-        const unsigned char* data = cairo_image_surface_get_data(m_surface);
-        wxImage image(width, height, false);
-        unsigned char* out = image.GetData();
-        for (int y = 0; y < height; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-            for (int x = 0; x < width; ++x) {
-                *out++ = (row[x] >> 16) & 0xFF;
-                *out++ = (row[x] >> 8) & 0xFF;
-                *out++ = row[x] & 0xFF;
-            }
-        }
-        return image;
-    }
+    wxImage Image() const { return snapcharts::SurfaceImage(m_surface); }
 
 private:
     void Fill(Colour c)

@@ -77,25 +77,7 @@ public:
         cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
         cairo_fill(m_cr);
     }
-    wxImage Image() const
-    {
-        cairo_surface_flush(m_surface);
-        const int width = cairo_image_surface_get_width(m_surface);
-        const int height = cairo_image_surface_get_height(m_surface);
-        const int stride = cairo_image_surface_get_stride(m_surface);
-        const unsigned char* data = cairo_image_surface_get_data(m_surface);
-        wxImage image(width, height, false);
-        unsigned char* out = image.GetData();
-        for (int y = 0; y < height; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-            for (int x = 0; x < width; ++x) {
-                *out++ = (row[x] >> 16) & 0xFF;
-                *out++ = (row[x] >> 8) & 0xFF;
-                *out++ = row[x] & 0xFF;
-            }
-        }
-        return image;
-    }
+    wxImage Image() const { return snapcharts::SurfaceImage(m_surface); }
 
 private:
     cairo_surface_t* m_surface;
