@@ -43,6 +43,7 @@
 #include "app/extractpanel.h"
 #include "document/extraction.h"
 #include "core/snap.h"
+#include "tests/extractcharts.h"
 
 
 namespace {
@@ -684,6 +685,103 @@ void BM_ExtractPreview(benchmark::State& state)
     PumpEvents();
 }
 
+// A drawn 24-MP chart with known truth in the window, calibrated, a package selected, the
+// extraction panel open; the colour picked (untimed) where a user picks it for the first series.
+// Returns the session, or null when the panel did not come; pick is where the colour was picked.
+ExtractionSession* ExtractSetUp(bool markers, wxRealPoint* pick = nullptr)
+{
+    using namespace extractcharts;
+    static const Chart lines = Draw(Figure{"line 2 px", false, 2, false}, Variant{"plain", false, false}, kBigWidth,
+                                    kBigHeight);
+    static const Chart dots = Draw(Figure{"markers", true, 0, false}, Variant{"plain", false, false}, kBigWidth,
+                                   kBigHeight);
+    const Chart& chart = markers ? dots : lines;
+    Fresh();
+    Document& doc = Canvas().GetDocument();
+    doc.SetPicture(chart.picture, "chart.png");
+    doc.ApplySettings(chart.settings);
+    doc.AddPackage("found");
+    const int id = g_frame->GetMenuBar()->FindMenuItem("Digitizer", wxString::FromUTF8("Extract Automatically\u2026"));
+    wxCommandEvent open(wxEVT_MENU, id);
+    open.SetEventObject(g_frame);
+    g_frame->ProcessWindowEvent(open);
+    PumpEvents();
+    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
+    ExtractionSession* session = Canvas().GetExtraction();
+    if (id == wxNOT_FOUND || !panel || !session)
+        return nullptr;
+    const Series& series = chart.series[0];
+    wxRealPoint at = series.seed;
+    if (markers) {
+        const auto largest = std::max_element(series.markerSizes.begin(), series.markerSizes.end());
+        at = series.markers[largest - series.markerSizes.begin()];
+    }
+    wxRadioButton* kind = markers ? panel->m_markersRadio : panel->m_lineRadio;
+    kind->SetValue(true);
+    wxCommandEvent choose(wxEVT_RADIOBUTTON, kind->GetId());
+    choose.SetEventObject(kind);
+    kind->ProcessWindowEvent(choose);
+    session->SetDistance(30);
+    if (pick)
+        *pick = at;
+    return session->PickColour(at.x, at.y) ? session : nullptr;
+}
+
+void CloseExtractPanel()
+{
+    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
+    if (!panel)
+        return;
+    wxCommandEvent close(wxEVT_BUTTON, panel->m_closeButton->GetId());
+    close.SetEventObject(panel->m_closeButton);
+    panel->m_closeButton->ProcessWindowEvent(close);
+    PumpEvents();
+}
+
+// Find pressed on the panel, until the canvas shows the points found: the whole plot area of the
+// 24-MP chart, a line (a point every 3 pixels) or its markers.
+void BM_ExtractFind(benchmark::State& state, bool markers)
+{
+    ExtractionSession* session = ExtractSetUp(markers);
+    if (!session) {
+        state.SkipWithError("no extraction panel");
+        return;
+    }
+    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
+    const int before = g_paints;
+    for (auto _ : state) {
+        wxCommandEvent find(wxEVT_BUTTON, panel->m_findButton->GetId());
+        find.SetEventObject(panel->m_findButton);
+        panel->m_findButton->ProcessWindowEvent(find);
+        Canvas().Update();
+    }
+    if (!session->HasFound() || g_paints - before < static_cast<int>(state.iterations()))
+        state.SkipWithError("Find found nothing, or the canvas was not painted");
+    else
+        state.counters["points"] = static_cast<double>(session->FoundPoints().size());
+    CloseExtractPanel();
+}
+
+// A colour picked from the 24-MP picture on a marker, until the canvas shows its tint: the
+// colour differences of the whole picture and the size of the marker under the click.
+void BM_ExtractPick(benchmark::State& state)
+{
+    wxRealPoint at;
+    ExtractionSession* session = ExtractSetUp(true, &at);
+    if (!session) {
+        state.SkipWithError("no extraction panel");
+        return;
+    }
+    const int before = g_paints;
+    for (auto _ : state) {
+        session->PickColour(at.x, at.y);
+        Canvas().Update();
+    }
+    if (g_paints - before < static_cast<int>(state.iterations()))
+        state.SkipWithError("the canvas was not painted");
+    CloseExtractPanel();
+}
+
 // --- export and reading data files -----------------------------------------------------------
 
 void MillionSetUp()
@@ -933,8 +1031,14 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     row("mouse move over the canvas (8 a frame; floor: 1)", burst < 0 ? -1 : burst / kMovesPerFrame, single, "ms",
         "<= 0.1 ms", 0.1, 0);
     row("mouse move, magnifier on, 24 MP, painted", get("mouse-move/magnifier"), -1, "ms", "<= 4 ms", 4, 0);
-    row("extract preview, slider move, 24 MP (floor: repaint)", get("extract/preview/24MP"),
+    row("extract preview after slider, 24 MP (repaint)", get("extract/preview/24MP"),
         get("repaint/24MP/zoom1"), "ms", "<= 50 ms", 50, 0);
+    row("extract Find line, 24 MP, painted (repaint)", get("extract/find/line/24MP"),
+        get("repaint/24MP/zoom1"), "ms", "<= 300 ms", 300, 0);
+    row("extract Find markers, 24 MP, painted (repaint)", get("extract/find/markers/24MP"),
+        get("repaint/24MP/zoom1"), "ms", "<= 300 ms", 300, 0);
+    info("extract colour pick, 24 MP, painted (repaint)", get("extract/colour/24MP"), get("repaint/24MP/zoom1"),
+         "ms");
     row("export 1,000,000 points (floor: stdio)", get("export/1M"), get("export/stdio"), "ms", "ratio <= 2", 0, 2);
     row("ReadDataFile 1,000,000 points (floor: stdio)", get("read/1M"), get("read/stdio"), "ms", "ratio <= 2", 0, 2);
     row("axis value edit, 1,000,000 points (two-point)", get("recalibrate/axis/1M"), get("recalibrate/two-point/1M"),
@@ -1046,6 +1150,9 @@ void RegisterFigures()
     RegisterBenchmark("mouse-move/painted-each", BM_MouseMove, 1)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/magnifier", BM_MagnifierMove)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/preview/24MP", BM_ExtractPreview)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("extract/find/line/24MP", BM_ExtractFind, false)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("extract/find/markers/24MP", BM_ExtractFind, true)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("extract/colour/24MP", BM_ExtractPick)->Unit(ms)->UseRealTime();
     RegisterBenchmark("export/1M", BM_Export)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("export/stdio", BM_ExportFloor)->Unit(ms)->UseRealTime()->Iterations(3);
     RegisterBenchmark("read/1M", BM_ReadDataFile)->Unit(ms)->UseRealTime()->Iterations(3);
