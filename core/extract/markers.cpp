@@ -118,6 +118,16 @@ void Erode(const Mask& in, Mask& across, Mask& out, int width, int height, int s
     Pass(across, out, width, height, true, a, b, false, outside);
 }
 
+// A pixel of a marker: matching, or holding most of the colour over the paper. Through
+// JPEG a small marker of a strong colour loses much of its hue and falls outside the distance,
+// while its weight (taken from its lightness too) still says that it is covered.
+constexpr uint8_t kHalfWeight = 200;
+// A pixel holding less than this is no part of a line of the colour: it may be a gap that a grid
+// line of another colour cuts.
+constexpr uint8_t kGapWeight = 64;
+
+inline bool Member(const MatchPlane& plane, size_t i) { return plane.match[i] || plane.weight[i] >= kHalfWeight; }
+
 // The match mask with the one-pixel gaps that a grid line of another colour cuts across a marker
 // bridged: a pixel between two matching ones in its row (or its column), itself holding little of
 // the colour, on a line of at least four such pixels across the gap, as a grid line cuts a
@@ -128,11 +138,11 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
 {
     const int width = plane.bounds.width, height = plane.bounds.height;
     const auto match = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && plane.match[static_cast<size_t>(y) * width + x];
+        return x >= 0 && y >= 0 && x < width && y < height && Member(plane, static_cast<size_t>(y) * width + x);
     };
     const auto gap = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < width && y < height && !plane.match[static_cast<size_t>(y) * width + x] &&
-               plane.weight[static_cast<size_t>(y) * width + x] < 64;
+               plane.weight[static_cast<size_t>(y) * width + x] < kGapWeight;
     };
     // Between two matching pixels of its row, or of its column.
     const auto betweenInRow = [&](int x, int y) { return gap(x, y) && match(x - 1, y) && match(x + 1, y); };
@@ -147,18 +157,22 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
             const uint8_t* up = y > 0 ? m - width : nullptr;
             const uint8_t* down = y + 1 < height ? m + width : nullptr;
             uint8_t* out = mask.data() + static_cast<size_t>(j) * window.width;
+            const uint8_t* wUp = y > 0 ? w - width : nullptr;
+            const uint8_t* wDown = y + 1 < height ? w + width : nullptr;
             for (int i = 0; i < window.width; ++i) {
-                if (m[i]) {
+                if (m[i] || w[i] >= kHalfWeight) {
                     out[i] = 1;
                     continue;
                 }
                 out[i] = 0;
-                if (w[i] >= 64)
+                if (w[i] >= kGapWeight)
                     continue;
                 // Quick tests first: most pixels are paper far from any match.
                 const int x = window.x + i;
-                const bool inRow = x > 0 && x + 1 < width && m[i - 1] && m[i + 1];
-                const bool inColumn = up && down && up[i] && down[i];
+                const bool inRow = x > 0 && x + 1 < width && (m[i - 1] || w[i - 1] >= kHalfWeight) &&
+                                   (m[i + 1] || w[i + 1] >= kHalfWeight);
+                const bool inColumn = up && down && (up[i] || wUp[i] >= kHalfWeight) &&
+                                      (down[i] || wDown[i] >= kHalfWeight);
                 if (inRow) {
                     // A gap running down the column: a vertical line across.
                     int run = 1;
