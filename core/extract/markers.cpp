@@ -23,7 +23,6 @@
 #include "core/parallel.h"
 
 namespace extract {
-
 namespace {
 
 // One byte per pixel, 0 or 1; left unset when made (every pass writes all of it), so that a
@@ -545,6 +544,20 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     const double least = part.Fill() < 0.76 ? 0.15 : 0.3;
     int sideY = std::abs(skewY) >= least ? (skewY < 0 ? 1 : -1) : 0;
     int sideX = std::abs(skewX) >= least ? (skewX < 0 ? 1 : -1) : 0;
+    if (!wide && !sideY && std::abs(skewY) >= 0.1) {
+        // A small triangle through JPEG, its tip lost in an error bar, is blurred into a blob
+        // skewed little; but its first and last lines still differ much: the base across the
+        // whole box, the tip narrow (a disc's and a square's ends are alike).
+        double first = 0, last = 0;
+        for (const Pixel& p : part.pixels) {
+            first += p.y == by0 ? p.w : 0;
+            last += p.y == by1 ? p.w : 0;
+        }
+        const int heavier = last >= first ? 1 : -1;
+        const double ratio = std::max(first, last) > 0 ? std::min(first, last) / std::max(first, last) : 1.0;
+        if (ratio < 0.8 && heavier == (skewY < 0 ? 1 : -1))
+            sideY = heavier;
+    }
     if (wide && !sideX && !sideY) {
         // A part of a wider square, whose tip went with an error bar through it, is skewed
         // little; but its base half still holds much more than the other (a disc's or a

@@ -92,9 +92,10 @@ public:
         // share twice over, so that a pale grid line weighs next to nothing.
         float share = off2 > m_far2 ? 0.0f : t - 2.0f * std::sqrt(off2 * m_inverse);
         if (m_byLuma) {
-            // The share by lightness, when the hue goes the colour's way by at least a third
-            // of it (the rest washed out over the block) and little across: a grey grid line,
-            // the black frame or another colour has no such hue.
+            // The share by lightness, when the hue goes the colour's way by at least a fifth
+            // of it (the rest washed out over the block: a one-pixel error bar keeps little
+            // more) and little across: a grey grid line, the black frame or another colour has
+            // no such hue.
             const float y = Luma(Rgb{r, g, b}) - Luma(m_paper);
             const float byLuma = std::min(1.0f, y / m_dY);
             if (byLuma >= 0.3f) {
@@ -103,7 +104,7 @@ public:
                 const float along = (cb * m_dCb + cr * m_dCr) * m_chromaInverse;
                 const float ab = cb - along * m_dCb, ar = cr - along * m_dCr;
                 const float across = std::sqrt(ab * ab + ar * ar) / m_chroma;
-                if (along >= byLuma / 3 && across <= 0.1f + 0.25f * along)
+                if (along >= byLuma / 5 && across <= 0.1f + 0.25f * along)
                     share = std::max(share, byLuma);
             }
         }
