@@ -23,6 +23,7 @@
 #include "core/parallel.h"
 
 namespace extract {
+
 namespace {
 
 // One byte per pixel, 0 or 1; left unset when made (every pass writes all of it), so that a
@@ -544,7 +545,7 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     const double least = part.Fill() < 0.76 ? 0.15 : 0.3;
     int sideY = std::abs(skewY) >= least ? (skewY < 0 ? 1 : -1) : 0;
     int sideX = std::abs(skewX) >= least ? (skewX < 0 ? 1 : -1) : 0;
-    if (!wide && !sideY && std::abs(skewY) >= 0.1) {
+    if (!wide && !sideY) {
         // A small triangle through JPEG, its tip lost in an error bar, is blurred into a blob
         // skewed little; but its first and last lines still differ much: the base across the
         // whole box, the tip narrow (a disc's and a square's ends are alike).
@@ -555,8 +556,23 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
         }
         const int heavier = last >= first ? 1 : -1;
         const double ratio = std::max(first, last) > 0 ? std::min(first, last) / std::max(first, last) : 1.0;
-        if (ratio < 0.8 && heavier == (skewY < 0 ? 1 : -1))
+        if (ratio < 0.8 && std::abs(skewY) >= 0.1 && heavier == (skewY < 0 ? 1 : -1))
             sideY = heavier;
+        // When the tip and the middle of the base both went with the error bar, it is skewed
+        // not at all; but its lines still widen steadily towards the base, where a disc's
+        // widen and narrow again and a square's are alike but for a partly covered end.
+        if (!sideY && by1 - by0 >= 2 && ratio < 0.8) {
+            std::vector<double> rowMass(by1 - by0 + 1, 0);
+            for (const Pixel& p : part.pixels)
+                if (p.y >= by0 && p.y <= by1)
+                    rowMass[p.y - by0] += p.w;
+            bool steady = true;
+            const double step = 0.15 * std::max(first, last);
+            for (size_t k = 1; k < rowMass.size() && steady; ++k)
+                steady = (rowMass[k] - rowMass[k - 1]) * heavier >= step;
+            if (steady)
+                sideY = heavier;
+        }
     }
     if (wide && !sideX && !sideY) {
         // A part of a wider square, whose tip went with an error bar through it, is skewed
