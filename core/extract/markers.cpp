@@ -207,6 +207,65 @@ struct Run {
     int y, x0, x1;  // pixels x0 to x1 - 1 of row y
 };
 
+// The markers too small for the first opening that a one-pixel line runs through (the smallest
+// triangles, their tip in an error bar): a short run across the line, a few pixels wide, with
+// the line going on above and below it (at the end of a line such a run is a cap), and nothing
+// the opening kept near it. Each is its runs, one per row, in plane coordinates.
+std::vector<std::vector<Run>> Bulges(const Mask& mask, const Mask& opened, int width, int height, double largest)
+{
+    const int widest = std::max(3, static_cast<int>(std::lround(0.6 * largest)));
+    const auto at = [&](const Mask& m, int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && m[static_cast<size_t>(y) * width + x];
+    };
+    const long bandRows = 64;
+    const long bands = (height + bandRows - 1) / bandRows;
+    std::vector<std::vector<Run>> found(bands);
+    parallel::For(bands, 1, 1, [&](long b0, long b1) {
+        for (long b = b0; b < b1; ++b)
+            for (long y = std::max(2L, b * bandRows); y < std::min<long>(height - 2, (b + 1) * bandRows); ++y) {
+                const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+                int x = 0;
+                while (x < width) {
+                    const uint8_t* set = static_cast<const uint8_t*>(std::memchr(row + x, 1, width - x));
+                    if (!set)
+                        break;
+                    const int x0 = static_cast<int>(set - row);
+                    int x1 = x0 + 1;
+                    while (x1 < width && row[x1]) ++x1;
+                    x = x1;
+                    if (x1 - x0 < 3 || x1 - x0 > widest)
+                        continue;
+                    bool through = false;
+                    for (int c = x0 + 1; c + 1 < x1 && !through; ++c)
+                        through = at(mask, c, y - 1) && at(mask, c, y - 2) && at(mask, c, y + 1) && at(mask, c, y + 2);
+                    if (!through)
+                        continue;
+                    bool kept = false;
+                    for (int j = static_cast<int>(y) - 2; j <= y + 2 && !kept; ++j)
+                        for (int i = x0 - 2; i < x1 + 2 && !kept; ++i) kept = at(opened, i, j);
+                    if (!kept)
+                        found[b].push_back({static_cast<int>(y), x0, x1});
+                }
+            }
+    });
+    // Runs of neighbouring rows that overlap are one marker.
+    std::vector<std::vector<Run>> bulges;
+    for (const std::vector<Run>& band : found)
+        for (const Run& r : band) {
+            bool joined = false;
+            // (The last few are enough: they are in row order.)
+            int looked = 0;
+            for (auto it = bulges.rbegin(); it != bulges.rend() && looked < 64 && !joined; ++it, ++looked)
+                if (it->back().y == r.y - 1 && it->back().x0 < r.x1 && r.x0 < it->back().x1) {
+                    it->push_back(r);
+                    joined = true;
+                }
+            if (!joined)
+                bulges.push_back({r});
+        }
+    return bulges;
+}
+
 // The connected parts (8-connected) of a mask, as runs of set pixels.
 struct Parts {
     std::vector<Run> runs;       // row by row, left to right
@@ -816,6 +875,14 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                 const Run& r = parts.runs[parts.members[parts.partStart[p]]];
                 parentOf[p] = previous.At(r.x0, r.y, height);
                 wanted[p] = parentOf[p] >= 0 && previousLarge[parentOf[p]];
+            }
+        if (side == first)
+            for (const std::vector<Run>& bulge : Bulges(closed, opened, width, height, largest)) {
+                std::vector<int> members(bulge.size());
+                for (size_t k = 0; k < members.size(); ++k) members[k] = static_cast<int>(k);
+                Part part = Measure(weights, bulge, members.data(), static_cast<int>(members.size()), false);
+                if (part.area > 0 && part.Side() >= low && part.Side() <= high && part.lines <= 0.5 * part.area)
+                    singles.push_back(std::move(part));
             }
         std::vector<Part> measured(count);
         parallel::For(count, 64, 256, [&](long p0, long p1) {
