@@ -211,8 +211,12 @@ struct Run {
 // triangles, their tip in an error bar): a short run across the line, a few pixels wide, with
 // the line going on above and below it (at the end of a line such a run is a cap), and nothing
 // the opening kept near it. Each is its runs, one per row, in plane coordinates.
-std::vector<std::vector<Run>> Bulges(const Mask& mask, const Mask& opened, int width, int height, double largest)
+std::vector<std::vector<Run>> Bulges(const MatchPlane& plane, const Mask& mask, const Mask& opened, double largest)
 {
+    const int width = plane.bounds.width, height = plane.bounds.height;
+    // Across the line, a run of pixels holding half of the colour or more: the smallest
+    // triangle's base is a row of half-covered pixels where it sits between two.
+    const auto half = [&](size_t i) { return mask[i] || plane.weight[i] >= 128; };
     const int widest = std::max(3, static_cast<int>(std::lround(0.6 * largest)));
     const auto at = [&](const Mask& m, int x, int y) {
         return x >= 0 && y >= 0 && x < width && y < height && m[static_cast<size_t>(y) * width + x];
@@ -224,14 +228,16 @@ std::vector<std::vector<Run>> Bulges(const Mask& mask, const Mask& opened, int w
         for (long b = b0; b < b1; ++b)
             for (long y = std::max(2L, b * bandRows); y < std::min<long>(height - 2, (b + 1) * bandRows); ++y) {
                 const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+                const size_t start = static_cast<size_t>(y) * width;
                 int x = 0;
                 while (x < width) {
                     const uint8_t* set = static_cast<const uint8_t*>(std::memchr(row + x, 1, width - x));
                     if (!set)
                         break;
-                    const int x0 = static_cast<int>(set - row);
+                    int x0 = static_cast<int>(set - row);
                     int x1 = x0 + 1;
-                    while (x1 < width && row[x1]) ++x1;
+                    while (x1 < width && half(start + x1)) ++x1;
+                    while (x0 > x && half(start + x0 - 1)) --x0;
                     x = x1;
                     if (x1 - x0 < 3 || x1 - x0 > widest)
                         continue;
@@ -240,10 +246,11 @@ std::vector<std::vector<Run>> Bulges(const Mask& mask, const Mask& opened, int w
                         through = at(mask, c, y - 1) && at(mask, c, y - 2) && at(mask, c, y + 1) && at(mask, c, y + 2);
                     if (!through)
                         continue;
-                    bool kept = false;
-                    for (int j = static_cast<int>(y) - 2; j <= y + 2 && !kept; ++j)
-                        for (int i = x0 - 2; i < x1 + 2 && !kept; ++i) kept = at(opened, i, j);
-                    if (!kept)
+                    // (A speck of two by two or three the opening kept is no marker of itself.)
+                    int kept = 0;
+                    for (int j = static_cast<int>(y) - 2; j <= y + 2; ++j)
+                        for (int i = x0 - 2; i < x1 + 2; ++i) kept += at(opened, i, j);
+                    if (kept <= 6)
                         found[b].push_back({static_cast<int>(y), x0, x1});
                 }
             }
@@ -858,6 +865,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     const int last = std::max(first, static_cast<int>(std::floor(0.45 * largest)));
 
     std::vector<Part> singles;   // within the size range
+    std::vector<wxRealPoint> tiny;  // too small for the opening, with a line through
     std::vector<Part> clusters;  // too large at the widest square: markers touching each other
     Parts previous;
     std::vector<char> previousLarge;  // per part of the previous opening
@@ -877,12 +885,22 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                 wanted[p] = parentOf[p] >= 0 && previousLarge[parentOf[p]];
             }
         if (side == first)
-            for (const std::vector<Run>& bulge : Bulges(closed, opened, width, height, largest)) {
+            for (const std::vector<Run>& bulge : Bulges(plane, closed, opened, largest)) {
                 std::vector<int> members(bulge.size());
                 for (size_t k = 0; k < members.size(); ++k) members[k] = static_cast<int>(k);
-                Part part = Measure(weights, bulge, members.data(), static_cast<int>(members.size()), false);
-                if (part.area > 0 && part.Side() >= low && part.Side() <= high && part.lines <= 0.5 * part.area)
-                    singles.push_back(std::move(part));
+                const Part part = Measure(weights, bulge, members.data(), static_cast<int>(members.size()), false);
+                if (part.area <= 0 || part.Side() < low || part.Side() > high || part.lines > 0.5 * part.area ||
+                    part.Aspect() > 2.0)
+                    continue;
+                // Too small to tell a triangle by: the weighted centroid of what is left beside
+                // the line.
+                double sum = 0, sx = 0, sy = 0;
+                for (const Pixel& q : part.pixels) {
+                    sum += q.w;
+                    sx += q.w * q.x;
+                    sy += q.w * q.y;
+                }
+                tiny.push_back(wxRealPoint(sx / sum, sy / sum));
             }
         std::vector<Part> measured(count);
         parallel::For(count, 64, 256, [&](long p0, long p1) {
@@ -927,7 +945,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     }
 
     std::vector<wxRealPoint> found;
-    if (singles.empty() && clusters.empty())
+    if (singles.empty() && clusters.empty() && tiny.empty())
         return found;
     // Text and other thin shapes fill much less of their box than markers do.
     // The typical marker from the parts as wide as they are tall (not the caps of error bars).
@@ -975,6 +993,21 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
         if (k >= 2 && k <= 8 && p.Fill() >= 0.25 && p.Side() <= k * high)
             split(p, k);
     }
+    // The smallest ones, where no marker was found already (the speck beside one).
+    std::sort(found.begin(), found.end(),
+              [](const wxRealPoint& a, const wxRealPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    const double apart = std::max(2.0, smallest);
+    std::vector<wxRealPoint> more;
+    for (const wxRealPoint& t : tiny) {
+        const wxRealPoint p(t.x + plane.bounds.x, t.y + plane.bounds.y);
+        auto it = std::lower_bound(found.begin(), found.end(), p.x - apart,
+                                   [](const wxRealPoint& a, double x) { return a.x < x; });
+        bool near = false;
+        for (; it != found.end() && it->x <= p.x + apart && !near; ++it) near = std::hypot(it->x - p.x, it->y - p.y) < apart;
+        if (!near)
+            more.push_back(p);
+    }
+    found.insert(found.end(), more.begin(), more.end());
     std::sort(found.begin(), found.end(),
               [](const wxRealPoint& a, const wxRealPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     return found;
