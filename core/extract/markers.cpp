@@ -884,24 +884,35 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                 parentOf[p] = previous.At(r.x0, r.y, height);
                 wanted[p] = parentOf[p] >= 0 && previousLarge[parentOf[p]];
             }
-        if (side == first)
-            for (const std::vector<Run>& bulge : Bulges(plane, closed, opened, largest)) {
-                std::vector<int> members(bulge.size());
-                for (size_t k = 0; k < members.size(); ++k) members[k] = static_cast<int>(k);
-                const Part part = Measure(weights, bulge, members.data(), static_cast<int>(members.size()), false);
-                if (part.area <= 0 || part.Side() < low || part.Side() > high || part.lines > 0.5 * part.area ||
-                    part.Aspect() > 2.0)
-                    continue;
-                // Too small to tell a triangle by: the weighted centroid of what is left beside
-                // the line.
-                double sum = 0, sx = 0, sy = 0;
-                for (const Pixel& q : part.pixels) {
-                    sum += q.w;
-                    sx += q.w * q.x;
-                    sy += q.w * q.y;
+        if (side == first) {
+            const std::vector<std::vector<Run>> bulges = Bulges(plane, closed, opened, largest);
+            std::vector<char> kept(bulges.size(), 0);
+            std::vector<wxRealPoint> centres(bulges.size());
+            parallel::For(static_cast<long>(bulges.size()), 64, 256, [&](long b0, long b1) {
+                for (long b = b0; b < b1; ++b) {
+                    const std::vector<Run>& bulge = bulges[b];
+                    std::vector<int> members(bulge.size());
+                    for (size_t k = 0; k < members.size(); ++k) members[k] = static_cast<int>(k);
+                    const Part part = Measure(weights, bulge, members.data(), static_cast<int>(members.size()), false);
+                    if (part.area <= 0 || part.Side() < low || part.Side() > high || part.lines > 0.5 * part.area ||
+                        part.Aspect() > 2.0)
+                        continue;
+                    // Too small to tell a triangle by: the weighted centroid of what is left
+                    // beside the line.
+                    double sum = 0, sx = 0, sy = 0;
+                    for (const Pixel& q : part.pixels) {
+                        sum += q.w;
+                        sx += q.w * q.x;
+                        sy += q.w * q.y;
+                    }
+                    centres[b] = wxRealPoint(sx / sum, sy / sum);
+                    kept[b] = 1;
                 }
-                tiny.push_back(wxRealPoint(sx / sum, sy / sum));
-            }
+            });
+            for (size_t b = 0; b < bulges.size(); ++b)
+                if (kept[b])
+                    tiny.push_back(centres[b]);
+        }
         std::vector<Part> measured(count);
         parallel::For(count, 64, 256, [&](long p0, long p1) {
             for (long p = p0; p < p1; ++p)
