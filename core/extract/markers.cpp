@@ -9,6 +9,11 @@
 // lines that leave it. Its centre is the weighted centroid, or for a triangle (told by the
 // skewness of its weight) the middle of its box, found from its base.
 //
+// The mask is the match plane with the pixels that hold most of the colour added (through JPEG a
+// small marker loses its hue and falls outside the distance, but keeps its weight). The smallest
+// markers with a one-pixel line through them, which no opening keeps, are found as short runs
+// across the line with the line going on both ways.
+//
 // A part too large for the size range is opened again with ever wider squares (a two-pixel line
 // through it goes at the next); what stays too large holds several markers touching each other,
 // and is split into as many as its area holds, when every piece looks like a marker.
