@@ -9,6 +9,11 @@
 // lines that leave it. Its centre is the weighted centroid, or for a triangle (told by the
 // skewness of its weight) the middle of its box, found from its base.
 //
+// The mask is the match plane with the pixels that hold most of the colour added (through JPEG a
+// small marker loses its hue and falls outside the distance, but keeps its weight). The smallest
+// markers with a one-pixel line through them, which no opening keeps, are found as short runs
+// across the line with the line going on both ways.
+//
 // A part too large for the size range is opened again with ever wider squares (a two-pixel line
 // through it goes at the next); what stays too large holds several markers touching each other,
 // and is split into as many as its area holds, when every piece looks like a marker.
@@ -118,6 +123,16 @@ void Erode(const Mask& in, Mask& across, Mask& out, int width, int height, int s
     Pass(across, out, width, height, true, a, b, false, outside);
 }
 
+// A pixel of a marker: matching, or holding most of the colour over the paper. Through
+// JPEG a small marker of a strong colour loses much of its hue and falls outside the distance,
+// while its weight (taken from its lightness too) still says that it is covered.
+constexpr uint8_t kHalfWeight = 200;
+// A pixel holding less than this is no part of a line of the colour: it may be a gap that a grid
+// line of another colour cuts.
+constexpr uint8_t kGapWeight = 64;
+
+inline bool Member(const MatchPlane& plane, size_t i) { return plane.match[i] || plane.weight[i] >= kHalfWeight; }
+
 // The match mask with the one-pixel gaps that a grid line of another colour cuts across a marker
 // bridged: a pixel between two matching ones in its row (or its column), itself holding little of
 // the colour, on a line of at least four such pixels across the gap, as a grid line cuts a
@@ -128,11 +143,11 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
 {
     const int width = plane.bounds.width, height = plane.bounds.height;
     const auto match = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && plane.match[static_cast<size_t>(y) * width + x];
+        return x >= 0 && y >= 0 && x < width && y < height && Member(plane, static_cast<size_t>(y) * width + x);
     };
     const auto gap = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < width && y < height && !plane.match[static_cast<size_t>(y) * width + x] &&
-               plane.weight[static_cast<size_t>(y) * width + x] < 64;
+               plane.weight[static_cast<size_t>(y) * width + x] < kGapWeight;
     };
     // Between two matching pixels of its row, or of its column.
     const auto betweenInRow = [&](int x, int y) { return gap(x, y) && match(x - 1, y) && match(x + 1, y); };
@@ -147,18 +162,22 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
             const uint8_t* up = y > 0 ? m - width : nullptr;
             const uint8_t* down = y + 1 < height ? m + width : nullptr;
             uint8_t* out = mask.data() + static_cast<size_t>(j) * window.width;
+            const uint8_t* wUp = y > 0 ? w - width : nullptr;
+            const uint8_t* wDown = y + 1 < height ? w + width : nullptr;
             for (int i = 0; i < window.width; ++i) {
-                if (m[i]) {
+                if (m[i] || w[i] >= kHalfWeight) {
                     out[i] = 1;
                     continue;
                 }
                 out[i] = 0;
-                if (w[i] >= 64)
+                if (w[i] >= kGapWeight)
                     continue;
                 // Quick tests first: most pixels are paper far from any match.
                 const int x = window.x + i;
-                const bool inRow = x > 0 && x + 1 < width && m[i - 1] && m[i + 1];
-                const bool inColumn = up && down && up[i] && down[i];
+                const bool inRow = x > 0 && x + 1 < width && (m[i - 1] || w[i - 1] >= kHalfWeight) &&
+                                   (m[i + 1] || w[i + 1] >= kHalfWeight);
+                const bool inColumn = up && down && (up[i] || wUp[i] >= kHalfWeight) &&
+                                      (down[i] || wDown[i] >= kHalfWeight);
                 if (inRow) {
                     // A gap running down the column: a vertical line across.
                     int run = 1;
@@ -192,6 +211,72 @@ Mask Opened(const Mask& mask, int width, int height, int side)
 struct Run {
     int y, x0, x1;  // pixels x0 to x1 - 1 of row y
 };
+
+// The markers too small for the first opening that a one-pixel line runs through (the smallest
+// triangles, their tip in an error bar): a short run across the line, a few pixels wide, with
+// the line going on above and below it (at the end of a line such a run is a cap), and nothing
+// the opening kept near it. Each is its runs, one per row, in plane coordinates.
+std::vector<std::vector<Run>> Bulges(const MatchPlane& plane, const Mask& mask, const Mask& opened, double largest)
+{
+    const int width = plane.bounds.width, height = plane.bounds.height;
+    // Across the line, a run of pixels holding half of the colour or more: the smallest
+    // triangle's base is a row of half-covered pixels where it sits between two.
+    const auto half = [&](size_t i) { return mask[i] || plane.weight[i] >= 128; };
+    const int widest = std::max(3, static_cast<int>(std::lround(0.6 * largest)));
+    const auto at = [&](const Mask& m, int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && m[static_cast<size_t>(y) * width + x];
+    };
+    const long bandRows = 64;
+    const long bands = (height + bandRows - 1) / bandRows;
+    std::vector<std::vector<Run>> found(bands);
+    parallel::For(bands, 1, 1, [&](long b0, long b1) {
+        for (long b = b0; b < b1; ++b)
+            for (long y = std::max(2L, b * bandRows); y < std::min<long>(height - 2, (b + 1) * bandRows); ++y) {
+                const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+                const size_t start = static_cast<size_t>(y) * width;
+                int x = 0;
+                while (x < width) {
+                    const uint8_t* set = static_cast<const uint8_t*>(std::memchr(row + x, 1, width - x));
+                    if (!set)
+                        break;
+                    int x0 = static_cast<int>(set - row);
+                    int x1 = x0 + 1;
+                    while (x1 < width && half(start + x1)) ++x1;
+                    while (x0 > x && half(start + x0 - 1)) --x0;
+                    x = x1;
+                    if (x1 - x0 < 3 || x1 - x0 > widest)
+                        continue;
+                    bool through = false;
+                    for (int c = x0 + 1; c + 1 < x1 && !through; ++c)
+                        through = at(mask, c, y - 1) && at(mask, c, y - 2) && at(mask, c, y + 1) && at(mask, c, y + 2);
+                    if (!through)
+                        continue;
+                    // (A speck of two by two or three the opening kept is no marker of itself.)
+                    int kept = 0;
+                    for (int j = static_cast<int>(y) - 2; j <= y + 2; ++j)
+                        for (int i = x0 - 2; i < x1 + 2; ++i) kept += at(opened, i, j);
+                    if (kept <= 6)
+                        found[b].push_back({static_cast<int>(y), x0, x1});
+                }
+            }
+    });
+    // Runs of neighbouring rows that overlap are one marker.
+    std::vector<std::vector<Run>> bulges;
+    for (const std::vector<Run>& band : found)
+        for (const Run& r : band) {
+            bool joined = false;
+            // (The last few are enough: they are in row order.)
+            int looked = 0;
+            for (auto it = bulges.rbegin(); it != bulges.rend() && looked < 64 && !joined; ++it, ++looked)
+                if (it->back().y == r.y - 1 && it->back().x0 < r.x1 && r.x0 < it->back().x1) {
+                    it->push_back(r);
+                    joined = true;
+                }
+            if (!joined)
+                bulges.push_back({r});
+        }
+    return bulges;
+}
 
 // The connected parts (8-connected) of a mask, as runs of set pixels.
 struct Parts {
@@ -531,6 +616,35 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     const double least = part.Fill() < 0.76 ? 0.15 : 0.3;
     int sideY = std::abs(skewY) >= least ? (skewY < 0 ? 1 : -1) : 0;
     int sideX = std::abs(skewX) >= least ? (skewX < 0 ? 1 : -1) : 0;
+    if (!wide && !sideY) {
+        // A small triangle through JPEG, its tip lost in an error bar, is blurred into a blob
+        // skewed little; but its first and last lines still differ much: the base across the
+        // whole box, the tip narrow (a disc's and a square's ends are alike).
+        double first = 0, last = 0;
+        for (const Pixel& p : part.pixels) {
+            first += p.y == by0 ? p.w : 0;
+            last += p.y == by1 ? p.w : 0;
+        }
+        const int heavier = last >= first ? 1 : -1;
+        const double ratio = std::max(first, last) > 0 ? std::min(first, last) / std::max(first, last) : 1.0;
+        if (ratio < 0.8 && std::abs(skewY) >= 0.1 && heavier == (skewY < 0 ? 1 : -1))
+            sideY = heavier;
+        // When the tip and the middle of the base both went with the error bar, it is skewed
+        // not at all; but its lines still widen steadily towards the base, where a disc's
+        // widen and narrow again and a square's are alike but for a partly covered end.
+        if (!sideY && by1 - by0 >= 2 && ratio < 0.8) {
+            std::vector<double> rowMass(by1 - by0 + 1, 0);
+            for (const Pixel& p : part.pixels)
+                if (p.y >= by0 && p.y <= by1)
+                    rowMass[p.y - by0] += p.w;
+            bool steady = true;
+            const double step = 0.15 * std::max(first, last);
+            for (size_t k = 1; k < rowMass.size() && steady; ++k)
+                steady = (rowMass[k] - rowMass[k - 1]) * heavier >= step;
+            if (steady)
+                sideY = heavier;
+        }
+    }
     if (wide && !sideX && !sideY) {
         // A part of a wider square, whose tip went with an error bar through it, is skewed
         // little; but its base half still holds much more than the other (a disc's or a
@@ -756,6 +870,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     const int last = std::max(first, static_cast<int>(std::floor(0.45 * largest)));
 
     std::vector<Part> singles;   // within the size range
+    std::vector<wxRealPoint> tiny;  // too small for the opening, with a line through
     std::vector<Part> clusters;  // too large at the widest square: markers touching each other
     Parts previous;
     std::vector<char> previousLarge;  // per part of the previous opening
@@ -774,6 +889,35 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                 parentOf[p] = previous.At(r.x0, r.y, height);
                 wanted[p] = parentOf[p] >= 0 && previousLarge[parentOf[p]];
             }
+        if (side == first) {
+            const std::vector<std::vector<Run>> bulges = Bulges(plane, closed, opened, largest);
+            std::vector<char> kept(bulges.size(), 0);
+            std::vector<wxRealPoint> centres(bulges.size());
+            parallel::For(static_cast<long>(bulges.size()), 64, 256, [&](long b0, long b1) {
+                for (long b = b0; b < b1; ++b) {
+                    const std::vector<Run>& bulge = bulges[b];
+                    std::vector<int> members(bulge.size());
+                    for (size_t k = 0; k < members.size(); ++k) members[k] = static_cast<int>(k);
+                    const Part part = Measure(weights, bulge, members.data(), static_cast<int>(members.size()), false);
+                    if (part.area <= 0 || part.Side() < low || part.Side() > high || part.lines > 0.5 * part.area ||
+                        part.Aspect() > 2.0)
+                        continue;
+                    // Too small to tell a triangle by: the weighted centroid of what is left
+                    // beside the line.
+                    double sum = 0, sx = 0, sy = 0;
+                    for (const Pixel& q : part.pixels) {
+                        sum += q.w;
+                        sx += q.w * q.x;
+                        sy += q.w * q.y;
+                    }
+                    centres[b] = wxRealPoint(sx / sum, sy / sum);
+                    kept[b] = 1;
+                }
+            });
+            for (size_t b = 0; b < bulges.size(); ++b)
+                if (kept[b])
+                    tiny.push_back(centres[b]);
+        }
         std::vector<Part> measured(count);
         parallel::For(count, 64, 256, [&](long p0, long p1) {
             for (long p = p0; p < p1; ++p)
@@ -817,7 +961,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     }
 
     std::vector<wxRealPoint> found;
-    if (singles.empty() && clusters.empty())
+    if (singles.empty() && clusters.empty() && tiny.empty())
         return found;
     // Text and other thin shapes fill much less of their box than markers do.
     // The typical marker from the parts as wide as they are tall (not the caps of error bars).
@@ -865,6 +1009,21 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
         if (k >= 2 && k <= 8 && p.Fill() >= 0.25 && p.Side() <= k * high)
             split(p, k);
     }
+    // The smallest ones, where no marker was found already (the speck beside one).
+    std::sort(found.begin(), found.end(),
+              [](const wxRealPoint& a, const wxRealPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    const double apart = std::max(2.0, smallest);
+    std::vector<wxRealPoint> more;
+    for (const wxRealPoint& t : tiny) {
+        const wxRealPoint p(t.x + plane.bounds.x, t.y + plane.bounds.y);
+        auto it = std::lower_bound(found.begin(), found.end(), p.x - apart,
+                                   [](const wxRealPoint& a, double x) { return a.x < x; });
+        bool near = false;
+        for (; it != found.end() && it->x <= p.x + apart && !near; ++it) near = std::hypot(it->x - p.x, it->y - p.y) < apart;
+        if (!near)
+            more.push_back(p);
+    }
+    found.insert(found.end(), more.begin(), more.end());
     std::sort(found.begin(), found.end(),
               [](const wxRealPoint& a, const wxRealPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     return found;

@@ -67,6 +67,17 @@ public:
         // JPEG noise is some 10 to 20 levels; a blend of another colour lies farther.
         const float far = std::max(24.0f, 0.15f * length);
         m_far2 = far * far;
+        // The same colour told by its lightness and its hue apart: JPEG keeps the lightness of
+        // every pixel but the hue only of blocks of two by two, so a small marker of a strong
+        // colour comes out darker or paler and greyer, off the segment, though its lightness
+        // still says how much of it the pixel holds.
+        m_dY = Luma(colour) - Luma(paper);
+        m_dCb = colour.b - Luma(colour) - (paper.b - Luma(paper));
+        m_dCr = colour.r - Luma(colour) - (paper.r - Luma(paper));
+        const float chroma2 = m_dCb * m_dCb + m_dCr * m_dCr;
+        m_byLuma = std::abs(m_dY) >= 40.0f && chroma2 >= 40.0f * 40.0f;
+        m_chromaInverse = m_byLuma ? 1.0f / chroma2 : 0.0f;
+        m_chroma = std::sqrt(chroma2);
     }
     // Whether the colour is too near the paper for a share to mean anything: then a pixel
     // weighs all or nothing by whether it matches.
@@ -77,17 +88,36 @@ public:
         const float t = std::clamp((vr * m_d.r + vg * m_d.g + vb * m_d.b) * m_inverse, 0.0f, 1.0f);
         const float er = vr - t * m_d.r, eg = vg - t * m_d.g, eb = vb - t * m_d.b;
         const float off2 = er * er + eg * eg + eb * eb;
-        if (off2 > m_far2)
-            return 0;
         // Off the segment by a little (JPEG noise, a light grey of another hue) takes off its
         // share twice over, so that a pale grid line weighs next to nothing.
-        const float share = t - 2.0f * std::sqrt(off2 * m_inverse);
+        float share = off2 > m_far2 ? 0.0f : t - 2.0f * std::sqrt(off2 * m_inverse);
+        if (m_byLuma) {
+            // The share by lightness, when the hue goes the colour's way by at least a fifth
+            // of it (the rest washed out over the block: a one-pixel error bar keeps little
+            // more) and little across: a grey grid line, the black frame or another colour has
+            // no such hue.
+            const float y = Luma(Rgb{r, g, b}) - Luma(m_paper);
+            const float byLuma = std::min(1.0f, y / m_dY);
+            if (byLuma >= 0.3f) {
+                const float cb = b - Luma(Rgb{r, g, b}) - (m_paper.b - Luma(m_paper));
+                const float cr = r - Luma(Rgb{r, g, b}) - (m_paper.r - Luma(m_paper));
+                const float along = (cb * m_dCb + cr * m_dCr) * m_chromaInverse;
+                const float ab = cb - along * m_dCb, ar = cr - along * m_dCr;
+                const float across = std::sqrt(ab * ab + ar * ar) / m_chroma;
+                if (along >= byLuma / 5 && across <= 0.1f + 0.25f * along)
+                    share = std::max(share, byLuma);
+            }
+        }
         return share <= 0 ? 0 : static_cast<uint8_t>(share * 255.0f + 0.5f);
     }
 
 private:
+    static float Luma(const Rgb& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
     Rgb m_paper;
     Rgb m_d;
+    float m_dY = 0, m_dCb = 0, m_dCr = 0, m_chroma = 0, m_chromaInverse = 0;
+    bool m_byLuma = false;
     float m_inverse = 0;
     float m_far2 = 0;
     bool m_flat = false;
