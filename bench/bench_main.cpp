@@ -646,20 +646,39 @@ struct ExtractTestAccess
 
 namespace {
 
+// Digitizer > Extract Automatically, as the menu sends it; the panel, or null when it did not come.
+ExtractPanel* OpenExtractPanel()
+{
+    const int id = g_frame->GetMenuBar()->FindMenuItem("Digitizer", wxString::FromUTF8("Extract Automatically\u2026"));
+    if (id == wxNOT_FOUND)
+        return nullptr;
+    wxCommandEvent open(wxEVT_MENU, id);
+    open.SetEventObject(g_frame);
+    g_frame->ProcessWindowEvent(open);
+    PumpEvents();
+    return ExtractTestAccess::Panel(*g_frame);
+}
+
+void CloseExtractPanel()
+{
+    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
+    if (!panel)
+        return;
+    wxCommandEvent close(wxEVT_BUTTON, panel->m_closeButton->GetId());
+    close.SetEventObject(panel->m_closeButton);
+    panel->m_closeButton->ProcessWindowEvent(close);
+    PumpEvents();
+}
+
 // A move of the extraction panel's distance slider, until the canvas shows the new tint: the
 // slider's event as the toolkit sends it, and the canvas's paint. The colour is the paper's, so
 // that the tint covers nearly the whole view, the most a paint of it has to draw.
 void BM_ExtractPreview(benchmark::State& state)
 {
     PaintSetUp(g_in.bigPicture, 0);
-    const int id = g_frame->GetMenuBar()->FindMenuItem("Digitizer", wxString::FromUTF8("Extract Automatically\u2026"));
-    wxCommandEvent open(wxEVT_MENU, id);
-    open.SetEventObject(g_frame);
-    g_frame->ProcessWindowEvent(open);
-    PumpEvents();
-    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
+    ExtractPanel* panel = OpenExtractPanel();
     ExtractionSession* session = Canvas().GetExtraction();
-    if (id == wxNOT_FOUND || !panel || !session || !session->PickColour(3, 3)) {
+    if (!panel || !session || !session->PickColour(3, 3)) {
         state.SkipWithError("no extraction panel");
         return;
     }
@@ -679,10 +698,7 @@ void BM_ExtractPreview(benchmark::State& state)
     }
     if (g_paints - before < static_cast<int>(state.iterations()) || session->Distance() != 10 + serial % 2)
         state.SkipWithError("the slider did not repaint the tint at every move");
-    wxCommandEvent close(wxEVT_BUTTON, panel->m_closeButton->GetId());
-    close.SetEventObject(panel->m_closeButton);
-    panel->m_closeButton->ProcessWindowEvent(close);
-    PumpEvents();
+    CloseExtractPanel();
 }
 
 // A drawn 24-MP chart with known truth in the window, calibrated, a package selected, the
@@ -701,14 +717,9 @@ ExtractionSession* ExtractSetUp(bool markers, wxRealPoint* pick = nullptr)
     doc.SetPicture(chart.picture, "chart.png");
     doc.ApplySettings(chart.settings);
     doc.AddPackage("found");
-    const int id = g_frame->GetMenuBar()->FindMenuItem("Digitizer", wxString::FromUTF8("Extract Automatically\u2026"));
-    wxCommandEvent open(wxEVT_MENU, id);
-    open.SetEventObject(g_frame);
-    g_frame->ProcessWindowEvent(open);
-    PumpEvents();
-    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
+    ExtractPanel* panel = OpenExtractPanel();
     ExtractionSession* session = Canvas().GetExtraction();
-    if (id == wxNOT_FOUND || !panel || !session)
+    if (!panel || !session)
         return nullptr;
     const Series& series = chart.series[0];
     wxRealPoint at = series.seed;
@@ -725,17 +736,6 @@ ExtractionSession* ExtractSetUp(bool markers, wxRealPoint* pick = nullptr)
     if (pick)
         *pick = at;
     return session->PickColour(at.x, at.y) ? session : nullptr;
-}
-
-void CloseExtractPanel()
-{
-    ExtractPanel* panel = ExtractTestAccess::Panel(*g_frame);
-    if (!panel)
-        return;
-    wxCommandEvent close(wxEVT_BUTTON, panel->m_closeButton->GetId());
-    close.SetEventObject(panel->m_closeButton);
-    panel->m_closeButton->ProcessWindowEvent(close);
-    PumpEvents();
 }
 
 // Find pressed on the panel, until the canvas shows the points found: the whole plot area of the

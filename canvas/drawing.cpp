@@ -536,13 +536,18 @@ void GUIPanel::DrawUnder(wxGraphicsContext& gc, const wxSize& windowSize, const 
     cairo_surface_t* surface = converted.IsNull() ? nullptr : static_cast<cairo_surface_t*>(converted.GetNativeBitmap());
     if (surface) {
         // The library's context filters the picture whatever its interpolation setting.
-        cairo_save(cr);
-        cairo_set_source_surface(cr, surface, part.x, part.y);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, part.x, part.y, part.width, part.height);
-        cairo_fill(cr);
-        cairo_restore(cr);
+        PaintNearest(cr, surface, part);
     } else {
         gc.DrawBitmap(shown, part.x, part.y, part.width, part.height);
     }
+}
+
+void GUIPanel::PaintNearest(cairo_t* cr, cairo_surface_t* surface, const wxRect& part)
+{
+    cairo_save(cr);
+    cairo_set_source_surface(cr, surface, part.x, part.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, part.x, part.y, part.width, part.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }

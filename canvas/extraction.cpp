@@ -294,12 +294,7 @@ void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) cons
         }
     }
     cairo_surface_mark_dirty(surface);
-    cairo_save(cr);
-    cairo_set_source_surface(cr, surface, part.x, part.y);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, part.x, part.y, part.width, part.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    PaintNearest(cr, surface, part);
     cairo_surface_destroy(surface);
 }
 

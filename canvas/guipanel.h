@@ -19,6 +19,8 @@
 
 class wxGraphicsBitmap;
 class wxGraphicsContext;
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 namespace paint
 {
 class Image;
@@ -332,6 +334,9 @@ private:
     // The part of the bitmap that a paint of view (image pixels) draws: what is in view and the
     // pixels around it that the scaling filter reads; empty when nothing of it is in view.
     wxRect PicturePart(const wxRect2DDouble& view) const;
+    // Draws surface at part (image pixels) on cr as it is scaled, each window pixel showing the
+    // surface pixel under its centre (the library's context would filter it).
+    static void PaintNearest(cairo_t* cr, cairo_surface_t* surface, const wxRect& part);
     // Renders the client area of the given size at the given scroll position (device pixels)
     // into the paint buffers' frame, the fast way or the plain way; FrameImage reads it back.
     // The fast way reads the shown bitmap in place; false when it cannot (another kind of

@@ -106,6 +106,17 @@ protected:
     // what changed, as the document tells its views after an edit (package: the package whose
     // points or settings changed, -1 for all).
     void Announce(unsigned what, int package = -1);
+    // Waits (two seconds at most) until done says so, letting the events in.
+    template <typename Done>
+    bool WaitFor(Done done)
+    {
+        const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 2000;
+        while (!done() && wxGetLocalTimeMillis() < deadline) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return done();
+    }
 
     TolvekDigitizerFrame* frame = nullptr;
     GUIPanel* canvas = nullptr;

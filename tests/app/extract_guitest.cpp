@@ -176,17 +176,6 @@ public:
         for (int i = 0; i < steps; ++i) canvas->ZoomIn();
     }
 
-    // Waits (two seconds at most) until done says so, letting the events in.
-    template <typename Done>
-    bool WaitFor(Done done)
-    {
-        const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 2000;
-        while (!done() && wxGetLocalTimeMillis() < deadline) {
-            wxYield();
-            wxMilliSleep(10);
-        }
-        return done();
-    }
 
     ExtractChart chart;
 };

@@ -10,18 +10,6 @@ namespace {
 
 class RealKeys : public FrameTest
 {
-protected:
-    // Waits (two seconds at most) until done says so, letting the events in.
-    template <typename Done>
-    bool WaitFor(Done done)
-    {
-        const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 2000;
-        while (!done() && wxGetLocalTimeMillis() < deadline) {
-            wxYield();
-            wxMilliSleep(10);
-        }
-        return done();
-    }
 };
 
 } // namespace
