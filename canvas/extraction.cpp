@@ -254,10 +254,11 @@ void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint
             continue;
         const int sy = static_cast<int>(v);
         const uint8_t* values = distances.Row(sy);
+        const uint8_t* inside = mask.Row(sy) - bounds.x;
         uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride + target.x0;
         for (int i = 0; i < columns; ++i) {
             const int sx = source[i];
-            if (sx >= 0 && values[sx] <= threshold && mask.Contains(sx, sy))
+            if (sx >= 0 && values[sx] <= threshold && inside[sx])
                 row[i] = Tinted(row[i], tint, kTintAlpha);
         }
     }
@@ -286,12 +287,10 @@ void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) cons
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < part.height; ++y) {
         const int sy = part.y + y;
-        const uint8_t* values = distances->Row(sy);
+        const uint8_t* values = distances->Row(sy) + part.x;
+        const uint8_t* inside = mask.Row(sy) + (part.x - mask.Bounds().x);
         uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < part.width; ++x) {
-            const int sx = part.x + x;
-            row[x] = values[sx] <= threshold && mask.Contains(sx, sy) ? tint : 0;
-        }
+        for (int x = 0; x < part.width; ++x) row[x] = values[x] <= threshold && inside[x] ? tint : 0;
     }
     cairo_surface_mark_dirty(surface);
     PaintNearest(cr, surface, part);

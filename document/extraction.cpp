@@ -155,27 +155,30 @@ void ExtractionSession::SetDistance(double distance)
 
 void ExtractionSession::AddInclude(const extract::Polygon& polygon)
 {
-    if (polygon.size() < 3)
-        return;
-    m_drawn.include.push_back(polygon);
-    m_mask.reset();
-    ForgetFound();
-    Changed();
+    if (polygon.size() >= 3)
+        SetDrawn(m_drawn.include, polygon);
 }
 
 void ExtractionSession::AddExclude(const extract::Polygon& polygon)
 {
-    if (polygon.size() < 3)
-        return;
-    m_drawn.exclude.push_back(polygon);
-    m_mask.reset();
-    ForgetFound();
-    Changed();
+    if (polygon.size() >= 3)
+        SetDrawn(m_drawn.exclude, polygon);
 }
 
 void ExtractionSession::ClearRegion()
 {
     m_drawn = extract::Region();
+    RegionChanged();
+}
+
+void ExtractionSession::SetDrawn(std::vector<extract::Polygon>& into, const extract::Polygon& polygon)
+{
+    into.push_back(polygon);
+    RegionChanged();
+}
+
+void ExtractionSession::RegionChanged()
+{
     m_mask.reset();
     ForgetFound();
     Changed();
@@ -255,8 +258,9 @@ const extract::Outcome& ExtractionSession::Find()
     else if (!distances)
         m_message = "Choose the colour first: pick it from the picture, or take the package's or dark pixels.";
     else {
+        // The region is the one the tint shows, made once for both.
         m_request.region = EffectiveRegion();
-        m_outcome = extract::Find(ShownPicture(), *distances, m_request, m_doc.Settings());
+        m_outcome = extract::Find(ShownPicture(), *distances, Mask(), m_request, m_doc.Settings());
         m_found = m_outcome.status == extract::Outcome::Found;
         m_message = extract::Describe(m_outcome);
     }

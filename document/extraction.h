@@ -125,4 +125,7 @@ private:
 
     void Changed();
     void ForgetFound();
+    // A polygon drawn into one list of the region, and what a changed region makes out of date.
+    void SetDrawn(std::vector<extract::Polygon>& into, const extract::Polygon& polygon);
+    void RegionChanged();
 };

@@ -258,5 +258,9 @@ wxString Describe(const Outcome& outcome);
 // Runs request on picture (as shown), whose colour differences distances holds.
 Outcome Find(const wxImage& picture, const DistancePlane& distances, const Request& request,
              const CalibrationSettings& settings);
+// The same with request.region already made into region (over the picture's size), for a caller
+// that holds it anyway.
+Outcome Find(const wxImage& picture, const DistancePlane& distances, const RegionMask& region, const Request& request,
+             const CalibrationSettings& settings);
 
 } // namespace extract

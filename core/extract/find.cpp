@@ -61,14 +61,17 @@ wxString Describe(const Outcome& outcome)
 Outcome Find(const wxImage& picture, const DistancePlane& distances, const Request& request,
              const CalibrationSettings& settings)
 {
+    if (!picture.IsOk())
+        return Find(picture, distances, RegionMask(), request, settings);
+    return Find(picture, distances, RegionMask(request.region, picture.GetSize()), request, settings);
+}
+
+Outcome Find(const wxImage& picture, const DistancePlane& distances, const RegionMask& region, const Request& request,
+             const CalibrationSettings& settings)
+{
     Outcome outcome;
     outcome.kind = request.kind;
-    if (!picture.IsOk()) {
-        outcome.status = Outcome::EmptyRegion;
-        return outcome;
-    }
-    const RegionMask region(request.region, picture.GetSize());
-    if (region.Count() == 0) {
+    if (!picture.IsOk() || region.Count() == 0) {
         outcome.status = Outcome::EmptyRegion;
         return outcome;
     }
