@@ -670,20 +670,31 @@ void CloseExtractPanel()
     PumpEvents();
 }
 
-// A move of the extraction panel's distance slider, until the canvas shows the new tint: the
-// slider's event as the toolkit sends it, and the canvas's paint. The colour is the paper's, so
-// that the tint covers nearly the whole view, the most a paint of it has to draw.
-void BM_ExtractPreview(benchmark::State& state)
+// The 24-MP picture in the window with the bench's packages, the extraction panel open and the
+// paper's colour picked, so that the tint covers nearly the whole view, the most a paint of it
+// has to draw. Returns the panel, or null when it did not come.
+ExtractPanel* PreviewSetUp()
 {
     PaintSetUp(g_in.bigPicture, 0);
     ExtractPanel* panel = OpenExtractPanel();
     ExtractionSession* session = Canvas().GetExtraction();
-    if (!panel || !session || !session->PickColour(3, 3)) {
+    if (!panel || !session || !session->PickColour(3, 3))
+        return nullptr;
+    Canvas().SetSize(kCanvasWidth, kCanvasHeight);
+    PumpEvents();
+    return panel;
+}
+
+// A move of the extraction panel's distance slider, until the canvas shows the new tint: the
+// slider's event as the toolkit sends it, and the canvas's paint.
+void BM_ExtractPreview(benchmark::State& state)
+{
+    ExtractPanel* panel = PreviewSetUp();
+    if (!panel) {
         state.SkipWithError("no extraction panel");
         return;
     }
-    Canvas().SetSize(kCanvasWidth, kCanvasHeight);
-    PumpEvents();
+    ExtractionSession* session = Canvas().GetExtraction();
     wxSlider* slider = panel->m_distanceSlider;
     int serial = 0;
     const int before = g_paints;
@@ -699,6 +710,39 @@ void BM_ExtractPreview(benchmark::State& state)
     if (g_paints - before < static_cast<int>(state.iterations()) || session->Distance() != 10 + serial % 2)
         state.SkipWithError("the slider did not repaint the tint at every move");
     CloseExtractPanel();
+}
+
+// The same view drawn anew while the tint shows, as after any edit, zoom or new region: what the
+// tint adds to a repaint.
+void BM_ExtractRepaint(benchmark::State& state)
+{
+    if (!PreviewSetUp()) {
+        state.SkipWithError("no extraction panel");
+        return;
+    }
+    const int before = g_paints;
+    for (auto _ : state) {
+        Canvas().Refresh();
+        Canvas().Update();
+    }
+    if (g_paints - before < static_cast<int>(state.iterations()))
+        state.SkipWithError("the canvas was not painted on every Update");
+    CloseExtractPanel();
+}
+
+// The window's paint of the frame it already has (as on an expose): the frame copied to the
+// window and nothing drawn. No paint that shows anything new can cost less.
+void BM_Expose(benchmark::State& state)
+{
+    PaintSetUp(g_in.bigPicture, 0);
+    GUIPanel& canvas = Canvas();
+    const int before = g_paints;
+    for (auto _ : state) {
+        canvas.wxScrolled<wxWindow>::Refresh();
+        canvas.Update();
+    }
+    if (g_paints - before < static_cast<int>(state.iterations()))
+        state.SkipWithError("the canvas was not painted on every Update");
 }
 
 // A drawn 24-MP chart with known truth in the window, calibrated, a package selected, the
@@ -1031,8 +1075,10 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     row("mouse move over the canvas (8 a frame; floor: 1)", burst < 0 ? -1 : burst / kMovesPerFrame, single, "ms",
         "<= 0.1 ms", 0.1, 0);
     row("mouse move, magnifier on, 24 MP, painted", get("mouse-move/magnifier"), -1, "ms", "<= 4 ms", 4, 0);
-    row("extract preview after slider, 24 MP (repaint)", get("extract/preview/24MP"),
-        get("repaint/24MP/zoom1"), "ms", "<= 50 ms", 50, 0);
+    row("extract preview after slider, 24 MP (expose)", get("extract/preview/24MP"), get("expose/24MP/zoom1"), "ms",
+        "<= 50 ms", 50, 0);
+    info("repaint 24 MP, zoom 1, tint shown (untinted)", get("extract/repaint/24MP"), get("repaint/24MP/zoom1"),
+         "ms");
     row("extract Find line, 24 MP, painted (repaint)", get("extract/find/line/24MP"),
         get("repaint/24MP/zoom1"), "ms", "<= 300 ms", 300, 0);
     row("extract Find markers, 24 MP, painted (repaint)", get("extract/find/markers/24MP"),
@@ -1149,7 +1195,9 @@ void RegisterFigures()
     RegisterBenchmark("mouse-move", BM_MouseMove, kMovesPerFrame)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/painted-each", BM_MouseMove, 1)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/magnifier", BM_MagnifierMove)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("expose/24MP/zoom1", BM_Expose)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/preview/24MP", BM_ExtractPreview)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("extract/repaint/24MP", BM_ExtractRepaint)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/find/line/24MP", BM_ExtractFind, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/find/markers/24MP", BM_ExtractFind, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/colour/24MP", BM_ExtractPick)->Unit(ms)->UseRealTime();

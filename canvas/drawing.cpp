@@ -214,6 +214,12 @@ struct GUIPanel::PaintBuffers {
     bool pictureSet = false;
     unsigned pictureGeneration = 0;
     scene::Shapes shapes;
+    // While the extraction tints its matches: the frame's view drawn with no pixel tinted and
+    // with every pixel of the region tinted, so that a new distance only chooses each pixel of
+    // the frame from one or the other (twinned), and the distance it chose with.
+    Image plain, tinted;
+    bool twinned = false;
+    uint8_t threshold = 0;
     // The magnifier's view of the same drawing.
     Image magnified;
     scene::Shapes magnifiedShapes;
@@ -338,17 +344,33 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     }
 
     // What to draw: nothing when the frame shows this already, the uncovered strips when it
-    // shows it moved, else everything.
+    // shows it moved, else everything. With a tint shown, a new distance alone chooses again.
+    const bool twinned = TintPlane() != nullptr;
+    const uint8_t threshold = twinned ? extract::DistancePlane::Threshold(m_extraction->Distance()) : 0;
+    if (twinned) {
+        buffers.plain.Resize(client);
+        buffers.tinted.Resize(client);
+    }
     std::vector<wxRect> rects;
     const bool same = buffers.valid && buffers.window == window && buffers.zoom == m_zoom &&
                       buffers.version == m_paintVersion && buffers.generation == m_bitmapGeneration &&
-                      buffers.background == background;
-    if (same && buffers.scroll == scroll)
+                      buffers.background == background && buffers.twinned == twinned;
+    if (same && buffers.scroll == scroll) {
+        if (twinned && buffers.threshold != threshold) {
+            buffers.threshold = threshold;
+            cairo_surface_flush(buffers.frame.Surface());
+            FinishRects(buffers.frame, {wxRect(client)}, scroll, m_zoom, true);
+        }
         return;
+    }
     cairo_surface_flush(buffers.frame.Surface());
     if (same) {
         const int dx = buffers.scroll.x - scroll.x, dy = buffers.scroll.y - scroll.y;
         buffers.frame.Move(dx, dy);
+        if (twinned) {
+            buffers.plain.Move(dx, dy);
+            buffers.tinted.Move(dx, dy);
+        }
         rects = Uncovered(client, dx, dy);
     } else {
         rects.emplace_back(client);
@@ -360,12 +382,14 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     buffers.version = m_paintVersion;
     buffers.generation = m_bitmapGeneration;
     buffers.background = background;
+    buffers.twinned = twinned;
+    buffers.threshold = threshold;
 
-    DrawRects(buffers.frame, buffers.shapes, rects, scroll, m_zoom);
+    DrawRects(buffers.frame, buffers.shapes, rects, scroll, m_zoom, twinned);
 }
 
 void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<wxRect>& rects, const wxPoint& scroll,
-                         double zoom)
+                         double zoom, bool twinned)
 {
     PaintBuffers& buffers = *m_paintBuffers;
     const wxSize window = GetSize();
@@ -381,10 +405,18 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
     // this thread; the bands only read them.
     const extract::DistancePlane* tintPlane = TintPlane();
     const extract::RegionMask* tintMask = tintPlane ? &m_extraction->Mask() : nullptr;
-    const bool overlay = HasExtractionOverlay();
+    twinned = twinned && tintPlane;
+    // Twinned, everything under the overlay is drawn twice: on the plain image, and with the
+    // same shapes on the tinted one, whose ground is the plain one's with the region tinted.
+    Image& ground = twinned ? buffers.plain : image;
+    std::vector<const Image*> marked{&ground};
+    if (twinned)
+        marked.push_back(&buffers.tinted);
     for (const wxRect& rect : rects) {
         shapes.Collect(*m_doc, place, rect, buffers.workers);
-        const raster::Target target = image.Target(rect);
+        raster::Target target = ground.Target(rect);
+        if (twinned)
+            target.twin = reinterpret_cast<uint32_t*>(buffers.tinted.Data());
         // Under the marks: background, picture and grid.
         buffers.workers.Run(shapes.Bands(), [&](int band) {
             raster::Target part = target;
@@ -393,28 +425,66 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
             part.y1 = std::min(target.y1, rect.y + (band + 1) * rows);
             if (part.y0 >= part.y1)
                 return;
-            scene::DrawBackground(part, place, window, background);
-            buffers.picture.Draw(part, zoom, scroll.x, scroll.y);
-            if (tintPlane)
-                DrawTint(part, zoom, scroll, *tintPlane, *tintMask);
+            raster::Target under = part;
+            under.twin = nullptr;
+            scene::DrawBackground(under, place, window, background);
+            buffers.picture.Draw(under, zoom, scroll.x, scroll.y);
+            if (twinned) {
+                raster::Target tinted = under;
+                tinted.pixels = part.twin;
+                for (int y = part.y0; y < part.y1; ++y) {
+                    const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * part.stride + part.x0;
+                    std::copy_n(part.pixels + offset, part.x1 - part.x0, part.twin + offset);
+                }
+                DrawTint(tinted, zoom, scroll, *tintPlane, *tintMask, 255);
+            } else if (tintPlane) {
+                DrawTint(under, zoom, scroll, *tintPlane, *tintMask,
+                         extract::DistancePlane::Threshold(m_extraction->Distance()));
+            }
             scene::DrawGrid(part, place, settings.gridMode, window, bitmapSize);
         });
         // The calibration marks with their labels, through the graphics context.
         if (MarksReach(settings, place, rect) || HasAxesOverlay()) {
-            cairo_surface_mark_dirty(image.Surface());
-            ImageGraphics graphics(image, background, scroll, false, &rect);
-            if (graphics.Get()) {
-                graphics.Get()->Scale(zoom, zoom);
-                scene::PaintMarks(*graphics.Get(), settings);
-                DrawAxesOverlay(*graphics.Get());
+            for (const Image* on : marked) {
+                cairo_surface_mark_dirty(on->Surface());
+                ImageGraphics graphics(*on, background, scroll, false, &rect);
+                if (graphics.Get()) {
+                    graphics.Get()->Scale(zoom, zoom);
+                    scene::PaintMarks(*graphics.Get(), settings);
+                    DrawAxesOverlay(*graphics.Get());
+                }
             }
         }
         // Over them: the packages and the selection.
         buffers.workers.Run(shapes.Bands(), [&](int band) { shapes.DrawBand(target, band); });
+    }
+    FinishRects(image, rects, scroll, zoom, twinned);
+}
+
+void GUIPanel::FinishRects(Image& image, const std::vector<wxRect>& rects, const wxPoint& scroll, double zoom,
+                           bool twinned)
+{
+    PaintBuffers& buffers = *m_paintBuffers;
+    const extract::DistancePlane* tintPlane = twinned ? TintPlane() : nullptr;
+    const bool overlay = HasExtractionOverlay();
+    for (const wxRect& rect : rects) {
+        if (tintPlane) {
+            const raster::Target target = image.Target(rect);
+            const uint32_t* plain = reinterpret_cast<const uint32_t*>(buffers.plain.Data());
+            const uint32_t* tinted = reinterpret_cast<const uint32_t*>(buffers.tinted.Data());
+            constexpr int kRows = 64;
+            const int bands = (target.y1 - target.y0 + kRows - 1) / kRows;
+            buffers.workers.Run(bands, [&](int band) {
+                raster::Target part = target;
+                part.y0 = target.y0 + band * kRows;
+                part.y1 = std::min(target.y1, part.y0 + kRows);
+                ChooseTint(part, plain, tinted, zoom, scroll, *tintPlane, m_extraction->Mask());
+            });
+        }
         // Over everything: the extraction's region and the points it found.
         if (overlay) {
             cairo_surface_mark_dirty(image.Surface());
-            ImageGraphics graphics(image, background, scroll, false, &rect);
+            ImageGraphics graphics(image, GetBackgroundColour(), scroll, false, &rect);
             if (graphics.Get()) {
                 graphics.Get()->Scale(zoom, zoom);
                 PaintExtractionOverlay(*graphics.Get(), zoom);

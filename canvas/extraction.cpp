@@ -128,6 +128,13 @@ void GUIPanel::OnExtractionChanged()
     Refresh();
 }
 
+void GUIPanel::OnExtractionDistanceChanged()
+{
+    // Only which pixels are tinted: the frame, drawn once untinted and once tinted, takes each
+    // pixel from one or the other again, and nothing else is drawn anew.
+    wxScrolled<wxWindow>::Refresh();
+}
+
 bool GUIPanel::ExtractionLeftDown(const wxRealPoint& image)
 {
     m_ignoreLeftUp = false;
@@ -232,16 +239,20 @@ const extract::DistancePlane* GUIPanel::TintPlane() const
     return distances;
 }
 
-void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
-                        const extract::DistancePlane& distances, const extract::RegionMask& mask) const
+namespace
+{
+
+// Calls row(y) for each row y of target (device pixels), then match(y, i) for each pixel i of
+// that row whose image pixel lies in the region and within threshold of the colour: the image
+// pixel under the device pixel's centre, as the picture shows it there.
+template <class Row, class Match>
+void EachMatch(const raster::Target& target, double zoom, const wxPoint& scroll,
+               const extract::DistancePlane& distances, const extract::RegionMask& mask, uint8_t threshold,
+               Row&& row, Match&& match)
 {
     const wxRect bounds = mask.Bounds();
-    if (bounds.IsEmpty() || target.x0 >= target.x1 || target.y0 >= target.y1)
+    if (target.x0 >= target.x1 || target.y0 >= target.y1)
         return;
-    const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
-    const uint32_t tint = PremultipliedTint();
-    // Each device pixel tints as the image pixel under its centre matches, as the picture shows
-    // that pixel there.
     const int columns = target.x1 - target.x0;
     std::vector<int> source(columns);
     for (int i = 0; i < columns; ++i) {
@@ -249,19 +260,49 @@ void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint
         source[i] = u >= bounds.x && u < bounds.x + bounds.width ? static_cast<int>(u) : -1;
     }
     for (int y = target.y0; y < target.y1; ++y) {
+        row(y);
         const double v = (y + 0.5 + scroll.y) / zoom;
-        if (!(v >= bounds.y && v < bounds.y + bounds.height))
+        if (bounds.IsEmpty() || !(v >= bounds.y && v < bounds.y + bounds.height))
             continue;
         const int sy = static_cast<int>(v);
         const uint8_t* values = distances.Row(sy);
         const uint8_t* inside = mask.Row(sy) - bounds.x;
-        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride + target.x0;
         for (int i = 0; i < columns; ++i) {
             const int sx = source[i];
             if (sx >= 0 && values[sx] <= threshold && inside[sx])
-                row[i] = Tinted(row[i], tint, kTintAlpha);
+                match(y, i);
         }
     }
+}
+
+}  // namespace
+
+void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
+                        const extract::DistancePlane& distances, const extract::RegionMask& mask,
+                        uint8_t threshold) const
+{
+    const uint32_t tint = PremultipliedTint();
+    uint32_t* row = nullptr;
+    EachMatch(
+        target, zoom, scroll, distances, mask, threshold,
+        [&](int y) { row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride + target.x0; },
+        [&](int, int i) { row[i] = Tinted(row[i], tint, kTintAlpha); });
+}
+
+void GUIPanel::ChooseTint(const raster::Target& target, const uint32_t* plain, const uint32_t* tinted, double zoom,
+                          const wxPoint& scroll, const extract::DistancePlane& distances,
+                          const extract::RegionMask& mask) const
+{
+    const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
+    const size_t columns = static_cast<size_t>(std::max(0, target.x1 - target.x0));
+    ptrdiff_t offset = 0;
+    EachMatch(
+        target, zoom, scroll, distances, mask, threshold,
+        [&](int y) {
+            offset = static_cast<ptrdiff_t>(y) * target.stride + target.x0;
+            std::copy_n(plain + offset, columns, target.pixels + offset);
+        },
+        [&](int, int i) { target.pixels[offset + i] = tinted[offset + i]; });
 }
 
 void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const

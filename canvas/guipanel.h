@@ -203,6 +203,7 @@ public:
     static const wxColour& TintColour();
     static constexpr int kTintAlpha = 150;
     void OnExtractionChanged() override;
+    void OnExtractionDistanceChanged() override;
 
     // --- Read-only views of the state, for the main window and the tests ---
 
@@ -243,9 +244,16 @@ private:
     // The tint over the matching pixels of the region, through a graphics context scaled by the
     // zoom (only the part in view), and with the rasteriser into target.
     void PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const;
-    // The second reads only what the first thread made: any thread may draw any band.
+    // The second reads only what the first thread made: any thread may draw any band. It tints
+    // the pixels within threshold (DistancePlane::Threshold) of the colour; 255 tints every pixel
+    // of the region.
     void DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
-                  const extract::DistancePlane& distances, const extract::RegionMask& mask) const;
+                  const extract::DistancePlane& distances, const extract::RegionMask& mask, uint8_t threshold) const;
+    // Each pixel of target taken from tinted where it matches at the session's distance, else
+    // from plain: two images of target's layout, the view drawn untinted and tinted all over.
+    void ChooseTint(const raster::Target& target, const uint32_t* plain, const uint32_t* tinted, double zoom,
+                    const wxPoint& scroll, const extract::DistancePlane& distances,
+                    const extract::RegionMask& mask) const;
     // The session's colour differences when they are those of the shown bitmap, else null.
     const extract::DistancePlane* TintPlane() const;
     // The drawn region, the polygon being drawn and the points found, over everything.
@@ -294,9 +302,14 @@ private:
     // The paint's images, caches and worker threads; made at the first paint (drawing.cpp).
     struct PaintBuffers;
     // Draws the rectangles (device pixels) of image, a view at this scroll position and zoom,
-    // the fast way; shapes holds that view's collected shapes.
+    // the fast way; shapes holds that view's collected shapes. twinned (the frame only) draws a
+    // tint as the paint buffers' plain and tinted images, and image chooses from them.
     void DrawRects(paint::Image& image, scene::Shapes& shapes, const std::vector<wxRect>& rects, const wxPoint& scroll,
-                   double zoom);
+                   double zoom, bool twinned = false);
+    // The rectangles of image chosen from the plain and tinted images, and the extraction's
+    // overlay over them.
+    void FinishRects(paint::Image& image, const std::vector<wxRect>& rects, const wxPoint& scroll, double zoom,
+                     bool twinned);
     std::shared_ptr<PaintBuffers> m_paintBuffers;
 
     void OnMotion(wxMouseEvent& event);

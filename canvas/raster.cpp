@@ -23,11 +23,14 @@ struct Ink {
     bool Visible() const { return a > 0; }
 };
 
-inline void Blend(uint32_t& pixel, const Ink& ink, double coverage)
+// The weight in 1/256 with which a pixel covered by a fraction coverage of a shape takes its ink.
+inline int Weight(const Ink& ink, double coverage)
 {
-    const int weight = static_cast<int>(coverage * ink.a * 256 + 0.5);
-    if (weight <= 0)
-        return;
+    return static_cast<int>(coverage * ink.a * 256 + 0.5);
+}
+
+inline void Mix(uint32_t& pixel, const Ink& ink, int weight)
+{
     if (weight >= 256) {
         pixel = static_cast<uint32_t>(ink.r) << 16 | static_cast<uint32_t>(ink.g) << 8 | static_cast<uint32_t>(ink.b);
         return;
@@ -37,6 +40,26 @@ inline void Blend(uint32_t& pixel, const Ink& ink, double coverage)
             static_cast<uint32_t>(g + (((ink.g - g) * weight) >> 8)) << 8 |
             static_cast<uint32_t>(b + (((ink.b - b) * weight) >> 8));
 }
+
+// One row of a target, and the same row of its twin when it has one.
+struct Row {
+    uint32_t* pixels;
+    uint32_t* twin;
+    Row(const Target& t, int y)
+        : pixels(t.pixels + static_cast<ptrdiff_t>(y) * t.stride),
+          twin(t.twin ? t.twin + static_cast<ptrdiff_t>(y) * t.stride : nullptr)
+    {
+    }
+    void Blend(int x, const Ink& ink, double coverage) const
+    {
+        const int weight = Weight(ink, coverage);
+        if (weight <= 0)
+            return;
+        Mix(pixels[x], ink, weight);
+        if (twin)
+            Mix(twin[x], ink, weight);
+    }
+};
 
 // The fraction of a pixel covered by the inside of an outline at distance d from its centre (d
 // grows outward), for a shape at most thickness wide.
@@ -150,7 +173,7 @@ void Marker(const Target& target, double cx, double cy, double fillRadius, doubl
     const double ringArea = std::min(1.0, 3.14159265358979 * (outer * outer - inner * inner));
     for (int y = s.y0; y < s.y1; ++y) {
         const double dy = y + 0.5 - cy;
-        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride;
+        const Row row(target, y);
         // The columns the outer circle reaches on this row.
         const double half2 = reach * reach - dy * dy;
         if (half2 <= 0)
@@ -170,22 +193,22 @@ void Marker(const Target& target, double cx, double cy, double fillRadius, doubl
                         inRing += d2 < outer * outer && d2 >= inner * inner;
                     }
                 if (fill.Visible() && inFill)
-                    Blend(row[x], fill, inFill / double(kSamples * kSamples));
+                    row.Blend(x, fill, inFill / double(kSamples * kSamples));
                 if (line.Visible() && inRing)
-                    Blend(row[x], line, inRing / double(kSamples * kSamples));
+                    row.Blend(x, line, inRing / double(kSamples * kSamples));
                 continue;
             }
             const double dx = x + 0.5 - cx;
             const double d = std::sqrt(dx * dx + dy * dy);
             if (d <= inner - 0.5 && fill.Visible() && fill.a >= 1.0 && fillArea >= 1.0) {
                 // Inside the ring: the fill alone, whole.
-                Blend(row[x], fill, 1.0);
+                row.Blend(x, fill, 1.0);
                 continue;
             }
             if (fill.Visible()) {
                 const double c = std::min(Covered(fillRadius - d), fillArea);
                 if (c > 0)
-                    Blend(row[x], fill, c);
+                    row.Blend(x, fill, c);
             }
             if (line.Visible()) {
                 double c = Covered(outer - d);
@@ -193,7 +216,7 @@ void Marker(const Target& target, double cx, double cy, double fillRadius, doubl
                     c -= Covered(inner - d);
                 c = std::min(c, ringArea);
                 if (c > 0)
-                    Blend(row[x], line, c);
+                    row.Blend(x, line, c);
             }
         }
     }
@@ -227,7 +250,7 @@ void Segment(const Target& target, double ax, double ay, double bx, double by, d
             from = std::max(from, static_cast<int>(std::floor(std::min(xa, xb) - reach)));
             to = std::min(to, static_cast<int>(std::ceil(std::max(xa, xb) + reach)) + 1);
         }
-        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride;
+        const Row row(target, y);
         for (int x = from; x < to; ++x) {
             const double px = x + 0.5;
             const double t = length2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / length2 : -1;
@@ -262,7 +285,7 @@ void Segment(const Target& target, double ax, double ay, double bx, double by, d
                 c = Covered(r - std::sqrt(ex * ex + ey * ey), penWidth);
             }
             if (c > 0)
-                Blend(row[x], line, c);
+                row.Blend(x, line, c);
         }
     }
 }
@@ -279,7 +302,7 @@ void SquareFrame(const Target& target, double cx, double cy, double half, double
     const double band = r + 1;
     for (int y = s.y0; y < s.y1; ++y) {
         const double qy = std::abs(y + 0.5 - cy);
-        uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride;
+        const Row row(target, y);
         const auto pixel = [&](int x) {
             const double qx = std::abs(x + 0.5 - cx);
             double d;
@@ -289,7 +312,7 @@ void SquareFrame(const Target& target, double cx, double cy, double half, double
                 d = std::hypot(std::max(qx - half, 0.0), std::max(qy - half, 0.0));
             const double c = Covered(r - d, penWidth);
             if (c > 0)
-                Blend(row[x], line, c);
+                row.Blend(x, line, c);
         };
         if (qy < half - band) {
             // Inside the square's rows only its two sides are near.
@@ -309,8 +332,12 @@ void FillRect(const Target& target, int x, int y, int width, int height, uint32_
 {
     const int x0 = std::max(target.x0, x), x1 = std::min(target.x1, x + width);
     const int y0 = std::max(target.y0, y), y1 = std::min(target.y1, y + height);
-    for (int row = y0; row < y1; ++row) std::fill_n(target.pixels + static_cast<ptrdiff_t>(row) * target.stride + x0,
-                                                   std::max(0, x1 - x0), pixel);
+    for (int y = y0; y < y1; ++y) {
+        const Row row(target, y);
+        std::fill_n(row.pixels + x0, std::max(0, x1 - x0), pixel);
+        if (row.twin)
+            std::fill_n(row.twin + x0, std::max(0, x1 - x0), pixel);
+    }
 }
 
 // --- The picture ---

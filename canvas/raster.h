@@ -24,10 +24,13 @@ struct Rgba {
 };
 
 // Pixels of an RGB image and the rectangle [x0, x1) × [y0, y1) of it that may be drawn on.
+// With a twin, the shapes (not the picture) are drawn on a second image of the same layout too,
+// with the coverage worked out once for both: the same shapes over two different grounds.
 struct Target {
     uint32_t* pixels = nullptr;  // the image's pixel (0, 0)
     int stride = 0;              // pixels from one row to the next
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    uint32_t* twin = nullptr;    // the second image's pixel (0, 0), or null
 };
 
 // All positions and sizes are in device pixels of the target, pixel (x, y) covering [x, x + 1) ×

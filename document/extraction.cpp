@@ -148,7 +148,8 @@ void ExtractionSession::SetDistance(double distance)
         return;
     m_request.distance = distance;
     ForgetFound();
-    Changed();
+    const std::vector<ExtractionListener*> listeners = m_listeners;
+    for (ExtractionListener* listener : listeners) listener->OnExtractionDistanceChanged();
 }
 
 // --- Region ---

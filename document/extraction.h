@@ -22,6 +22,9 @@ public:
     virtual ~ExtractionListener() = default;
     // Anything the preview or the panel shows changed.
     virtual void OnExtractionChanged() = 0;
+    // The distance changed, and with it which pixels match (and what was found is forgotten);
+    // the colour and the region are as they were.
+    virtual void OnExtractionDistanceChanged() { OnExtractionChanged(); }
 };
 
 class ExtractionSession : public DocumentListener

@@ -327,6 +327,45 @@ TEST_F(ExtractPanelTest, TheSliderChangesTheTintAndBothPaintsDrawIt)
     }
 }
 
+// A move of the slider repaints only which pixels are tinted; the frame must show exactly what a
+// frame drawn anew shows, with the package's points over the tint, after scrolls and zooms too,
+// and without the crosses of points found at the old distance.
+TEST_F(ExtractPanelTest, ANewDistanceShowsWhatAFrameDrawnAnewShows)
+{
+    PickCurveColour();
+    for (size_t i = 0; i < chart.curve.size(); i += 25) Doc().PickPoint(chart.curve[i].x, chart.curve[i].y);
+    ASSERT_GT(Package().screenPoints.size(), 5u);
+    Button(Panel().m_findButton);
+    ASSERT_TRUE(Session().HasFound());
+    const wxSize client(300, 200);
+    wxPoint scroll(0, 0);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"the first frame", [&] { Slide(30); }},
+        {"a narrower distance", [&] { Slide(8); }},
+        {"a wider one", [&] { Slide(60); }},
+        {"a scroll", [&] { scroll += wxPoint(23, 11); }},
+        {"a distance after the scroll", [&] { Slide(20); }},
+        {"zoomed in", [&] { SetZoom(2); }},
+        {"a distance zoomed in", [&] { Slide(35); }},
+        {"the same distance again", [&] { Slide(35); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const wxImage shown = Paint(true, client, scroll);
+        canvas->Refresh();
+        const wxImage anew = Paint(true, client, scroll);
+        int largest = 0;
+        const std::string where = LargestDifference(shown, anew, &largest);
+        EXPECT_EQ(largest, 0) << "after " << step.what << " at " << where;
+        EXPECT_GT(CountTinted(shown), 10) << step.what;
+    }
+    EXPECT_FALSE(Session().HasFound());
+}
+
 TEST_F(ExtractPanelTest, RegionToolsDrawBoxesAndPolygonsOnTheCanvas)
 {
     OpenPanel();
