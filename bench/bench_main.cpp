@@ -670,12 +670,12 @@ void CloseExtractPanel()
     PumpEvents();
 }
 
-// The 24-MP picture in the window with the bench's packages, the extraction panel open and the
-// paper's colour picked, so that the tint covers nearly the whole view, the most a paint of it
-// has to draw. Returns the panel, or null when it did not come.
-ExtractPanel* PreviewSetUp()
+// The 24-MP picture in the window with the bench's packages at 1.4^zoomSteps, the extraction
+// panel open and the paper's colour picked, so that the tint covers nearly the whole view, the
+// most a paint of it has to draw. Returns the panel, or null when it did not come.
+ExtractPanel* PreviewSetUp(int zoomSteps = 0)
 {
-    PaintSetUp(g_in.bigPicture, 0);
+    PaintSetUp(g_in.bigPicture, zoomSteps);
     ExtractPanel* panel = OpenExtractPanel();
     ExtractionSession* session = Canvas().GetExtraction();
     if (!panel || !session || !session->PickColour(3, 3))
@@ -686,10 +686,11 @@ ExtractPanel* PreviewSetUp()
 }
 
 // A move of the extraction panel's distance slider, until the canvas shows the new tint: the
-// slider's event as the toolkit sends it, and the canvas's paint.
-void BM_ExtractPreview(benchmark::State& state)
+// slider's event as the toolkit sends it, and the canvas's paint. Zoomed out, each screen pixel
+// stands for many of the picture, any of which may match.
+void BM_ExtractPreview(benchmark::State& state, int zoomSteps)
 {
-    ExtractPanel* panel = PreviewSetUp();
+    ExtractPanel* panel = PreviewSetUp(zoomSteps);
     if (!panel) {
         state.SkipWithError("no extraction panel");
         return;
@@ -1077,6 +1078,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     row("mouse move, magnifier on, 24 MP, painted", get("mouse-move/magnifier"), -1, "ms", "<= 4 ms", 4, 0);
     row("extract preview after slider, 24 MP (expose)", get("extract/preview/24MP"), get("expose/24MP/zoom1"), "ms",
         "<= 50 ms", 50, 0);
+    row("extract preview after slider, 24 MP, zoom 1.4^-5 (expose)", get("extract/preview/24MP/zoom1.4^-5"),
+        get("expose/24MP/zoom1"), "ms", "<= 50 ms", 50, 0);
     info("repaint 24 MP, zoom 1, tint shown (untinted)", get("extract/repaint/24MP"), get("repaint/24MP/zoom1"),
          "ms");
     row("extract Find line, 24 MP, painted (repaint)", get("extract/find/line/24MP"),
@@ -1196,7 +1199,8 @@ void RegisterFigures()
     RegisterBenchmark("mouse-move/painted-each", BM_MouseMove, 1)->Unit(ms)->UseRealTime();
     RegisterBenchmark("mouse-move/magnifier", BM_MagnifierMove)->Unit(ms)->UseRealTime();
     RegisterBenchmark("expose/24MP/zoom1", BM_Expose)->Unit(ms)->UseRealTime();
-    RegisterBenchmark("extract/preview/24MP", BM_ExtractPreview)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("extract/preview/24MP", BM_ExtractPreview, 0)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("extract/preview/24MP/zoom1.4^-5", BM_ExtractPreview, -5)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/repaint/24MP", BM_ExtractRepaint)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/find/line/24MP", BM_ExtractFind, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("extract/find/markers/24MP", BM_ExtractFind, true)->Unit(ms)->UseRealTime();

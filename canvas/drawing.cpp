@@ -345,7 +345,7 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
 
     // What to draw: nothing when the frame shows this already, the uncovered strips when it
     // shows it moved, else everything. With a tint shown, a new distance alone chooses again.
-    const bool twinned = TintPlane() != nullptr;
+    const bool twinned = static_cast<bool>(Tint(m_zoom));
     const uint8_t threshold = twinned ? extract::DistancePlane::Threshold(m_extraction->Distance()) : 0;
     if (twinned) {
         buffers.plain.Resize(client);
@@ -403,9 +403,8 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
     const CalibrationSettings& settings = m_doc->Settings();
     // The extraction's colour differences and region are made, when first asked for, here on
     // this thread; the bands only read them.
-    const extract::DistancePlane* tintPlane = TintPlane();
-    const extract::RegionMask* tintMask = tintPlane ? &m_extraction->Mask() : nullptr;
-    twinned = twinned && tintPlane;
+    const TintSource tint = Tint(zoom);
+    twinned = twinned && tint;
     // Twinned, everything under the overlay is drawn twice: on the plain image, and with the
     // same shapes on the tinted one, whose ground is the plain one's with the region tinted.
     Image& ground = twinned ? buffers.plain : image;
@@ -436,10 +435,9 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
                     const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * part.stride + part.x0;
                     std::copy_n(part.pixels + offset, part.x1 - part.x0, part.twin + offset);
                 }
-                DrawTint(tinted, zoom, scroll, *tintPlane, *tintMask, 255);
-            } else if (tintPlane) {
-                DrawTint(under, zoom, scroll, *tintPlane, *tintMask,
-                         extract::DistancePlane::Threshold(m_extraction->Distance()));
+                DrawTint(tinted, zoom, scroll, tint, 255);
+            } else if (tint) {
+                DrawTint(under, zoom, scroll, tint, extract::DistancePlane::Threshold(m_extraction->Distance()));
             }
             scene::DrawGrid(part, place, settings.gridMode, window, bitmapSize);
         });
@@ -465,10 +463,10 @@ void GUIPanel::FinishRects(Image& image, const std::vector<wxRect>& rects, const
                            bool twinned)
 {
     PaintBuffers& buffers = *m_paintBuffers;
-    const extract::DistancePlane* tintPlane = twinned ? TintPlane() : nullptr;
+    const TintSource tint = twinned ? Tint(zoom) : TintSource();
     const bool overlay = HasExtractionOverlay();
     for (const wxRect& rect : rects) {
-        if (tintPlane) {
+        if (tint) {
             const raster::Target target = image.Target(rect);
             const uint32_t* plain = reinterpret_cast<const uint32_t*>(buffers.plain.Data());
             const uint32_t* tinted = reinterpret_cast<const uint32_t*>(buffers.tinted.Data());
@@ -478,7 +476,7 @@ void GUIPanel::FinishRects(Image& image, const std::vector<wxRect>& rects, const
                 raster::Target part = target;
                 part.y0 = target.y0 + band * kRows;
                 part.y1 = std::min(target.y1, part.y0 + kRows);
-                ChooseTint(part, plain, tinted, zoom, scroll, *tintPlane, m_extraction->Mask());
+                ChooseTint(part, plain, tinted, zoom, scroll, tint);
             });
         }
         // Over everything: the extraction's region and the points it found.

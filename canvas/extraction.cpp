@@ -227,37 +227,83 @@ void GUIPanel::CloseRegionDraft()
 
 // --- The preview ---
 
-const extract::DistancePlane* GUIPanel::TintPlane() const
+GUIPanel::TintSource GUIPanel::Tint(double zoom) const
 {
+    TintSource source;
     if (!m_extraction || !m_bitmap.IsOk())
-        return nullptr;
+        return source;
     const extract::DistancePlane* distances = m_extraction->Distances();
     // The session's picture is the shown bitmap, unless the document changed and the session
     // has not heard of it yet.
     if (!distances || distances->Width() != m_bitmap.GetWidth() || distances->Height() != m_bitmap.GetHeight())
-        return nullptr;
-    return distances;
+        return source;
+    source.distances = distances;
+    source.mask = &m_extraction->Mask();
+    if (zoom < 1.0)
+        source.reduced = m_extraction->Reduced(raster::Picture::LevelFor(zoom));
+    return source;
 }
 
 namespace
 {
 
+// The image pixels [first, last] under device pixels [at, at + 1) of a view at this zoom, with
+// scroll added to the device position, within a picture size pixels long; first > last when
+// none is.
+void Under(double at, double zoom, int size, int& first, int& last)
+{
+    first = std::max(0, static_cast<int>(std::floor(at / zoom)));
+    last = std::min(size - 1, static_cast<int>(std::ceil((at + 1) / zoom)) - 1);
+}
+
 // Calls row(y) for each row y of target (device pixels), then match(y, i) for each pixel i of
-// that row whose image pixel lies in the region and within threshold of the colour: the image
-// pixel under the device pixel's centre, as the picture shows it there.
+// that row that shows a matching pixel: one in the region and within threshold of the colour.
+// From zoom 1 on that is the image pixel under the device pixel's centre, as the picture shows
+// it there; below, any image pixel under it, read from the reductions.
 template <class Row, class Match>
 void EachMatch(const raster::Target& target, double zoom, const wxPoint& scroll,
-               const extract::DistancePlane& distances, const extract::RegionMask& mask, uint8_t threshold,
-               Row&& row, Match&& match)
+               const extract::DistancePlane& distances, const extract::RegionMask& mask,
+               const extract::Reductions* reduced, uint8_t threshold, Row&& row, Match&& match)
 {
-    const wxRect bounds = mask.Bounds();
     if (target.x0 >= target.x1 || target.y0 >= target.y1)
         return;
     const int columns = target.x1 - target.x0;
-    std::vector<int> source(columns);
+    if (zoom < 1.0 && reduced) {
+        const int level = std::min(raster::Picture::LevelFor(zoom), reduced->Levels());
+        const uint8_t within = std::min(threshold, extract::Reductions::kInRegion);
+        // The blocks of the level under each column.
+        std::vector<int> first(columns), last(columns);
+        for (int i = 0; i < columns; ++i) {
+            Under(target.x0 + i + scroll.x, zoom, distances.Width(), first[i], last[i]);
+            if (first[i] <= last[i]) {
+                first[i] >>= level;
+                last[i] >>= level;
+            }
+        }
+        for (int y = target.y0; y < target.y1; ++y) {
+            row(y);
+            int top, bottom;
+            Under(y + scroll.y, zoom, distances.Height(), top, bottom);
+            if (top > bottom)
+                continue;
+            top >>= level;
+            bottom >>= level;
+            for (int i = 0; i < columns; ++i) {
+                uint8_t closest = extract::Reductions::kOutside;
+                for (int by = top; by <= bottom; ++by)
+                    for (int bx = first[i]; bx <= last[i]; ++bx)
+                        closest = std::min(closest, level > 0 ? reduced->Row(level, by)[bx] : reduced->At(0, bx, by));
+                if (closest <= within)
+                    match(y, i);
+            }
+        }
+        return;
+    }
+    const wxRect bounds = mask.Bounds();
+    std::vector<int> column(columns);
     for (int i = 0; i < columns; ++i) {
         const double u = (target.x0 + i + 0.5 + scroll.x) / zoom;
-        source[i] = u >= bounds.x && u < bounds.x + bounds.width ? static_cast<int>(u) : -1;
+        column[i] = u >= bounds.x && u < bounds.x + bounds.width ? static_cast<int>(u) : -1;
     }
     for (int y = target.y0; y < target.y1; ++y) {
         row(y);
@@ -268,7 +314,7 @@ void EachMatch(const raster::Target& target, double zoom, const wxPoint& scroll,
         const uint8_t* values = distances.Row(sy);
         const uint8_t* inside = mask.Row(sy) - bounds.x;
         for (int i = 0; i < columns; ++i) {
-            const int sx = source[i];
+            const int sx = column[i];
             if (sx >= 0 && values[sx] <= threshold && inside[sx])
                 match(y, i);
         }
@@ -277,27 +323,25 @@ void EachMatch(const raster::Target& target, double zoom, const wxPoint& scroll,
 
 }  // namespace
 
-void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
-                        const extract::DistancePlane& distances, const extract::RegionMask& mask,
+void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll, const TintSource& source,
                         uint8_t threshold) const
 {
     const uint32_t tint = PremultipliedTint();
     uint32_t* row = nullptr;
     EachMatch(
-        target, zoom, scroll, distances, mask, threshold,
+        target, zoom, scroll, *source.distances, *source.mask, source.reduced, threshold,
         [&](int y) { row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride + target.x0; },
         [&](int, int i) { row[i] = Tinted(row[i], tint, kTintAlpha); });
 }
 
 void GUIPanel::ChooseTint(const raster::Target& target, const uint32_t* plain, const uint32_t* tinted, double zoom,
-                          const wxPoint& scroll, const extract::DistancePlane& distances,
-                          const extract::RegionMask& mask) const
+                          const wxPoint& scroll, const TintSource& source) const
 {
     const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
     const size_t columns = static_cast<size_t>(std::max(0, target.x1 - target.x0));
     ptrdiff_t offset = 0;
     EachMatch(
-        target, zoom, scroll, distances, mask, threshold,
+        target, zoom, scroll, *source.distances, *source.mask, source.reduced, threshold,
         [&](int y) {
             offset = static_cast<ptrdiff_t>(y) * target.stride + target.x0;
             std::copy_n(plain + offset, columns, target.pixels + offset);
@@ -307,14 +351,45 @@ void GUIPanel::ChooseTint(const raster::Target& target, const uint32_t* plain, c
 
 void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const
 {
-    const extract::DistancePlane* distances = TintPlane();
-    if (!distances)
-        return;
-    const extract::RegionMask& mask = m_extraction->Mask();
-    const wxRect part = PicturePart(view).Intersect(mask.Bounds());
+    const TintSource source = Tint(m_zoom);
     cairo_t* cr = static_cast<cairo_t*>(gc.GetNativeContext());
-    if (part.IsEmpty() || !cr)
+    if (!source || !cr)
         return;
+    const extract::RegionMask& mask = *source.mask;
+    const wxRect part = PicturePart(view).Intersect(mask.Bounds());
+    if (part.IsEmpty())
+        return;
+    const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
+    const uint32_t tint = PremultipliedTint();
+    if (m_zoom < 1.0) {
+        // Zoomed out, one pixel of the tint's image per device pixel, as the fast paint tints
+        // them, drawn unscaled.
+        const int left = static_cast<int>(std::floor(part.x * m_zoom)), top = static_cast<int>(std::floor(part.y * m_zoom));
+        const int right = static_cast<int>(std::ceil((part.GetRight() + 1) * m_zoom));
+        const int bottom = static_cast<int>(std::ceil((part.GetBottom() + 1) * m_zoom));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return;
+        }
+        raster::Target target;
+        target.pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+        target.stride = cairo_image_surface_get_stride(surface) / 4;
+        target.x1 = right - left;
+        target.y1 = bottom - top;
+        uint32_t* row = nullptr;
+        EachMatch(
+            target, m_zoom, wxPoint(left, top), *source.distances, mask, source.reduced, threshold,
+            [&](int y) { row = target.pixels + static_cast<ptrdiff_t>(y) * target.stride; },
+            [&](int, int i) { row[i] = tint; });
+        cairo_surface_mark_dirty(surface);
+        cairo_save(cr);
+        cairo_scale(cr, 1 / m_zoom, 1 / m_zoom);
+        PaintNearest(cr, surface, wxRect(left, top, right - left, bottom - top));
+        cairo_restore(cr);
+        cairo_surface_destroy(surface);
+        return;
+    }
     // One pixel of the tint's image per image pixel, transparent where nothing matches, scaled
     // as the picture is: each window pixel shows the image pixel under its centre.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, part.width, part.height);
@@ -322,13 +397,11 @@ void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) cons
         cairo_surface_destroy(surface);
         return;
     }
-    const uint8_t threshold = extract::DistancePlane::Threshold(m_extraction->Distance());
-    const uint32_t tint = PremultipliedTint();
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < part.height; ++y) {
         const int sy = part.y + y;
-        const uint8_t* values = distances->Row(sy) + part.x;
+        const uint8_t* values = source.distances->Row(sy) + part.x;
         const uint8_t* inside = mask.Row(sy) + (part.x - mask.Bounds().x);
         uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
         for (int x = 0; x < part.width; ++x) row[x] = values[x] <= threshold && inside[x] ? tint : 0;

@@ -241,21 +241,29 @@ private:
     bool ExtractionLeftDown(const wxRealPoint& image);
     bool ExtractionLeftUp(const wxRealPoint& image);
     void OnLeftDClick(wxMouseEvent& event);
+    // What the tint reads: the session's colour differences, when they are those of the shown
+    // bitmap, the region, and for a view zoomed out their reductions up to its level; made on
+    // the paint's thread, so that any thread may then read them.
+    struct TintSource {
+        const extract::DistancePlane* distances = nullptr;
+        const extract::RegionMask* mask = nullptr;
+        const extract::Reductions* reduced = nullptr;
+        explicit operator bool() const { return distances != nullptr; }
+    };
+    TintSource Tint(double zoom) const;
     // The tint over the matching pixels of the region, through a graphics context scaled by the
-    // zoom (only the part in view), and with the rasteriser into target.
+    // zoom (only the part in view).
     void PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) const;
-    // The second reads only what the first thread made: any thread may draw any band. It tints
-    // the pixels within threshold (DistancePlane::Threshold) of the colour; 255 tints every pixel
-    // of the region.
-    void DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll,
-                  const extract::DistancePlane& distances, const extract::RegionMask& mask, uint8_t threshold) const;
+    // The same with the rasteriser into target, from any thread: the pixels within threshold
+    // (DistancePlane::Threshold) of the colour; 255 tints every pixel of the region. Each device
+    // pixel is tinted when an image pixel it shows matches: the one under its centre from zoom 1
+    // on, any under it below.
+    void DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll, const TintSource& source,
+                  uint8_t threshold) const;
     // Each pixel of target taken from tinted where it matches at the session's distance, else
     // from plain: two images of target's layout, the view drawn untinted and tinted all over.
     void ChooseTint(const raster::Target& target, const uint32_t* plain, const uint32_t* tinted, double zoom,
-                    const wxPoint& scroll, const extract::DistancePlane& distances,
-                    const extract::RegionMask& mask) const;
-    // The session's colour differences when they are those of the shown bitmap, else null.
-    const extract::DistancePlane* TintPlane() const;
+                    const wxPoint& scroll, const TintSource& source) const;
     // The drawn region, the polygon being drawn and the points found, over everything.
     void PaintExtractionOverlay(wxGraphicsContext& gc, double zoom) const;
     bool HasExtractionOverlay() const;

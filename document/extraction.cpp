@@ -83,6 +83,7 @@ bool ExtractionSession::PickColour(double x, double y)
     m_source = Source::Picked;
     m_colour = colour;
     m_distances.reset();
+    m_reduced.reset();
     m_request.hasSeed = true;
     m_request.seed = wxRealPoint(x, y);
     ForgetFound();
@@ -118,6 +119,7 @@ bool ExtractionSession::UsePackageColour()
     m_source = Source::PackageColour;
     m_colour = wxColour(package->groupColour.Red(), package->groupColour.Green(), package->groupColour.Blue());
     m_distances.reset();
+    m_reduced.reset();
     m_request.hasSeed = false;
     ForgetFound();
     m_message = wxString::Format("Looking for the package's colour %s.", HexColour(m_colour));
@@ -130,6 +132,7 @@ void ExtractionSession::UseDarkPixels()
     m_source = Source::Dark;
     m_colour = *wxBLACK;
     m_distances.reset();
+    m_reduced.reset();
     m_request.hasSeed = false;
     ForgetFound();
     m_message = "Looking for dark pixels.";
@@ -181,6 +184,7 @@ void ExtractionSession::SetDrawn(std::vector<extract::Polygon>& into, const extr
 void ExtractionSession::RegionChanged()
 {
     m_mask.reset();
+    m_reduced.reset();
     ForgetFound();
     Changed();
 }
@@ -315,6 +319,17 @@ const extract::DistancePlane* ExtractionSession::Distances() const
     return m_distances->IsOk() ? m_distances.get() : nullptr;
 }
 
+const extract::Reductions* ExtractionSession::Reduced(int level) const
+{
+    const extract::DistancePlane* distances = Distances();
+    if (!distances)
+        return nullptr;
+    if (!m_reduced)
+        m_reduced.reset(new extract::Reductions(*distances, Mask()));
+    m_reduced->Prepare(level);
+    return m_reduced.get();
+}
+
 const extract::RegionMask& ExtractionSession::Mask() const
 {
     if (!m_mask) {
@@ -340,6 +355,7 @@ void ExtractionSession::Reset()
     m_shownValid = false;
     m_distances.reset();
     m_mask.reset();
+    m_reduced.reset();
     Changed();
 }
 
@@ -359,6 +375,7 @@ void ExtractionSession::OnDocumentChanged(const DocumentChange& change)
         m_shownValid = false;
         m_distances.reset();
         m_mask.reset();
+        m_reduced.reset();
         m_drawn = extract::Region();
         m_request.hasSeed = false;
         ForgetFound();
@@ -370,6 +387,7 @@ void ExtractionSession::OnDocumentChanged(const DocumentChange& change)
     if (change.what & DocumentChange::Calibration) {
         // The plot area follows the calibration.
         m_mask.reset();
+        m_reduced.reset();
         changed = true;
     }
     if ((change.what & DocumentChange::PackageList) && m_found) {

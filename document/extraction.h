@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include "core/extract/extract.h"
+#include "core/extract/reduced.h"
 #include "document/document.h"
 
 class ExtractionListener
@@ -101,6 +102,9 @@ public:
     const extract::DistancePlane* Distances() const;
     // The pixels the tint covers: those of the effective region.
     const extract::RegionMask& Mask() const;
+    // The closest differences in the region by blocks, made up to level (for a view zoomed
+    // out); null before a colour is chosen.
+    const extract::Reductions* Reduced(int level) const;
 
     // Back to the start: no colour, no region, nothing found.
     void Reset();
@@ -123,6 +127,7 @@ private:
     mutable bool m_shownValid = false;
     mutable std::unique_ptr<extract::DistancePlane> m_distances;
     mutable std::unique_ptr<extract::RegionMask> m_mask;
+    mutable std::unique_ptr<extract::Reductions> m_reduced;  // of the two above
     // The document's picture when last heard of, to tell a new picture from a new angle.
     wxImage m_pictureSeen;
 

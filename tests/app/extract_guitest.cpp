@@ -174,6 +174,7 @@ public:
         while (canvas->GetZoom() > 1.0001) canvas->ZoomOut();
         while (canvas->GetZoom() < 0.9999) canvas->ZoomIn();
         for (int i = 0; i < steps; ++i) canvas->ZoomIn();
+        for (int i = 0; i < -steps; ++i) canvas->ZoomOut();
     }
 
 
@@ -364,6 +365,61 @@ TEST_F(ExtractPanelTest, ANewDistanceShowsWhatAFrameDrawnAnewShows)
         EXPECT_GT(CountTinted(shown), 10) << step.what;
     }
     EXPECT_FALSE(Session().HasFound());
+}
+
+// Zoomed out, a screen pixel shows several pixels of the picture: it is tinted when any of them
+// matches, so that the curve's tint runs unbroken along it in both paints, and nothing away from
+// the curve is tinted.
+TEST_F(ExtractPanelTest, ZoomedOutTheTintFollowsTheWholeCurve)
+{
+    PickCurveColour();
+    Slide(30);
+    const wxSize client(200, 150);
+    for (int steps : {-2, -4, -6}) {
+        SetZoom(steps);
+        const double zoom = canvas->GetZoom();
+        const wxImage fast = Paint(true, client), plain = Paint(false, client);
+        // The same views without the tint: a pixel is tinted where the two differ.
+        canvas->SetExtraction(nullptr);
+        const wxImage fastUntinted = Paint(true, client), plainUntinted = Paint(false, client);
+        canvas->SetExtraction(&Session());
+        const auto tinted = [](const wxImage& a, const wxImage& b, int x, int y) {
+            return a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                   a.GetBlue(x, y) != b.GetBlue(x, y);
+        };
+        for (const bool isFast : {true, false}) {
+            const wxImage& shown = isFast ? fast : plain;
+            const wxImage& untinted = isFast ? fastUntinted : plainUntinted;
+            int broken = 0, stray = 0;
+            for (int column = 0; column < client.x; ++column) {
+                // The image pixels under the column, the part of the curve there, and the rows it
+                // reaches with its width and anti-aliasing; a screen pixel is read as the blocks
+                // of the reduction it touches, of 2^level pixels, and reaches that much further.
+                const double reach = std::ldexp(1.0, static_cast<int>(std::floor(std::log2(1 / zoom) + 1e-9))) - 1;
+                const double left = column / zoom - reach, right = (column + 1) / zoom + reach;
+                const bool onCurve = right > 15 && left < 200;
+                double top = 1e9, bottom = -1e9;
+                for (double x = std::max(15.0, left - 2); x <= std::min(200.0, right + 2); x += 0.05) {
+                    const double y = 120 + 40 * std::sin(x / 30.0);
+                    top = std::min(top, y - 2 - reach);
+                    bottom = std::max(bottom, y + 2 + reach);
+                }
+                bool near = false;
+                for (int row = 0; row < client.y; ++row) {
+                    if (!tinted(shown, untinted, column, row))
+                        continue;
+                    const bool close = (row + 1) / zoom > top && row / zoom < bottom;
+                    near = near || close;
+                    stray += !close;
+                }
+                broken += onCurve && !near;
+            }
+            std::printf("zoom %.3f, %s paint: %d columns of the curve untinted, %d tinted pixels away from it\n", zoom,
+                        isFast ? "fast" : "plain", broken, stray);
+            EXPECT_EQ(broken, 0) << (isFast ? "fast" : "plain") << " at zoom " << zoom;
+            EXPECT_EQ(stray, 0) << (isFast ? "fast" : "plain") << " at zoom " << zoom;
+        }
+    }
 }
 
 TEST_F(ExtractPanelTest, RegionToolsDrawBoxesAndPolygonsOnTheCanvas)
