@@ -347,10 +347,9 @@ void GUIPanel::RenderFrame(const wxSize& client, const wxPoint& scroll, bool fas
     // shows it moved, else everything. With a tint shown, a new distance alone chooses again.
     const bool twinned = static_cast<bool>(Tint(m_zoom));
     const uint8_t threshold = twinned ? extract::DistancePlane::Threshold(m_extraction->Distance()) : 0;
-    if (twinned) {
-        buffers.plain.Resize(client);
-        buffers.tinted.Resize(client);
-    }
+    // The two images are held only while a tint shows.
+    buffers.plain.Resize(twinned ? client : wxSize(0, 0));
+    buffers.tinted.Resize(twinned ? client : wxSize(0, 0));
     std::vector<wxRect> rects;
     const bool same = buffers.valid && buffers.window == window && buffers.zoom == m_zoom &&
                       buffers.version == m_paintVersion && buffers.generation == m_bitmapGeneration &&
