@@ -158,9 +158,10 @@ GridDirections GridDirectionsOf(const CalibrationSettings& settings);
 
 // The match plane of picture for distances (computed for the colour looked for) within distance,
 // inside region, with long straight lines in the grid's directions across most of the region
-// taken out. All cores.
+// taken out. A straight line through curve (image position), when given, is the curve looked for
+// and stays: a flat data line of the grid's colour. All cores.
 MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double distance, const RegionMask& region,
-                 const GridDirections& grid);
+                 const GridDirections& grid, const wxRealPoint* curve = nullptr);
 
 // --- Lines ---
 

@@ -75,7 +75,10 @@ Outcome Find(const wxImage& picture, const DistancePlane& distances, const Regio
         outcome.status = Outcome::EmptyRegion;
         return outcome;
     }
-    const MatchPlane plane = Match(picture, distances, request.distance, region, GridDirectionsOf(settings));
+    // A line looked for through the colour-pick point is never a grid line, however straight.
+    const bool seeded = request.kind == Request::Line && request.hasSeed;
+    const MatchPlane plane = Match(picture, distances, request.distance, region, GridDirectionsOf(settings),
+                                   seeded ? &request.seed : nullptr);
     if (plane.matchedPixels == 0) {
         outcome.status = Outcome::NoMatch;
         return outcome;

@@ -492,10 +492,40 @@ private:
     const std::vector<uint8_t>& m_weight;
 };
 
+// Leaves out of found the line that passes through point (plane position): the curve the user
+// picked, however straight. A line a few pixels thick is found as a line per row of it, and a
+// row as several stretches where it wanders across rows: every stretch of the point's row and
+// of the rows next to it goes with it.
+void KeepThrough(const Lines& lines, const wxRealPoint& point, std::vector<Found>& found)
+{
+    const bool rows = lines.alongStride == 1;
+    const double u = rows ? point.x : point.y, v = rows ? point.y : point.x;
+    const auto spans = [&](const Found& line) { return u >= line.from - kGap && u <= line.to + kGap; };
+    std::vector<int> kept;
+    for (const Found& line : found)
+        if (spans(line) && std::fabs(line.offset + lines.slope * u - v) <= 0.5)
+            kept.push_back(line.offset);
+    if (kept.empty())
+        return;
+    int low = *std::min_element(kept.begin(), kept.end()), high = *std::max_element(kept.begin(), kept.end());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Found& line : found)
+            if (line.offset == low - 1 || line.offset == high + 1) {
+                low = std::min(low, line.offset);
+                high = std::max(high, line.offset);
+                grew = true;
+            }
+    }
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const Found& line) { return line.offset >= low && line.offset <= high; }),
+                found.end());
+}
+
 } // namespace
 
 MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double distance, const RegionMask& region,
-                 const GridDirections& grid)
+                 const GridDirections& grid, const wxRealPoint* curve)
 {
     MatchPlane plane;
     plane.regionPixels = region.Count();
@@ -600,8 +630,13 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
         const std::vector<int> candidatesX = censusX.Candidates(regionX, inkX);
         const std::vector<int> candidatesY = censusY.Candidates(regionY, inkY);
         GridRemover remover(work, plane.weight);
-        const std::vector<Found> foundX = remover.FindLines(alongX, candidatesX);
-        const std::vector<Found> foundY = remover.FindLines(alongY, candidatesY);
+        std::vector<Found> foundX = remover.FindLines(alongX, candidatesX);
+        std::vector<Found> foundY = remover.FindLines(alongY, candidatesY);
+        if (curve) {
+            const wxRealPoint at(curve->x - bounds.x, curve->y - bounds.y);
+            KeepThrough(alongX, at, foundX);
+            KeepThrough(alongY, at, foundY);
+        }
         removing = !foundX.empty() || !foundY.empty();
         if (removing) {
             remover.MarkLines(alongX, foundX);

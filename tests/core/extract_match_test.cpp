@@ -317,8 +317,14 @@ struct GridChart {
     CalibrationSettings settings;
 };
 
+// The curve DrawGridChart draws unless told: a sine of one and a half periods.
+double Wave(double x)
+{
+    return 145 + 85 * std::sin((x - 45) / 310 * 3 * M_PI);
+}
+
 GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapcharts::Colour curveColour,
-                        double gridWidth = 1)
+                        double gridWidth = 1, double (*curveY)(double) = Wave)
 {
     const int width = 400, height = 300;
     TurnedDrawing drawing(width, height, degrees, wxRealPoint(200, 150));
@@ -333,7 +339,7 @@ GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapchart
     for (size_t k = 1; k < frame.size(); ++k) lines.push_back({frame[k - 1], frame[k]});
     std::vector<wxRealPoint> curve;
     for (double x = 45; x <= 355; x += 0.5)
-        curve.push_back(wxRealPoint(x, 145 + 85 * std::sin((x - 45) / 310 * 3 * M_PI)));
+        curve.push_back(wxRealPoint(x, curveY(x)));
     drawing.Polyline(curve, 2, curveColour);
 
     chart.picture = drawing.Image();
@@ -557,6 +563,38 @@ TEST(ExtractMatch, WeightIsTheShareOfTheColour)
 }
 
 // --- One request ---
+
+// A flat data line of the grid's colour is as straight and as long as a grid line: picked, it is
+// the curve, and the grid lines around it still go.
+TEST(ExtractFind, AFlatLinePickedIsTheCurveNotAGridLine)
+{
+    for (const double degrees : {0.0, 2.0}) {
+        const GridChart chart =
+            DrawGridChart(degrees, snapcharts::kBlack, snapcharts::kBlack, 1, [](double) { return 127.0; });
+        Request request;
+        request.distance = 30;
+        request.region.include.push_back(PlotArea(chart.settings));
+        request.hasSeed = true;
+        request.seed = chart.curve[chart.curve.size() / 3];
+        request.sampling.step = 3;
+        const DistancePlane distances = DistancePlane::Compute(chart.picture, ColourMode::Dark, wxColour());
+        const Outcome outcome = Find(chart.picture, distances, request, chart.settings);
+        ASSERT_EQ(outcome.status, Outcome::Found) << degrees << " degrees: " << Describe(outcome).ToStdString();
+        double sum = 0, worst = 0;
+        for (const wxRealPoint& p : outcome.points) {
+            const double d = snapcharts::DistanceToPolyline(p, chart.curve);
+            sum += d * d;
+            worst = std::max(worst, d);
+        }
+        const double rms = std::sqrt(sum / outcome.points.size());
+        const double span = outcome.points.back().x - outcome.points.front().x;
+        std::printf("flat line, %.0f degrees: %zu points over %.0f px, RMS %.3f px, worst %.3f px\n", degrees,
+                    outcome.points.size(), span, rms, worst);
+        EXPECT_LE(rms, 0.3) << degrees;
+        EXPECT_LE(worst, 1.0) << degrees;
+        EXPECT_GT(span, 0.9 * 310) << degrees;
+    }
+}
 
 TEST(ExtractFind, NothingToFindSaysWhy)
 {

@@ -69,7 +69,8 @@ TEST(ExtractReductions, EachBlockHoldsTheClosestPixelOfTheRegionInIt)
                 }
         }
         EXPECT_EQ(wrong, 0) << c.name << ": of " << blocks << " blocks";
-        if (mask.Count() > 0)
+        if (mask.Count() > 0) {
             EXPECT_GT(matching, 0) << c.name;
+        }
     }
 }
