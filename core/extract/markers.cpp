@@ -412,6 +412,57 @@ struct Weights {
     }
 };
 
+// Below this base (from the spread across), a triangle's width is taken from the mass of its
+// base's last whole line; parts up to kSmallSide across are looked at row by row for a tip.
+constexpr double kSmallBase = 6.5;
+constexpr double kSmallSide = 7.5;
+
+// Whether the rows y0 to y1 of pixels widen steadily from one end to the other, as a small
+// triangle's do from its tip to its base; side is then +1 when the base is at the larger
+// rows, -1 at the smaller. A row's width comes from its spread across (w^2 / 12 for a run of
+// w pixels, less the pixels' own 1 / 12): a line along the middle, such as an error bar
+// through the tip, adds little to it, where it adds a pixel to every row's mass and hides
+// the skewness. Faint pixels (JPEG's ringing round the rim) are left out, and rows holding
+// little. The widths are fitted by a straight line weighted by the rows' masses; a disc's
+// and a square's widen and narrow again, or not at all, for a slope near 0.
+bool RowsWiden(const std::vector<Pixel>& pixels, int y0, int y1, int& side)
+{
+    const int count = y1 - y0 + 1;
+    if (count < 2)
+        return false;
+    std::vector<double> mass(count, 0), sx(count, 0), sxx(count, 0);
+    for (const Pixel& p : pixels) {
+        const int k = p.y - y0;
+        if (k < 0 || k >= count || p.w < 0.08)
+            continue;
+        mass[k] += p.w;
+        sx[k] += p.w * p.x;
+        sxx[k] += p.w * p.x * p.x;
+    }
+    double sw = 0, sy = 0, syy = 0, sv = 0, syv = 0;
+    for (int k = 0; k < count; ++k) {
+        if (mass[k] < 0.3)
+            continue;
+        const double mean = sx[k] / mass[k];
+        const double width = std::sqrt(std::max(0.0, 12 * (sxx[k] / mass[k] - mean * mean) - 1));
+        sw += mass[k];
+        sy += mass[k] * k;
+        syy += mass[k] * k * k;
+        sv += mass[k] * width;
+        syv += mass[k] * k * width;
+    }
+    const double den = sw * syy - sy * sy;
+    if (den <= 0)
+        return false;
+    // A triangle filling its box widens by a pixel a row; through a line and the blur, by
+    // half that or more.
+    const double slope = (sw * syv - sy * sv) / den;
+    if (std::abs(slope) < 0.4)
+        return false;
+    side = slope > 0 ? 1 : -1;
+    return true;
+}
+
 // Measures the part made of runs (in plane coordinates, relative to the plane's bounds); wide
 // when it comes from an opening wider than the first.
 Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count, bool wide)
@@ -593,19 +644,26 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
             share = edgeLine[edgeLine.size() / 2];
         }
         const double edge = edgeAt - 0.5 * side + side * share;
+        // The height from the last whole line before the edge, whose mass is the triangle's
+        // mean width across it: the height less the line's distance from the edge (for a
+        // square box).
+        const int whole = share >= 0.9 ? edgeAt : edgeAt - side;
+        double mass = 0;
+        for (const Pixel& p : part.pixels)
+            if (along(p) == whole)
+                mass += p.w;
+        const double height = mass + std::abs(edge - whole);
         if (wide) {
-            // The tip went, and the spread with it: the height from the last whole line before
-            // the edge, whose mass is the triangle's mean width across it, the height less
-            // the line's distance from the edge (for a square box).
-            const int whole = share >= 0.9 ? edgeAt : edgeAt - side;
-            double mass = 0;
-            for (const Pixel& p : part.pixels)
-                if (along(p) == whole)
-                    mass += p.w;
-            const double height = mass + std::abs(edge - whole);
+            // The tip went, and the spread with it.
             extent = std::max(extent, height);
             return edge - side * height / 2;
         }
+        // On a small triangle the spread says little: the rim's faint pixels (JPEG's ringing
+        // most of all) and a line through the tip widen it by a pixel or more, where the mass
+        // of the base's whole line holds. (The box is left as measured: the size range and
+        // the caps are judged on it.)
+        if (base < kSmallBase)
+            return edge - side * height / 2;
         return edge - side * base / 2;
     };
     const auto px = [](const Pixel& p) { return p.x; };
@@ -645,6 +703,11 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
                 sideY = heavier;
         }
     }
+    // A small triangle through JPEG with its tip in a line may be skewed little, or even the
+    // wrong way (the line's pixels past its base left out); its rows still widen towards
+    // the base.
+    if (!wide && !sideY && part.Side() <= kSmallSide)
+        RowsWiden(part.pixels, by0 - margin, by1 + margin, sideY);
     if (wide && !sideX && !sideY) {
         // A part of a wider square, whose tip went with an error bar through it, is skewed
         // little; but its base half still holds much more than the other (a disc's or a
@@ -902,8 +965,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                     if (part.area <= 0 || part.Side() < low || part.Side() > high || part.lines > 0.5 * part.area ||
                         part.Aspect() > 2.0)
                         continue;
-                    // Too small to tell a triangle by: the weighted centroid of what is left
-                    // beside the line.
+                    // The weighted centroid of what is left beside the line.
                     double sum = 0, sx = 0, sy = 0;
                     for (const Pixel& q : part.pixels) {
                         sum += q.w;
@@ -911,6 +973,10 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                         sy += q.w * q.y;
                     }
                     centres[b] = wxRealPoint(sx / sum, sy / sum);
+                    // Unless its rows tell a triangle, its tip in the line: then the middle of
+                    // its box, from its base.
+                    if (part.triangle)
+                        centres[b] = wxRealPoint(part.x, part.y);
                     kept[b] = 1;
                 }
             });
