@@ -417,51 +417,48 @@ struct Weights {
 constexpr double kSmallBase = 6.5;
 constexpr double kSmallSide = 7.5;
 
-// Whether the rows y0 to y1 of pixels widen steadily from one end to the other, as a small
-// triangle's do from its tip to its base; side is then +1 when the base is at the larger
-// rows, -1 at the smaller. A row's width comes from its spread across (w^2 / 12 for a run of
-// w pixels, less the pixels' own 1 / 12): a line along the middle, such as an error bar
-// through the tip, adds little to it, where it adds a pixel to every row's mass and hides
-// the skewness. Faint pixels (JPEG's ringing round the rim) are left out, and rows holding
-// little. The widths are fitted by a straight line weighted by the rows' masses; a disc's
-// and a square's widen and narrow again, or not at all, for a slope near 0.
-bool RowsWiden(const std::vector<Pixel>& pixels, int y0, int y1, int& side)
+// How fast the lines of pixels across an axis widen along it, from first to last (rows down
+// the columns, or columns along the rows): in pixels of width a line, + when they widen
+// towards the larger positions. A small triangle's lines widen steadily from its tip to its
+// base, by a pixel a line when it fills a square box (by half that or more through a line
+// and the blur); a disc's and a square's widen and narrow again, or not at all, for about 0.
+// A line's width comes from its spread across (w^2 / 12 for a run of w pixels, less the
+// pixels' own 1 / 12): a line along the middle, such as an error bar through the tip, adds
+// little to it, where it adds a pixel to every line's mass and hides the skewness. Faint
+// pixels (JPEG's ringing round the rim) are left out, and lines holding little; the widths
+// are fitted by a straight line weighted by the lines' masses.
+template <typename Along, typename Across>
+double Widening(const std::vector<Pixel>& pixels, const Along& along, const Across& across, int first, int last)
 {
-    const int count = y1 - y0 + 1;
+    const int count = last - first + 1;
     if (count < 2)
-        return false;
-    std::vector<double> mass(count, 0), sx(count, 0), sxx(count, 0);
+        return 0;
+    std::vector<double> mass(count, 0), sa(count, 0), saa(count, 0);
     for (const Pixel& p : pixels) {
-        const int k = p.y - y0;
+        const int k = along(p) - first;
         if (k < 0 || k >= count || p.w < 0.08)
             continue;
         mass[k] += p.w;
-        sx[k] += p.w * p.x;
-        sxx[k] += p.w * p.x * p.x;
+        sa[k] += p.w * across(p);
+        saa[k] += p.w * across(p) * across(p);
     }
-    double sw = 0, sy = 0, syy = 0, sv = 0, syv = 0;
+    double sw = 0, sk = 0, skk = 0, sv = 0, skv = 0;
     for (int k = 0; k < count; ++k) {
         if (mass[k] < 0.3)
             continue;
-        const double mean = sx[k] / mass[k];
-        const double width = std::sqrt(std::max(0.0, 12 * (sxx[k] / mass[k] - mean * mean) - 1));
+        const double mean = sa[k] / mass[k];
+        const double width = std::sqrt(std::max(0.0, 12 * (saa[k] / mass[k] - mean * mean) - 1));
         sw += mass[k];
-        sy += mass[k] * k;
-        syy += mass[k] * k * k;
+        sk += mass[k] * k;
+        skk += mass[k] * k * k;
         sv += mass[k] * width;
-        syv += mass[k] * k * width;
+        skv += mass[k] * k * width;
     }
-    const double den = sw * syy - sy * sy;
-    if (den <= 0)
-        return false;
-    // A triangle filling its box widens by a pixel a row; through a line and the blur, by
-    // half that or more.
-    const double slope = (sw * syv - sy * sv) / den;
-    if (std::abs(slope) < 0.4)
-        return false;
-    side = slope > 0 ? 1 : -1;
-    return true;
+    const double den = sw * skk - sk * sk;
+    return den > 0 ? (sw * skv - sk * sv) / den : 0;
 }
+// The slope from which lines widen as a triangle's do.
+constexpr double kTriangleWidening = 0.4;
 
 // Measures the part made of runs (in plane coordinates, relative to the plane's bounds); wide
 // when it comes from an opening wider than the first.
@@ -705,9 +702,11 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
     }
     // A small triangle through JPEG with its tip in a line may be skewed little, or even the
     // wrong way (the line's pixels past its base left out); its rows still widen towards
-    // the base.
-    if (!wide && !sideY && part.Side() <= kSmallSide)
-        RowsWiden(part.pixels, by0 - margin, by1 + margin, sideY);
+    // the base, and say more.
+    const bool small = !wide && part.Side() <= kSmallSide;
+    const double widenY = small ? Widening(part.pixels, py, px, by0 - margin, by1 + margin) : 0;
+    if (small && std::abs(widenY) >= kTriangleWidening)
+        sideY = widenY > 0 ? 1 : -1;
     if (wide && !sideX && !sideY) {
         // A part of a wider square, whose tip went with an error bar through it, is skewed
         // little; but its base half still holds much more than the other (a disc's or a
@@ -730,7 +729,15 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
             sideY = heavierY;
     }
     part.triangle = sideX || sideY;
-    if (sideY && (!sideX || std::abs(skewY) >= std::abs(skewX)))
+    // Skewed both ways, the axis it is a triangle along is the one its lines widen along more
+    // (a line through a small triangle's tip, half on one column, half on the next, skews it
+    // across too); else the one it is skewed along more.
+    bool alongY = std::abs(skewY) >= std::abs(skewX);
+    if (small && sideX && sideY) {
+        const double widenX = Widening(part.pixels, px, py, bx0 - margin, bx1 + margin);
+        alongY = std::abs(widenY) >= std::abs(widenX);
+    }
+    if (sideY && (!sideX || alongY))
         part.y = fromBase(py, px, sideY, part.y, by0, by1, part.height);
     else if (sideX)
         part.x = fromBase(px, py, sideX, part.x, bx0, bx1, part.width);
