@@ -412,6 +412,54 @@ struct Weights {
     }
 };
 
+// Below this base (from the spread across), a triangle's width is taken from the mass of its
+// base's last whole line; parts up to kSmallSide across are looked at row by row for a tip.
+constexpr double kSmallBase = 6.5;
+constexpr double kSmallSide = 7.5;
+
+// How fast the lines of pixels across an axis widen along it, from first to last (rows down
+// the columns, or columns along the rows): in pixels of width a line, + when they widen
+// towards the larger positions. A small triangle's lines widen steadily from its tip to its
+// base, by a pixel a line when it fills a square box (by half that or more through a line
+// and the blur); a disc's and a square's widen and narrow again, or not at all, for about 0.
+// A line's width comes from its spread across (w^2 / 12 for a run of w pixels, less the
+// pixels' own 1 / 12): a line along the middle, such as an error bar through the tip, adds
+// little to it, where it adds a pixel to every line's mass and hides the skewness. Faint
+// pixels (JPEG's ringing round the rim) are left out, and lines holding little; the widths
+// are fitted by a straight line weighted by the lines' masses.
+template <typename Along, typename Across>
+double Widening(const std::vector<Pixel>& pixels, const Along& along, const Across& across, int first, int last)
+{
+    const int count = last - first + 1;
+    if (count < 2)
+        return 0;
+    std::vector<double> mass(count, 0), sa(count, 0), saa(count, 0);
+    for (const Pixel& p : pixels) {
+        const int k = along(p) - first;
+        if (k < 0 || k >= count || p.w < 0.08)
+            continue;
+        mass[k] += p.w;
+        sa[k] += p.w * across(p);
+        saa[k] += p.w * across(p) * across(p);
+    }
+    double sw = 0, sk = 0, skk = 0, sv = 0, skv = 0;
+    for (int k = 0; k < count; ++k) {
+        if (mass[k] < 0.3)
+            continue;
+        const double mean = sa[k] / mass[k];
+        const double width = std::sqrt(std::max(0.0, 12 * (saa[k] / mass[k] - mean * mean) - 1));
+        sw += mass[k];
+        sk += mass[k] * k;
+        skk += mass[k] * k * k;
+        sv += mass[k] * width;
+        skv += mass[k] * k * width;
+    }
+    const double den = sw * skk - sk * sk;
+    return den > 0 ? (sw * skv - sk * sv) / den : 0;
+}
+// The slope from which lines widen as a triangle's do.
+constexpr double kTriangleWidening = 0.4;
+
 // Measures the part made of runs (in plane coordinates, relative to the plane's bounds); wide
 // when it comes from an opening wider than the first.
 Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* members, int count, bool wide)
@@ -593,19 +641,26 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
             share = edgeLine[edgeLine.size() / 2];
         }
         const double edge = edgeAt - 0.5 * side + side * share;
+        // The height from the last whole line before the edge, whose mass is the triangle's
+        // mean width across it: the height less the line's distance from the edge (for a
+        // square box).
+        const int whole = share >= 0.9 ? edgeAt : edgeAt - side;
+        double mass = 0;
+        for (const Pixel& p : part.pixels)
+            if (along(p) == whole)
+                mass += p.w;
+        const double height = mass + std::abs(edge - whole);
         if (wide) {
-            // The tip went, and the spread with it: the height from the last whole line before
-            // the edge, whose mass is the triangle's mean width across it, the height less
-            // the line's distance from the edge (for a square box).
-            const int whole = share >= 0.9 ? edgeAt : edgeAt - side;
-            double mass = 0;
-            for (const Pixel& p : part.pixels)
-                if (along(p) == whole)
-                    mass += p.w;
-            const double height = mass + std::abs(edge - whole);
+            // The tip went, and the spread with it.
             extent = std::max(extent, height);
             return edge - side * height / 2;
         }
+        // On a small triangle the spread says little: the rim's faint pixels (JPEG's ringing
+        // most of all) and a line through the tip widen it by a pixel or more, where the mass
+        // of the base's whole line holds. (The box is left as measured: the size range and
+        // the caps are judged on it.)
+        if (base < kSmallBase)
+            return edge - side * height / 2;
         return edge - side * base / 2;
     };
     const auto px = [](const Pixel& p) { return p.x; };
@@ -645,6 +700,13 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
                 sideY = heavier;
         }
     }
+    // A small triangle through JPEG with its tip in a line may be skewed little, or even the
+    // wrong way (the line's pixels past its base left out); its rows still widen towards
+    // the base, and say more.
+    const bool small = !wide && part.Side() <= kSmallSide;
+    const double widenY = small ? Widening(part.pixels, py, px, by0 - margin, by1 + margin) : 0;
+    if (small && std::abs(widenY) >= kTriangleWidening)
+        sideY = widenY > 0 ? 1 : -1;
     if (wide && !sideX && !sideY) {
         // A part of a wider square, whose tip went with an error bar through it, is skewed
         // little; but its base half still holds much more than the other (a disc's or a
@@ -667,7 +729,15 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
             sideY = heavierY;
     }
     part.triangle = sideX || sideY;
-    if (sideY && (!sideX || std::abs(skewY) >= std::abs(skewX)))
+    // Skewed both ways, the axis it is a triangle along is the one its lines widen along more
+    // (a line through a small triangle's tip, half on one column, half on the next, skews it
+    // across too); else the one it is skewed along more.
+    bool alongY = std::abs(skewY) >= std::abs(skewX);
+    if (small && sideX && sideY) {
+        const double widenX = Widening(part.pixels, px, py, bx0 - margin, bx1 + margin);
+        alongY = std::abs(widenY) >= std::abs(widenX);
+    }
+    if (sideY && (!sideX || alongY))
         part.y = fromBase(py, px, sideY, part.y, by0, by1, part.height);
     else if (sideX)
         part.x = fromBase(px, py, sideX, part.x, bx0, bx1, part.width);
@@ -902,8 +972,7 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                     if (part.area <= 0 || part.Side() < low || part.Side() > high || part.lines > 0.5 * part.area ||
                         part.Aspect() > 2.0)
                         continue;
-                    // Too small to tell a triangle by: the weighted centroid of what is left
-                    // beside the line.
+                    // The weighted centroid of what is left beside the line.
                     double sum = 0, sx = 0, sy = 0;
                     for (const Pixel& q : part.pixels) {
                         sum += q.w;
@@ -911,6 +980,10 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
                         sy += q.w * q.y;
                     }
                     centres[b] = wxRealPoint(sx / sum, sy / sum);
+                    // Unless its rows tell a triangle, its tip in the line: then the middle of
+                    // its box, from its base.
+                    if (part.triangle)
+                        centres[b] = wxRealPoint(part.x, part.y);
                     kept[b] = 1;
                 }
             });

@@ -220,10 +220,7 @@ TEST(ExtractAccuracy, MarkersWithErrorBars)
             EXPECT_GE(foundShare, 99.0);
             EXPECT_LE(falseShare, 1.0);
             EXPECT_EQ(f.off, 0);
-            // Through JPEG on a turned scan the centres come out just over the goal of 0.25 px:
-            // triangles of 4 to 6 pixels whose tip the error bar hides sit 1 pixel low. The
-            // level reached is held there so that it gets no worse.
-            EXPECT_LE(f.rms, variant.jpeg && variant.turned ? 0.26 : 0.25);
+            EXPECT_LE(f.rms, 0.25);
         }
 }
 

@@ -231,13 +231,14 @@ TEST(ExtractMarkers, ShapesAndSizesWithErrorBarsOverAGrid)
         for (double size : {4.0, 6.0, 8.0, 10.0}) cases.push_back({shape, {size}, size, size, false, {}});
         cases.push_back({shape, {4, 6, 8, 10}, 4, 10, false, {}});
     }
-    // Short of the goals: triangles of 4 pixels with a bar of their colour through the tip (the
-    // tip merges into the bar, the box comes out short and its middle low), a 6-pixel triangle
-    // whose 1.5-pixel bar survives the opening as two parts, and a grid drawn over the markers
-    // (the column under a grid line is lost, pulling the centre aside).
-    cases[10].reach = {0.98, 0.01, 0.75};   // triangle 4
+    // Short of the goals: triangles of 4 pixels with a bar of their colour through the tip (a
+    // few are lost in the bar), a 6-pixel triangle whose 1.5-pixel bar survives the opening as
+    // two parts, among the mixed sizes a 6-pixel triangle whose cap lies against its base
+    // (the two are measured as one blob, nearly 3 pixels low), and a grid drawn over the
+    // markers (the column under a grid line is lost, pulling the centre aside).
+    cases[10].reach = {0.98, 0.01, 0.25};   // triangle 4
     cases[11].reach = {0.99, 0.013, 0.25};  // triangle 6
-    cases[14].reach = {0.98, 0.013, 0.40};  // triangles 4 to 10
+    cases[14].reach = {0.98, 0.013, 0.26};  // triangles 4 to 10
     cases.push_back({Shape::Circle, {8}, 8, 8, true, {0.99, 0.01, 0.30}});
     cases.push_back({Shape::Square, {6}, 6, 6, true, {0.97, 0.01, 0.30}});
     unsigned seed = 1;
