@@ -12,7 +12,9 @@
 //   nothing else, what it shows is moved and only the uncovered strips are drawn; after any
 //   other change (the canvas counts every repaint it asks for) it is drawn whole. The picture is
 //   drawn from reductions to 1/2, 1/4 … of its size when zoomed out, so that a view of the whole
-//   picture costs what a view of its size costs.
+//   picture costs what a view of its size costs. While the extraction's tint shows, the view is
+//   drawn twice in the same pass, untinted and with the whole region tinted, and the frame takes
+//   each pixel from one or the other: a move of the distance slider only chooses again.
 #include <cairo.h>
 #include <wx/bitmap.h>
 #ifdef __WXGTK3__
