@@ -99,6 +99,20 @@ void Fresh()
 
 // --- paint -----------------------------------------------------------------------------------
 
+// Paints the canvas and waits for the paint: the first after the window is mapped comes through
+// the event loop; later ones come at once from Update.
+void FirstPaint()
+{
+    GUIPanel& canvas = Canvas();
+    const int before = g_paints;
+    canvas.Refresh();
+    canvas.Update();
+    for (int i = 0; i < 100 && g_paints == before; ++i) {
+        wxMilliSleep(10);
+        wxYield();
+    }
+}
+
 void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPackage>& packages = g_in.paintPackages)
 {
     Fresh();
@@ -119,15 +133,7 @@ void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPa
     canvas.Scroll(sx, sy);
     canvas.SetSize(kCanvasWidth, kCanvasHeight);
     PumpEvents();
-    // The first paint after the window is mapped comes through the event loop; later ones come
-    // at once from Update.
-    const int before = g_paints;
-    canvas.Refresh();
-    canvas.Update();
-    for (int i = 0; i < 100 && g_paints == before; ++i) {
-        wxMilliSleep(10);
-        wxYield();
-    }
+    FirstPaint();
 }
 
 // cold: before every paint, an edit that changes both the base and the packages' look (the label
@@ -780,7 +786,10 @@ ExtractionSession* ExtractSetUp(bool markers, wxRealPoint* pick = nullptr)
     session->SetDistance(30);
     if (pick)
         *pick = at;
-    return session->PickColour(at.x, at.y) ? session : nullptr;
+    if (!session->PickColour(at.x, at.y))
+        return nullptr;
+    FirstPaint();
+    return session;
 }
 
 // Find pressed on the panel, until the canvas shows the points found: the whole plot area of the

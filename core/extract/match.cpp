@@ -318,6 +318,17 @@ public:
         m_last = u;
         ++m_hits;
     }
+    // Whether, after position u of a line length long with regionLength of its positions in the
+    // region, no run can make a line any more: none so far does, and the longest one still to
+    // come (the open run carried on to the end, or one starting after u) is too short.
+    bool Hopeless(int u, int length, long regionLength) const
+    {
+        const double needed = std::max<double>(kShortest, kShareOfRegion * regionLength);
+        for (const Run& run : m_runs)
+            if (run.to - run.from + 1 >= needed)
+                return false;
+        return length - (m_start >= 0 ? m_start : u + 1) < needed;
+    }
     // The runs that make a line, after the last position.
     void Finish(int offset, std::vector<Found>& found)
     {
@@ -353,36 +364,77 @@ class GridRemover
 public:
     GridRemover(std::vector<uint8_t>& work, const std::vector<uint8_t>& weight) : m_work(work), m_weight(weight) {}
 
-    // Of the candidate lines of a family, those that make grid lines or the frame.
-    std::vector<Found> FindLines(const Lines& lines, const std::vector<int>& candidates) const
+    // Of the candidate lines of a family, those that make grid lines or the frame. regionCounts
+    // holds the census's pixels of the region per offset (from lines.first on): for upright
+    // lines the number of their positions in the region, known before they are walked, so that
+    // a walk stops as soon as no run of the line can make one.
+    std::vector<Found> FindLines(const Lines& lines, const std::vector<int>& candidates,
+                                 const std::vector<long>& regionCounts) const
     {
+        const long count = static_cast<long>(candidates.size());
         std::vector<std::vector<Found>> found(candidates.size());
-        parallel::For(static_cast<long>(candidates.size()), 1, 2, [&](long begin, long end) {
-            for (long k = begin; k < end; ++k) {
-                const int c = candidates[k];
-                RunTracker tracker;
-                for (int u = 0; u < lines.length; ++u) {
-                    int from, to;
-                    lines.Window(c, u, lines.findRadius, from, to);
-                    if (from > to) {
-                        tracker.Step(u, false, false);
-                        continue;
-                    }
-                    bool hit = false;
-                    int ink = 0;
-                    for (int v = from; v <= to; ++v) {
-                        const long i = lines.Index(u, v);
-                        ink += m_weight[i];
-                        hit = hit || (m_work[i] & kMatched);
-                    }
-                    const int middle = FloorOf(c + lines.slope * u + 0.5);
-                    const bool inRegion =
-                        middle >= 0 && middle < lines.breadth && (m_work[lines.Index(u, middle)] & kInRegion);
-                    tracker.Step(u, hit || ink >= kInkHit, inRegion);
-                }
-                tracker.Finish(c, found[k]);
+        // A turned line's positions in the region, walked: its middles wander across the census's
+        // bins.
+        std::vector<long> regionLength(candidates.size());
+        const auto countRegion = [&](long k) {
+            const int c = candidates[k];
+            if (lines.slope == 0) {
+                const long bin = c - lines.first;
+                regionLength[k] = bin >= 0 && bin < static_cast<long>(regionCounts.size()) ? regionCounts[bin] : 0;
+                return;
             }
-        });
+            long inside = 0;
+            for (int u = 0; u < lines.length; ++u) inside += InRegion(lines, c, u);
+            regionLength[k] = inside;
+        };
+        // How often a walk asks whether it may stop.
+        constexpr int kCheck = 64;
+        if (lines.alongStride == 1) {
+            // Along the rows: each line walked on its own, its pixels side by side.
+            parallel::For(count, 1, 2, [&](long begin, long end) {
+                for (long k = begin; k < end; ++k) {
+                    countRegion(k);
+                    const int c = candidates[k];
+                    RunTracker tracker;
+                    bool stopped = false;
+                    for (int u = 0; u < lines.length && !stopped; ++u) {
+                        bool inRegion;
+                        const bool hit = Probe(lines, c, u, inRegion);
+                        tracker.Step(u, hit, inRegion);
+                        stopped = u % kCheck == kCheck - 1 && tracker.Hopeless(u, lines.length, regionLength[k]);
+                    }
+                    if (!stopped)
+                        tracker.Finish(c, found[k]);
+                }
+            });
+        } else {
+            // Down the columns: a group of neighbouring lines walked together a row at a time,
+            // so that each row's pixels of the group are read side by side.
+            parallel::For(count, 16, 16, [&](long begin, long end) {
+                for (long k = begin; k < end; ++k) countRegion(k);
+                std::vector<RunTracker> trackers(end - begin);
+                std::vector<char> walking(end - begin, 1);
+                long left = end - begin;
+                for (int u = 0; u < lines.length && left > 0; ++u) {
+                    const bool check = u % kCheck == kCheck - 1;
+                    for (long k = begin; k < end; ++k) {
+                        if (!walking[k - begin])
+                            continue;
+                        bool inRegion;
+                        const bool hit = Probe(lines, candidates[k], u, inRegion);
+                        RunTracker& tracker = trackers[k - begin];
+                        tracker.Step(u, hit, inRegion);
+                        if (check && tracker.Hopeless(u, lines.length, regionLength[k])) {
+                            walking[k - begin] = 0;
+                            --left;
+                        }
+                    }
+                }
+                for (long k = begin; k < end; ++k)
+                    if (walking[k - begin])
+                        trackers[k - begin].Finish(candidates[k], found[k]);
+            });
+        }
         std::vector<Found> all;
         for (const std::vector<Found>& f : found) all.insert(all.end(), f.begin(), f.end());
         return all;
@@ -448,6 +500,32 @@ public:
     }
 
 private:
+    // Whether position u of line c counts (a pixel within the window matches, or the window
+    // holds enough of the colour), and whether its middle lies in the region.
+    bool Probe(const Lines& lines, int c, int u, bool& inRegion) const
+    {
+        int from, to;
+        lines.Window(c, u, lines.findRadius, from, to);
+        if (from > to) {
+            inRegion = false;
+            return false;
+        }
+        bool hit = false;
+        int ink = 0;
+        for (int v = from; v <= to; ++v) {
+            const long i = lines.Index(u, v);
+            ink += m_weight[i];
+            hit = hit || (m_work[i] & kMatched);
+        }
+        inRegion = InRegion(lines, c, u);
+        return hit || ink >= kInkHit;
+    }
+    bool InRegion(const Lines& lines, int c, int u) const
+    {
+        const int middle = FloorOf(c + lines.slope * u + 0.5);
+        return middle >= 0 && middle < lines.breadth && (m_work[lines.Index(u, middle)] & kInRegion);
+    }
+
     // How far what matches reaches across line at u, from the matching pixels of its window
     // on through those next to them (up to kThickest + 1, or 0 when none in the window matches).
     // A crossing line of the other family does not count.
@@ -630,8 +708,8 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
         const std::vector<int> candidatesX = censusX.Candidates(regionX, inkX);
         const std::vector<int> candidatesY = censusY.Candidates(regionY, inkY);
         GridRemover remover(work, plane.weight);
-        std::vector<Found> foundX = remover.FindLines(alongX, candidatesX);
-        std::vector<Found> foundY = remover.FindLines(alongY, candidatesY);
+        std::vector<Found> foundX = remover.FindLines(alongX, candidatesX, regionX);
+        std::vector<Found> foundY = remover.FindLines(alongY, candidatesY, regionY);
         if (curve) {
             const wxRealPoint at(curve->x - bounds.x, curve->y - bounds.y);
             KeepThrough(alongX, at, foundX);
