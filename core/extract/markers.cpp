@@ -139,6 +139,14 @@ inline bool Member(const MatchPlane& plane, size_t i) { return plane.match[i] ||
 // marker. (A pixel holding much of the colour, left out by the distance, is an edge of a line of
 // the colour, such as an error bar; and the short gaps beside an error bar, between its cap and
 // its marker, stay open.) Over the window of the plane (in coordinates relative to its bounds).
+// Whether eight bytes from p are all 0.
+inline bool Bare(const uint8_t* p)
+{
+    uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    return eight == 0;
+}
+
 Mask Bridged(const MatchPlane& plane, const wxRect& window)
 {
     const int width = plane.bounds.width, height = plane.bounds.height;
@@ -165,6 +173,16 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
             const uint8_t* wUp = y > 0 ? w - width : nullptr;
             const uint8_t* wDown = y + 1 < height ? w + width : nullptr;
             for (int i = 0; i < window.width; ++i) {
+                // Eight pixels of bare paper, with bare paper beside them in the row and above or
+                // below them, bridge nothing: most of a chart, skipped eight at a time.
+                const int x8 = window.x + i;
+                if (x8 > 0 && x8 + 8 < width && i + 8 <= window.width && !m[i - 1] && !m[i + 8] && !w[i - 1] &&
+                    !w[i + 8] && Bare(m + i) && Bare(w + i) &&
+                    (!up || !down || (Bare(up + i) && Bare(wUp + i)) || (Bare(down + i) && Bare(wDown + i)))) {
+                    std::memset(out + i, 0, 8);
+                    i += 7;
+                    continue;
+                }
                 if (m[i] || w[i] >= kHalfWeight) {
                     out[i] = 1;
                     continue;

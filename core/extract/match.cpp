@@ -365,22 +365,29 @@ public:
     GridRemover(std::vector<uint8_t>& work, const std::vector<uint8_t>& weight) : m_work(work), m_weight(weight) {}
 
     // Of the candidate lines of a family, those that make grid lines or the frame. regionCounts
-    // holds the census's pixels of the region per offset (from lines.first on): for upright
-    // lines the number of their positions in the region, known before they are walked, so that
-    // a walk stops as soon as no run of the line can make one.
+    // and inkCounts hold the census's pixels of the region and of ink per offset (from
+    // lines.first on): for upright lines the number of their positions in the region and the
+    // most that can count, known before they are walked, so that a walk stops as soon as no run
+    // of the line can make one, or is not begun.
     std::vector<Found> FindLines(const Lines& lines, const std::vector<int>& candidates,
-                                 const std::vector<long>& regionCounts) const
+                                 const std::vector<long>& regionCounts, const std::vector<long>& inkCounts) const
     {
         const long count = static_cast<long>(candidates.size());
         std::vector<std::vector<Found>> found(candidates.size());
         // A turned line's positions in the region, walked: its middles wander across the census's
         // bins.
         std::vector<long> regionLength(candidates.size());
+        // An upright line's window is the one pixel of its row or column: a position of it counts
+        // only where the census counted ink, so a line with too little ink for the shortest line
+        // it could make is not walked at all (its length in the region set to none).
         const auto countRegion = [&](long k) {
             const int c = candidates[k];
             if (lines.slope == 0) {
                 const long bin = c - lines.first;
-                regionLength[k] = bin >= 0 && bin < static_cast<long>(regionCounts.size()) ? regionCounts[bin] : 0;
+                const bool counted = bin >= 0 && bin < static_cast<long>(regionCounts.size());
+                const long inside = counted ? regionCounts[bin] : 0, ink = counted ? inkCounts[bin] : 0;
+                const double needed = std::max<double>(kShortest, kShareOfRegion * inside);
+                regionLength[k] = ink >= kFilled * needed ? inside : -1;
                 return;
             }
             long inside = 0;
@@ -394,6 +401,8 @@ public:
             parallel::For(count, 1, 2, [&](long begin, long end) {
                 for (long k = begin; k < end; ++k) {
                     countRegion(k);
+                    if (regionLength[k] < 0)
+                        continue;
                     const int c = candidates[k];
                     RunTracker tracker;
                     bool stopped = false;
@@ -411,10 +420,16 @@ public:
             // Down the columns: a group of neighbouring lines walked together a row at a time,
             // so that each row's pixels of the group are read side by side.
             parallel::For(count, 16, 16, [&](long begin, long end) {
-                for (long k = begin; k < end; ++k) countRegion(k);
                 std::vector<RunTracker> trackers(end - begin);
                 std::vector<char> walking(end - begin, 1);
                 long left = end - begin;
+                for (long k = begin; k < end; ++k) {
+                    countRegion(k);
+                    if (regionLength[k] < 0) {
+                        walking[k - begin] = 0;
+                        --left;
+                    }
+                }
                 for (int u = 0; u < lines.length && left > 0; ++u) {
                     const bool check = u % kCheck == kCheck - 1;
                     for (long k = begin; k < end; ++k) {
@@ -708,8 +723,8 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
         const std::vector<int> candidatesX = censusX.Candidates(regionX, inkX);
         const std::vector<int> candidatesY = censusY.Candidates(regionY, inkY);
         GridRemover remover(work, plane.weight);
-        std::vector<Found> foundX = remover.FindLines(alongX, candidatesX, regionX);
-        std::vector<Found> foundY = remover.FindLines(alongY, candidatesY, regionY);
+        std::vector<Found> foundX = remover.FindLines(alongX, candidatesX, regionX, inkX);
+        std::vector<Found> foundY = remover.FindLines(alongY, candidatesY, regionY, inkY);
         if (curve) {
             const wxRealPoint at(curve->x - bounds.x, curve->y - bounds.y);
             KeepThrough(alongX, at, foundX);
