@@ -1091,12 +1091,13 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         get("expose/24MP/zoom1"), "ms", "<= 50 ms", 50, 0);
     info("repaint 24 MP, zoom 1, tint shown (untinted)", get("extract/repaint/24MP"), get("repaint/24MP/zoom1"),
          "ms");
-    row("extract Find line, 24 MP, painted (repaint)", get("extract/find/line/24MP"),
-        get("repaint/24MP/zoom1"), "ms", "<= 300 ms", 300, 0);
-    row("extract Find markers, 24 MP, painted (repaint)", get("extract/find/markers/24MP"),
-        get("repaint/24MP/zoom1"), "ms", "<= 300 ms", 300, 0);
-    info("extract colour pick, 24 MP, painted (repaint)", get("extract/colour/24MP"), get("repaint/24MP/zoom1"),
-         "ms");
+    // Find and the colour pick end in a paint as well: the window's paint of a frame it has is
+    // their floor too.
+    row("extract Find line, 24 MP, painted (expose)", get("extract/find/line/24MP"), get("expose/24MP/zoom1"), "ms",
+        "<= 300 ms", 300, 0);
+    row("extract Find markers, 24 MP, painted (expose)", get("extract/find/markers/24MP"), get("expose/24MP/zoom1"),
+        "ms", "<= 300 ms", 300, 0);
+    info("extract colour pick, 24 MP, painted (expose)", get("extract/colour/24MP"), get("expose/24MP/zoom1"), "ms");
     row("export 1,000,000 points (floor: stdio)", get("export/1M"), get("export/stdio"), "ms", "ratio <= 2", 0, 2);
     row("ReadDataFile 1,000,000 points (floor: stdio)", get("read/1M"), get("read/stdio"), "ms", "ratio <= 2", 0, 2);
     row("axis value edit, 1,000,000 points (two-point)", get("recalibrate/axis/1M"), get("recalibrate/two-point/1M"),

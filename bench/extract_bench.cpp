@@ -57,28 +57,27 @@ extract::Request RequestFor(const Chart& chart, bool markers)
     return request;
 }
 
+// The chart of a line or of markers, the colour picked on its first series and the request.
+Case MakeCase(bool markers)
+{
+    Case made;
+    made.chart = Draw(markers ? Figure{"markers", true, 0, false} : Figure{"line 2 px", false, 2, false},
+                      Variant{"plain", false, false}, kWidth, kHeight);
+    made.colour = PickColour(made.chart.picture, made.chart.series[0]);
+    made.request = RequestFor(made.chart, markers);
+    return made;
+}
+
 // The charts are drawn once, on first use.
 const Case& LineCase()
 {
-    static const Case c = [] {
-        Case made;
-        made.chart = Draw(Figure{"line 2 px", false, 2, false}, Variant{"plain", false, false}, kWidth, kHeight);
-        made.colour = PickColour(made.chart.picture, made.chart.series[0]);
-        made.request = RequestFor(made.chart, false);
-        return made;
-    }();
+    static const Case c = MakeCase(false);
     return c;
 }
 
 const Case& MarkerCase()
 {
-    static const Case c = [] {
-        Case made;
-        made.chart = Draw(Figure{"markers", true, 0, false}, Variant{"plain", false, false}, kWidth, kHeight);
-        made.colour = PickColour(made.chart.picture, made.chart.series[0]);
-        made.request = RequestFor(made.chart, true);
-        return made;
-    }();
+    static const Case c = MakeCase(true);
     return c;
 }
 

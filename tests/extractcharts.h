@@ -27,13 +27,11 @@
 namespace extractcharts
 {
 
-struct Colour {
-    double r, g, b;
-};
-const Colour kBlack{0, 0, 0};
-const Colour kBlue{0.0, 0.15, 0.75};
-const Colour kRed{0.85, 0.05, 0.05};
-const Colour kGridGrey{0.84, 0.84, 0.84};
+using snapcharts::Colour;
+using snapcharts::kBlack;
+using snapcharts::kBlue;
+using snapcharts::kGridGrey;
+using snapcharts::kRed;
 
 inline const char* ColourName(Colour c)
 {
@@ -173,15 +171,11 @@ inline double RisingLine(double x)
 }
 
 // A page drawn through the chart's turn: every position given is a chart pixel position.
-class Page
+class Page : public snapcharts::WhiteSurface
 {
 public:
-    explicit Page(const Layout& layout)
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.Width(), layout.Height())),
-          m_cr(cairo_create(m_surface))
+    explicit Page(const Layout& layout) : WhiteSurface(layout.Width(), layout.Height())
     {
-        cairo_set_source_rgb(m_cr, 1, 1, 1);
-        cairo_paint(m_cr);
         cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_DEFAULT);
         // Chart pixel position p lands at cairo position turn(p + 0.5 - centre) + centre.
         const double cx = layout.Width() / 2.0, cy = layout.Height() / 2.0;
@@ -189,16 +183,6 @@ public:
         cairo_rotate(m_cr, layout.Turn());
         cairo_translate(m_cr, -cx + 0.5, -cy + 0.5);
     }
-    ~Page()
-    {
-        cairo_destroy(m_cr);
-        cairo_surface_destroy(m_surface);
-    }
-    Page(const Page&) = delete;
-    Page& operator=(const Page&) = delete;
-
-    cairo_t* Context() { return m_cr; }
-
     void Segment(double x0, double y0, double x1, double y1, double width, Colour c)
     {
         cairo_new_path(m_cr);
@@ -261,18 +245,6 @@ public:
         cairo_show_text(m_cr, text.c_str());
     }
 
-    wxImage Image() const { return snapcharts::SurfaceImage(m_surface); }
-
-private:
-    void Stroke(double width, Colour c)
-    {
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_set_line_width(m_cr, width);
-        cairo_stroke(m_cr);
-    }
-
-    cairo_surface_t* m_surface;
-    cairo_t* m_cr;
 };
 
 // The grid, one pixel wide on whole pixels as chart programs draw it, under everything.
@@ -378,18 +350,7 @@ inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800,
 // segments near p in X are looked at.
 inline double DistanceToCurve(const wxRealPoint& p, const std::vector<wxRealPoint>& curve, double reach = 8)
 {
-    double best = 1e300;
-    for (size_t k = 1; k < curve.size(); ++k) {
-        const wxRealPoint a = curve[k - 1], b = curve[k];
-        if (std::max(a.x, b.x) < p.x - reach || std::min(a.x, b.x) > p.x + reach)
-            continue;
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double len2 = dx * dx + dy * dy;
-        double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-        t = std::clamp(t, 0.0, 1.0);
-        best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
-    }
-    return best;
+    return snapcharts::DistanceToPolyline(p, curve, reach);
 }
 
 // The colour a user picks for a series, clicking through the magnifier on the pixel that lies

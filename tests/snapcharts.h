@@ -50,23 +50,50 @@ inline wxImage SurfaceImage(cairo_surface_t* surface)
     return image;
 }
 
-// A white picture to draw on.
-class Picture
+// A white RGB picture with a cairo context on it, the ground of every test chart's drawing.
+class WhiteSurface
 {
 public:
-    Picture(int width, int height)
+    WhiteSurface(int width, int height)
         : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), m_cr(cairo_create(m_surface))
     {
         cairo_set_source_rgb(m_cr, 1, 1, 1);
         cairo_paint(m_cr);
     }
-    ~Picture()
+    ~WhiteSurface()
     {
         cairo_destroy(m_cr);
         cairo_surface_destroy(m_surface);
     }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+    WhiteSurface(const WhiteSurface&) = delete;
+    WhiteSurface& operator=(const WhiteSurface&) = delete;
+
+    cairo_t* Context() const { return m_cr; }
+    wxImage Image() const { return SurfaceImage(m_surface); }
+
+protected:
+    // The current path filled, or stroked width wide, in colour c.
+    void Fill(Colour c)
+    {
+        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
+        cairo_fill(m_cr);
+    }
+    void Stroke(double width, Colour c)
+    {
+        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
+        cairo_set_line_width(m_cr, width);
+        cairo_stroke(m_cr);
+    }
+
+    cairo_surface_t* m_surface;
+    cairo_t* m_cr;
+};
+
+// A white picture to draw on.
+class Picture : public WhiteSurface
+{
+public:
+    Picture(int width, int height) : WhiteSurface(width, height) {}
 
     void Disc(double x, double y, double diameter, Colour c)
     {
@@ -111,23 +138,6 @@ public:
         for (int y = spacing / 2; y < height; y += spacing) Line(-1, y, width + 1, y, 1, c, CAIRO_LINE_CAP_BUTT);
     }
 
-    wxImage Image() const { return snapcharts::SurfaceImage(m_surface); }
-
-private:
-    void Fill(Colour c)
-    {
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_fill(m_cr);
-    }
-    void Stroke(double width, Colour c)
-    {
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_set_line_width(m_cr, width);
-        cairo_stroke(m_cr);
-    }
-
-    cairo_surface_t* m_surface;
-    cairo_t* m_cr;
 };
 
 // The picture saved as JPEG at the given quality and read back (needs the JPEG handler).
@@ -143,12 +153,15 @@ inline wxImage ThroughJpeg(const wxImage& image, int quality = 75)
     return read;
 }
 
-// The distance from p to the polyline.
-inline double DistanceToPolyline(const wxRealPoint& p, const std::vector<wxRealPoint>& line)
+// The distance from p to the polyline; with a reach, only the segments within it of p in X are
+// looked at (far away, the distance is 1e300).
+inline double DistanceToPolyline(const wxRealPoint& p, const std::vector<wxRealPoint>& line, double reach = 1e300)
 {
     double best = 1e300;
     for (size_t k = 1; k < line.size(); ++k) {
         const wxRealPoint a = line[k - 1], b = line[k];
+        if (std::max(a.x, b.x) < p.x - reach || std::min(a.x, b.x) > p.x + reach)
+            continue;
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double len2 = dx * dx + dy * dy;
         double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;

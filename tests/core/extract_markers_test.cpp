@@ -31,22 +31,10 @@ const char* NameOf(Shape shape)
 }
 
 // A white picture with the shapes markers are drawn in; (i, j) is the middle of pixel (i, j).
-class Drawing
+class Drawing : public snapcharts::WhiteSurface
 {
 public:
-    Drawing(int width, int height)
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), m_cr(cairo_create(m_surface))
-    {
-        cairo_set_source_rgb(m_cr, 1, 1, 1);
-        cairo_paint(m_cr);
-    }
-    ~Drawing()
-    {
-        cairo_destroy(m_cr);
-        cairo_surface_destroy(m_surface);
-    }
-    Drawing(const Drawing&) = delete;
-    Drawing& operator=(const Drawing&) = delete;
+    Drawing(int width, int height) : WhiteSurface(width, height) {}
 
     // A marker of the given box side centred on (x, y); a triangle points up, its box centred
     // there too (as plotting programs draw it).
@@ -66,8 +54,7 @@ public:
             cairo_close_path(m_cr);
             break;
         }
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_fill(m_cr);
+        Fill(c);
     }
     void Line(double x0, double y0, double x1, double y1, double width, Colour c)
     {
@@ -75,9 +62,7 @@ public:
         cairo_move_to(m_cr, x0 + 0.5, y0 + 0.5);
         cairo_line_to(m_cr, x1 + 0.5, y1 + 0.5);
         cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_set_line_width(m_cr, width);
-        cairo_stroke(m_cr);
+        Stroke(width, c);
     }
     // A vertical error bar from y - down to y + up, with caps.
     void ErrorBar(double x, double y, double above, double below, double width, double cap, Colour c)
@@ -105,10 +90,6 @@ public:
     }
     int Width() const { return cairo_image_surface_get_width(m_surface); }
     int Height() const { return cairo_image_surface_get_height(m_surface); }
-
-private:
-    cairo_surface_t* m_surface;
-    cairo_t* m_cr;
 };
 
 // The match plane of the whole drawing for colour c by a plain rule: a pixel's colour is taken

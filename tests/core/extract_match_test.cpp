@@ -23,29 +23,16 @@ namespace
 // A white picture drawn with cairo through a turn of the given angle about centre, so that a
 // point p of the drawing lands at image position Turn(p) (position (i, j) being the middle of
 // pixel (i, j)), as on a scan put in slightly askew.
-class TurnedDrawing
+class TurnedDrawing : public snapcharts::WhiteSurface
 {
 public:
     TurnedDrawing(int width, int height, double degrees, wxRealPoint centre)
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
-          m_cr(cairo_create(m_surface)),
-          m_angle(degrees * M_PI / 180),
-          m_centre(centre)
+        : WhiteSurface(width, height), m_angle(degrees * M_PI / 180), m_centre(centre)
     {
-        cairo_set_source_rgb(m_cr, 1, 1, 1);
-        cairo_paint(m_cr);
         cairo_translate(m_cr, centre.x + 0.5, centre.y + 0.5);
         cairo_rotate(m_cr, m_angle);
         cairo_translate(m_cr, -centre.x, -centre.y);
     }
-    ~TurnedDrawing()
-    {
-        cairo_destroy(m_cr);
-        cairo_surface_destroy(m_surface);
-    }
-    TurnedDrawing(const TurnedDrawing&) = delete;
-    TurnedDrawing& operator=(const TurnedDrawing&) = delete;
-
     wxRealPoint Turn(const wxRealPoint& p) const
     {
         const double dx = p.x - m_centre.x, dy = p.y - m_centre.y;
@@ -58,30 +45,22 @@ public:
         for (const wxRealPoint& p : points) cairo_line_to(m_cr, p.x, p.y);
         cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
         cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_set_line_width(m_cr, width);
-        cairo_stroke(m_cr);
+        Stroke(width, c);
     }
     void Disc(const wxRealPoint& centre, double diameter, snapcharts::Colour c)
     {
         cairo_new_path(m_cr);
         cairo_arc(m_cr, centre.x, centre.y, diameter / 2, 0, 2 * M_PI);
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_fill(m_cr);
+        Fill(c);
     }
     // A rectangle filled in drawing coordinates (edges, not pixel middles).
     void Rectangle(double x0, double y0, double x1, double y1, snapcharts::Colour c)
     {
         cairo_new_path(m_cr);
         cairo_rectangle(m_cr, x0 - 0.5, y0 - 0.5, x1 - x0, y1 - y0);
-        cairo_set_source_rgb(m_cr, c.r, c.g, c.b);
-        cairo_fill(m_cr);
+        Fill(c);
     }
-    wxImage Image() const { return snapcharts::SurfaceImage(m_surface); }
-
 private:
-    cairo_surface_t* m_surface;
-    cairo_t* m_cr;
     double m_angle;
     wxRealPoint m_centre;
 };
