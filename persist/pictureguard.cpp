@@ -666,7 +666,7 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
         std::uint64_t offset = 0;
         bool inlined = false;
     } arrays[2];
-    std::uint64_t w = 0, hh = 0;
+    std::uint64_t w = 0, hh = 0, compression = 1, samplesPerPixel = 1, bitsPerSample = 1;
     static const unsigned typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     for (unsigned i = 0; i < count; ++i) {
         unsigned char entry[12];
@@ -683,7 +683,18 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
             w = value;
         else if (tag == 257)
             hh = value;
-        else if (tag == 273 || tag == 324 || tag == 279 || tag == 325) {
+        else if (tag == 259)
+            compression = value;
+        else if (tag == 277)
+            samplesPerPixel = value;
+        else if (tag == 258 && type == 3) {
+            // One value a sample; when they do not fit the entry, the first lies at its offset.
+            unsigned char first[2];
+            if (valueBytes <= 4)
+                bitsPerSample = value;
+            else if (at(u32(entry + 8), first, 2))
+                bitsPerSample = u16(first);
+        } else if (tag == 273 || tag == 324 || tag == 279 || tag == 325) {
             Array& a = arrays[tag == 273 || tag == 324 ? 0 : 1];
             a.number = n;
             a.type = type;
@@ -713,10 +724,31 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
     auto item = [&](int k, std::uint64_t i) -> std::uint64_t {
         return arrays[k].type == 3 ? u16(&values[k][i * 2]) : u32(&values[k][i * 4]);
     };
-    for (std::uint64_t i = 0; i < arrays[0].number; ++i)
+    std::uint64_t stored = 0;
+    for (std::uint64_t i = 0; i < arrays[0].number; ++i) {
         if (item(0, i) + item(1, i) > std::uint64_t(length))
             return;
-    h.complete = true;
+        stored += item(1, i);
+    }
+    // The strips must be able to hold the pixels: the decoder allocates for the whole picture
+    // before it finds that they cannot. Each compression packs its samples at most so tightly:
+    // raw samples not at all, PackBits 128 bytes in 2, LZW a 12-bit code for at most 4096 bytes,
+    // Deflate 258 bytes in less than two bits, JPEG an 8 x 8 block in no less than two bits,
+    // CCITT a bitmap's row in a bit. Other codecs are taken as they come.
+    const std::uint64_t samples = std::max<std::uint64_t>(1, std::min<std::uint64_t>(samplesPerPixel, 16));
+    const std::uint64_t bits = std::max<std::uint64_t>(1, std::min<std::uint64_t>(bitsPerSample, 64));
+    const std::uint64_t rawBytes = (w * samples * bits + 7) / 8 * hh;
+    std::uint64_t needed = 0;
+    switch (compression) {
+    case 1: needed = rawBytes; break;                 // none
+    case 32773: needed = rawBytes / 64; break;        // PackBits
+    case 5: needed = rawBytes / 2731; break;          // LZW
+    case 8: case 32946: needed = rawBytes / 1032; break;  // Deflate
+    case 6: case 7: needed = rawBytes / 2048; break;  // JPEG
+    case 2: case 3: case 4: needed = hh / 8; break;   // CCITT
+    default: break;
+    }
+    h.complete = stored >= needed;
 }
 
 // IFF ILBM: the FORM must hold its size within the file, a BMHD with the size and a BODY.
