@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 
 #include "persist/pictureguard.h"
+#include "persist/pnm.h"
 #include "persist/webp.h"
 
 #include "assert_trap.h"
@@ -42,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // libwebp decodes what the guard passes, at no larger a size than its header claims.
             if (DecodeWebp(data, size, image) &&
                 (std::uint64_t(image.GetWidth()) > header.width || std::uint64_t(image.GetHeight()) > header.height))
+                __builtin_trap();
+        } else if (header.format == PictureHeader::Pnm) {
+            // The program decodes PNM itself, with the reader the guard used: what passes decodes,
+            // at the size the header gave.
+            if (!DecodePnm(data, size, image) || std::uint64_t(image.GetWidth()) != header.width ||
+                std::uint64_t(image.GetHeight()) != header.height)
                 __builtin_trap();
         } else {
             wxMemoryInputStream picture(data, size);

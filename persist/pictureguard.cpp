@@ -1,4 +1,5 @@
 #include "persist/pictureguard.h"
+#include "persist/pnm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,95 +422,43 @@ void ReadBmp(Reader& r, PictureHeader& h)
 
 // --- Formats with weaker signatures, found by content as the image handlers find them ---
 
-// PNM (P1 to P6): the header's numbers, then the samples, as bytes (P4 to P6) or as decimal
-// numbers (P1 to P3). A maximum value of 0 makes the decoder divide by zero: damaged.
-class TextTokens
+// PNM (P1 to P6): read with the decoder's own reader (persist/pnm.h), then the samples, as bytes
+// (P4 to P6) or as decimal numbers (P1 to P3), each of which must be there.
+class PnmSource
 {
 public:
-    explicit TextTokens(Reader& r) : m_r(r) {}
-
-    // Whether the data may end right after a number (the last sample of a text picture).
-    void AllowEnd() { m_endOk = true; }
-    // The header ends: what follows are samples.
-    void Samples() { m_samples = true; }
-
-    // The next number of the header, comments skipped; false at the end or on a non-digit.
-    bool Number(std::uint64_t& value)
-    {
-        int c = Next();
-        // Comment lines are taken only right after the magic number's line, where the decoder
-        // passes over them; a '#' anywhere else it would read as a number.
-        while (c == '#' && m_commentsHere) {
-            while (c != '\n' && c != '\r' && c >= 0) c = Next();
-            c = Next();
-        }
-        m_commentsHere = false;
-        while (c == ' ' || c == '\t' || c == '\n' || c == '\r') c = Next();
-        if (c < '0' || c > '9')
-            return false;
-        value = 0;
-        while (c >= '0' && c <= '9') {
-            if (value < (std::uint64_t(1) << 40))
-                value = value * 10 + unsigned(c - '0');
-            c = Next();
-        }
-        // The one white-space character after the number is taken with it; anything else
-        // there makes the decoder read other numbers than these: damaged.
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (c == -1 && m_endOk);
-    }
-
+    PnmSource(Reader& r, unsigned kind) : m_r(r), m_magic{'P', kind} {}
     int Next()
     {
+        if (m_replayed < 2)
+            return int(m_magic[m_replayed++]);
         unsigned b;
-        if (!m_r.Byte(b))
-            return -1;
-        // A byte that is no printable ASCII nor white space in the header: damaged.
-        if (m_plain && !m_samples && (b > 0x7e || (b < 0x20 && b != '\n' && b != '\r' && b != '\t')))
-            return -2;
-        return int(b);
+        return m_r.Byte(b) ? int(b) : -1;
     }
-
-    void PlainTextOnly() { m_plain = true; }
 
 private:
     Reader& m_r;
-    bool m_endOk = false;
-    bool m_plain = false;
-    bool m_samples = false;
-    bool m_commentsHere = true;
+    unsigned m_magic[2];
+    int m_replayed = 0;  // the magic number, read already to tell the kind, is read again
 };
 
 void ReadPnm(Reader& r, unsigned kind, PictureHeader& h)
 {
-    TextTokens tokens(r);
-    // The decoder reads the header as text and passes over the rest of the magic number's line:
-    // only the plain layout is taken, the magic number alone on its line, the numbers in ASCII
-    // (other bytes in the header make the decoder read other sizes than these).
-    const int afterMagic = tokens.Next();
-    if (afterMagic != '\n' && afterMagic != '\r')
+    PnmSource source(r, kind);
+    PnmReader<PnmSource> reader(source);
+    PnmLayout layout;
+    if (!reader.Header(layout))
         return;
-    tokens.PlainTextOnly();
-    std::uint64_t w, hh, maxValue = 1;
-    if (!tokens.Number(w) || !tokens.Number(hh))
-        return;
-    h.width = w;
-    h.height = hh;
-    const bool bitmap = kind == '1' || kind == '4';
-    if (!bitmap && (!tokens.Number(maxValue) || maxValue == 0 || maxValue > 65535))
-        return;
-    tokens.Samples();
-    const std::uint64_t channels = kind == '3' || kind == '6' ? 3 : 1;
-    const std::uint64_t samples = w * hh * channels;
-    if (kind >= '4') {
-        const std::uint64_t bytes = kind == '4' ? (w + 7) / 8 * hh : samples * (maxValue > 255 ? 2 : 1);
-        h.complete = r.Skip(bytes);
+    h.width = layout.width;
+    h.height = layout.height;
+    if (layout.Raw()) {
+        h.complete = r.Skip(layout.RawBytes());
         return;
     }
-    // Text samples: every one must be there.
-    tokens.AllowEnd();
+    const std::uint64_t samples = layout.width * layout.height * layout.Channels();
     for (std::uint64_t i = 0; i < samples; ++i) {
-        std::uint64_t value;
-        if (!tokens.Number(value))
+        std::uint32_t value;
+        if (!reader.PlainSample(layout, value))
             return;
     }
     h.complete = true;
@@ -717,7 +666,7 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
         std::uint64_t offset = 0;
         bool inlined = false;
     } arrays[2];
-    std::uint64_t w = 0, hh = 0;
+    std::uint64_t w = 0, hh = 0, compression = 1, samplesPerPixel = 1, bitsPerSample = 1;
     static const unsigned typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     for (unsigned i = 0; i < count; ++i) {
         unsigned char entry[12];
@@ -734,7 +683,18 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
             w = value;
         else if (tag == 257)
             hh = value;
-        else if (tag == 273 || tag == 324 || tag == 279 || tag == 325) {
+        else if (tag == 259)
+            compression = value;
+        else if (tag == 277)
+            samplesPerPixel = value;
+        else if (tag == 258 && type == 3) {
+            // One value a sample; when they do not fit the entry, the first lies at its offset.
+            unsigned char first[2];
+            if (valueBytes <= 4)
+                bitsPerSample = value;
+            else if (at(u32(entry + 8), first, 2))
+                bitsPerSample = u16(first);
+        } else if (tag == 273 || tag == 324 || tag == 279 || tag == 325) {
             Array& a = arrays[tag == 273 || tag == 324 ? 0 : 1];
             a.number = n;
             a.type = type;
@@ -764,10 +724,31 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
     auto item = [&](int k, std::uint64_t i) -> std::uint64_t {
         return arrays[k].type == 3 ? u16(&values[k][i * 2]) : u32(&values[k][i * 4]);
     };
-    for (std::uint64_t i = 0; i < arrays[0].number; ++i)
+    std::uint64_t stored = 0;
+    for (std::uint64_t i = 0; i < arrays[0].number; ++i) {
         if (item(0, i) + item(1, i) > std::uint64_t(length))
             return;
-    h.complete = true;
+        stored += item(1, i);
+    }
+    // The strips must be able to hold the pixels: the decoder allocates for the whole picture
+    // before it finds that they cannot. Each compression packs its samples at most so tightly:
+    // raw samples not at all, PackBits 128 bytes in 2, LZW a 12-bit code for at most 4096 bytes,
+    // Deflate 258 bytes in less than two bits, JPEG an 8 x 8 block in no less than two bits,
+    // CCITT a bitmap's row in a bit. Other codecs are taken as they come.
+    const std::uint64_t samples = std::max<std::uint64_t>(1, std::min<std::uint64_t>(samplesPerPixel, 16));
+    const std::uint64_t bits = std::max<std::uint64_t>(1, std::min<std::uint64_t>(bitsPerSample, 64));
+    const std::uint64_t rawBytes = (w * samples * bits + 7) / 8 * hh;
+    std::uint64_t needed = 0;
+    switch (compression) {
+    case 1: needed = rawBytes; break;                 // none
+    case 32773: needed = rawBytes / 64; break;        // PackBits
+    case 5: needed = rawBytes / 2731; break;          // LZW
+    case 8: case 32946: needed = rawBytes / 1032; break;  // Deflate
+    case 6: case 7: needed = rawBytes / 2048; break;  // JPEG
+    case 2: case 3: case 4: needed = hh / 8; break;   // CCITT
+    default: break;
+    }
+    h.complete = stored >= needed;
 }
 
 // IFF ILBM: the FORM must hold its size within the file, a BMHD with the size and a BODY.

@@ -13,6 +13,7 @@
 #include <wx/mstream.h>
 
 #include "persist/pictureguard.h"
+#include "persist/pnm.h"
 #include "persist/staging.h"
 #include "persist/textformats.h"
 #include "persist/webp.h"
@@ -132,9 +133,11 @@ bool LoadPictureFile(const wxString& path, wxImage& picture, unsigned page)
             headSize = got > 0 ? static_cast<size_t>(got) : 0;
         }
     }
-    if (IsWebpData(head, headSize)) {
+    if (IsWebpData(head, headSize) || IsPnmData(head, headSize)) {
         std::vector<unsigned char> bytes;
-        if (!ReadWholeFile(path, bytes) || !DecodeWebp(bytes.data(), bytes.size(), loaded)) {
+        const bool webp = IsWebpData(head, headSize);
+        if (!ReadWholeFile(path, bytes) || !(webp ? DecodeWebp(bytes.data(), bytes.size(), loaded)
+                                                  : DecodePnm(bytes.data(), bytes.size(), loaded))) {
             wxLogError("The picture '%s' could not be decoded.", wxFileName(path).GetFullName());
             return false;
         }
@@ -160,8 +163,8 @@ bool LoadPictureData(const unsigned char* data, size_t size, const wxString& nam
         }
     }
     wxImage loaded;
-    if (IsWebpData(data, size)) {
-        if (!DecodeWebp(data, size, loaded)) {
+    if (IsWebpData(data, size) || IsPnmData(data, size)) {
+        if (!(IsWebpData(data, size) ? DecodeWebp(data, size, loaded) : DecodePnm(data, size, loaded))) {
             wxLogError("The picture '%s' could not be decoded.", name);
             return false;
         }

@@ -26,13 +26,14 @@ LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_x ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
-# --- Fuzzers: a short run of every libFuzzer target (fuzz/), built with clang in build-fuzz, apart
-# from the normal build. FUZZ_SECONDS sets the time per target; a long run by hand is
-# FUZZ_SECONDS=3600 bash fuzz/run.sh after this has built them once.
-echo "== fuzzers (short run)"
+# --- Fuzzers: every libFuzzer target (fuzz/), built with clang in build-fuzz, apart from the
+# normal build, replayed: each committed seed once, then a fixed number of inputs from a fixed
+# seed, with no time limit, so that one commit gets one verdict (fuzz/run.sh). Open-ended
+# exploration is a developer's, outside this command: FUZZ_SECONDS=3600 bash fuzz/run.sh.
+echo "== fuzzers (replay of the seeds and a fixed exploration)"
 cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
-FUZZ_SECONDS=${FUZZ_SECONDS:-45} FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_RUNS=${FUZZ_RUNS:-100000} bash fuzz/run.sh
+FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_RUNS=${FUZZ_RUNS:-100000} bash fuzz/run.sh
 
 # ---------------------------------------------------------------------------------------------
 # Packaging: desktop entry and AppStream metadata validate; a staged cmake --install puts every
