@@ -95,14 +95,14 @@ TEST_F(ProjectReplace, AProjectOpenedWithAnEntryRefusedIsReplacedOnlyWhenTheUser
     };
     EXPECT_EQ(plain(cancel.yes), "Replace");
     EXPECT_EQ(plain(cancel.no), "Save As...");
-    EXPECT_EQ(scratch::ReadBytes(path.ToStdString()), original);
+    EXPECT_TRUE(scratch::ReadBytes(path.ToStdString()) == original) << "the file was replaced";
 
     // Save As from the question, to another file: written without another question.
     const wxString copy = work->File("copy.tdp");
     wxTEST_DIALOG(Save(frame), ExpectQuestion(wxID_NO), ExpectFileDialog(copy));
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), copy);
     EXPECT_TRUE(PackageNames(copy).empty());
-    EXPECT_EQ(scratch::ReadBytes(path.ToStdString()), original);
+    EXPECT_TRUE(scratch::ReadBytes(path.ToStdString()) == original) << "the file was replaced";
     // Saving that file again asks nothing: it is the project the window holds.
     canvas->AddPackage("new");
     Save(frame);
@@ -124,8 +124,8 @@ TEST_F(ProjectReplace, AProjectOpenedWithAnEntryRefusedIsReplacedOnlyWhenTheUser
     });
     wxTEST_DIALOG(window->Close(), wxExpectModal<wxMessageDialog>(wxYES), ExpectQuestion(wxID_CANCEL));
     Pump();
-    EXPECT_FALSE(destroyed);
-    EXPECT_EQ(scratch::ReadBytes(path.ToStdString()), original);
+    ASSERT_FALSE(destroyed);
+    EXPECT_TRUE(scratch::ReadBytes(path.ToStdString()) == original) << "the file was replaced";
 
     // Replace, when the user says so; then the file is the window's project and a save asks nothing.
     window->GetDocument().AddPackage("replacing");
@@ -134,10 +134,8 @@ TEST_F(ProjectReplace, AProjectOpenedWithAnEntryRefusedIsReplacedOnlyWhenTheUser
     window->GetDocument().AddPackage("again");
     Save(window);
     EXPECT_EQ(PackageNames(path), (std::vector<std::string>{"replacing", "again"}));
-    if (!destroyed) {
-        window->Destroy();
-        Pump();
-    }
+    window->Destroy();
+    Pump();
 }
 
 // Two windows on one project: the second save notices the first and asks, and what it is told
