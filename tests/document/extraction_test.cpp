@@ -161,9 +161,9 @@ TEST(ExtractSession, FindsAndAddsALine)
 TEST(ExtractSession, AddToPackageStopsAtWhatAProjectFileHolds)
 {
     Document doc;
-    DataPackage bulk = Package("bulk", {});
-    bulk.screenPoints.assign(kMaxDataPoints - 10, wxRealPoint(5, 5));
-    doc.Load({Package("a", {}), std::move(bulk)}, Calibrated(), LinePicture(), "line.png");
+    std::vector<DataPackage> packages = {Package("a", {}), Package("bulk", {})};
+    packages[1].screenPoints.assign(kMaxDataPoints - 10, wxRealPoint(5, 5));
+    doc.Load(std::move(packages), Calibrated(), LinePicture(), "line.png");
     ExtractionSession session(doc);
     ASSERT_TRUE(session.PickColour(200, 80));
     extract::Sampling sampling;
