@@ -17,6 +17,27 @@ namespace {
 
 const char* const ProjectWildcard = "Tolvek Digitizer Project (*.tdp)|*.tdp";
 
+// What the user lost of a project whose entries could not be read, in the user's words: "its
+// picture and its packages and points".
+wxString RefusedWords(const std::vector<wxString>& entries)
+{
+    wxArrayString words;
+    for (const wxString& entry : entries) {
+        if (entry == "data.txt")
+            words.push_back("its packages and points");
+        else if (entry == "calib.txt")
+            words.push_back("its calibration and view settings");
+        else if (entry == "image.png")
+            words.push_back("its picture");
+        else
+            words.push_back("its axis scales and axis calibration");
+    }
+    wxString text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    return text;
+}
+
 } // namespace
 
 bool TolvekDigitizerFrame::MayDiscardProject()
@@ -53,8 +74,12 @@ void TolvekDigitizerFrame::OnOpenProject(wxCommandEvent&)
 bool TolvekDigitizerFrame::OpenProjectFile(const wxString& path)
 {
     ProjectFiles files;
+    FileStamp stamp;
     {
         wxBusyCursor busy; // a big scan takes a while to unpack, decode and turn
+        // Taken before the archive is read, so that a save from elsewhere while it is read is
+        // noticed at the next save here.
+        stamp = StampFile(path);
         const ProjectRead read = ReadProjectArchive(path, wxStandardPaths::Get().GetTempDir(), files);
         // A damaged or foreign archive has reported itself; without a staging folder there was
         // nothing to read from. Either way the current project and its path stay.
@@ -64,12 +89,52 @@ bool TolvekDigitizerFrame::OpenProjectFile(const wxString& path)
             return false;
         m_pickModeButton->SetValue(false);
         m_canvas->Reset();
-        GetDocument().Load(std::move(files.packages), files.settings, std::move(files.picture), wxString());
+        // The reader keeps to the document's bounds, so a refusal here is only a safeguard.
+        if (!GetDocument().Load(std::move(files.packages), files.settings, std::move(files.picture), wxString()))
+            files.refused.push_back("data.txt");
     }
     m_canvas->Refresh();
     m_projectPath = path;
+    m_projectStamp = stamp;
+    // Not the project the file holds: a save over it would lose what could not be read.
+    m_refusedPath = path;
+    m_refusedEntries = files.refused;
+    if (!m_refusedEntries.empty())
+        wxLogWarning("The project \"%s\" was opened without %s, which could not be read; the project file still "
+                     "holds them. Saving asks before replacing it.",
+                     wxFileName(path).GetFullName(), RefusedWords(m_refusedEntries));
     NoteRecentProject(path);
     return true;
+}
+
+TolvekDigitizerFrame::ReplaceAnswer TolvekDigitizerFrame::MayReplaceProjectFile()
+{
+    const wxString name = wxFileName(m_projectPath).GetFullName();
+    wxString message;
+    if (m_refusedPath == m_projectPath && !m_refusedEntries.empty())
+        message = wxString::Format("The project file \"%s\" was opened without %s, which could not be read. "
+                                   "Replacing the file with the project as it is now loses them.",
+                                   name, RefusedWords(m_refusedEntries));
+    if (m_projectStamp.path == m_projectPath && FileChangedSince(m_projectStamp)) {
+        if (!message.empty())
+            message += "\n\n";
+        message += wxString::Format("The project file \"%s\" was changed on disk, by another window or program, "
+                                    "since it was opened or saved here. Replacing it loses those changes.",
+                                    name);
+    }
+    if (message.empty())
+        return ReplaceAnswer::Replace;
+    wxMessageDialog dialog(this, message + "\n\nReplace the file, or save the project as another file?",
+                           "Tolvek Digitizer", wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+    dialog.SetYesNoCancelLabels("&Replace", "Save &As...", "Cancel");
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        return ReplaceAnswer::Replace;
+    case wxID_NO:
+        return ReplaceAnswer::SaveAs;
+    default:
+        return ReplaceAnswer::Keep;
+    }
 }
 
 void TolvekDigitizerFrame::OnSaveProject(wxCommandEvent&)
@@ -89,6 +154,14 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
         // one, so the archive it wrote is the one this save would write again.
         return SaveProjectAs();
     }
+    switch (MayReplaceProjectFile()) {
+    case ReplaceAnswer::Replace:
+        break;
+    case ReplaceAnswer::SaveAs:
+        return SaveProjectAs();
+    case ReplaceAnswer::Keep:
+        return SaveOutcome::NotReplaced;
+    }
 
     // The archive is written completely to a temporary file first, and only a complete one
     // replaces the project file, in one step: a save that fails at any point leaves the old
@@ -106,6 +179,10 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
         return SaveOutcome::Failed;
     }
     GetDocument().MarkSaved();
+    // The file is now the project as it is here.
+    m_projectStamp = StampFile(m_projectPath);
+    if (m_refusedPath == m_projectPath)
+        m_refusedEntries.clear();
     NoteRecentProject(m_projectPath);
     return SaveOutcome::Saved;
 }

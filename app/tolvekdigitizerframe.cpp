@@ -198,6 +198,9 @@ void TolvekDigitizerFrame::ResetProject()
 {
     m_pickModeButton->SetValue(false);
     m_projectPath = wxEmptyString;
+    m_projectStamp = FileStamp();
+    m_refusedPath = wxEmptyString;
+    m_refusedEntries.clear();
     // The document tells every control to show the new project.
     m_canvas->Reset();
 }
@@ -487,16 +490,20 @@ void TolvekDigitizerFrame::SetPositionText(const wxString& text)
 void TolvekDigitizerFrame::OnClose(wxCloseEvent& event)
 {
     // Cancel (and Escape) keeps the window open with the work in it; so does a save that failed
-    // after a Yes, where the close may be refused. A Save As dialog given up still closes.
+    // after a Yes, or that the user declined at the question about replacing the project file,
+    // where the close may be refused. A Save As dialog given up still closes.
     const int answer = wxMessageBox("Do you want to save the current project?", "Tolvek Digitizer",
                                     wxYES_NO | wxCANCEL | wxICON_QUESTION);
     if (answer == wxCANCEL && event.CanVeto()) {
         event.Veto();
         return;
     }
-    if (answer == wxYES && SaveProject() == SaveOutcome::Failed && event.CanVeto()) {
-        event.Veto();
-        return;
+    if (answer == wxYES) {
+        const SaveOutcome saved = SaveProject();
+        if ((saved == SaveOutcome::Failed || saved == SaveOutcome::NotReplaced) && event.CanVeto()) {
+            event.Veto();
+            return;
+        }
     }
     Destroy();
 }

@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "gui/guiframe.h"
+#include "persist/project.h"
 
 class ExtractPanel;
 class ExtractionSession;
@@ -83,11 +84,17 @@ protected:
     void OnRecentProject(wxCommandEvent& event) override;
 
 private:
-    // How a save ended: written, given up by the user in the file dialog, or failed (the user
-    // has been told). The close handler keeps the window open after a failed save.
-    enum class SaveOutcome { Saved, Cancelled, Failed };
+    // How a save ended: written, given up by the user in the file dialog, failed (the user
+    // has been told), or not written because the user chose to keep the project file as it is.
+    // The close handler keeps the window open after a failed or a declined save.
+    enum class SaveOutcome { Saved, Cancelled, Failed, NotReplaced };
     SaveOutcome SaveProject();
     SaveOutcome SaveProjectAs();
+    // Before a save replaces the project file: when the file holds entries the open could not
+    // read, or was changed on disk since it was opened or saved here, asks whether to replace
+    // it, to save as another file, or neither.
+    enum class ReplaceAnswer { Replace, SaveAs, Keep };
+    ReplaceAnswer MayReplaceProjectFile();
     // Before the current project is given up: asks whether to save it when anything changed
     // since it was opened or saved. False when the user cancelled or the save failed.
     bool MayDiscardProject();
@@ -149,6 +156,11 @@ protected:
 
 private:
     wxString m_projectPath;
+    // The project file as it was when opened or last saved here, to notice a save from elsewhere.
+    FileStamp m_projectStamp;
+    // The file an open read incompletely, and the entries it could not take (ProjectFiles::refused).
+    wxString m_refusedPath;
+    std::vector<wxString> m_refusedEntries;
     std::unique_ptr<RecentPlaces> m_recent;
     // The Extract Automatically panel's state and the panel (a child of the canvas panel,
     // hidden until asked for).

@@ -99,6 +99,13 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
 
 }  // namespace
 
+wxString RefusedEntriesText(const std::vector<wxString>& entries)
+{
+    wxString names;
+    for (const wxString& entry : entries) names += (names.empty() ? "\"" : ", \"") + entry + "\"";
+    return wxString::Format("the project's %s %s could not be read", entries.size() == 1 ? "entry" : "entries", names);
+}
+
 bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packages, CalibrationSettings& settings,
                           wxString* error)
 {
@@ -108,6 +115,12 @@ bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packag
         if (error)
             *error = read == ProjectRead::NoStagingFolder ? "no staging folder could be made in the temporary folder"
                                                           : "the project is damaged or not a project";
+        return false;
+    }
+    // An export of what could be read would pass for the project's data.
+    if (!files.refused.empty()) {
+        if (error)
+            *error = RefusedEntriesText(files.refused);
         return false;
     }
     settings = files.settings;

@@ -13,9 +13,14 @@
 #include "persist/exportformats.h"
 #include "persist/project.h"
 
+// Why a project read with entries refused (ProjectFiles::refused) is not used: "the project's
+// entry "data.txt" could not be read".
+wxString RefusedEntriesText(const std::vector<wxString>& entries);
+
 // The packages of the project at path with their real points as the program computes them (the
 // calibration applied to the stored picture positions), and its settings. False, with the
-// reason in *error, when the archive cannot be read.
+// reason in *error, when the archive cannot be read or any entry of it was refused (each
+// refusal has logged its own reason).
 bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packages, CalibrationSettings& settings,
                           wxString* error);
 

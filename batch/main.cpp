@@ -191,6 +191,12 @@ int Apply(const std::vector<std::string>& args)
                      templatePath.utf8_str().data());
         return 1;
     }
+    // A template read in part would give every picture a calibration it does not have.
+    if (!templateFiles.refused.empty()) {
+        std::fprintf(stderr, "tolvek-batch: %s: cannot use the template project: %s\n", templatePath.utf8_str().data(),
+                     RefusedEntriesText(templateFiles.refused).utf8_str().data());
+        return 1;
+    }
     const BatchTemplate tmpl = MakeBatchTemplate(templateFiles);
     templateFiles = ProjectFiles();
 

@@ -11,6 +11,8 @@
 #include "core/packagenames.h"
 #include "persist/textformats.h"
 
+#include <wx/log.h>
+
 namespace {
 
 // A package colour from three calls of rand(), never seeded, so every run gives the same
@@ -468,9 +470,43 @@ void Document::Reset()
     Load({}, CalibrationSettings(), wxImage(), wxString());
 }
 
-void Document::Load(std::vector<DataPackage> packages, const CalibrationSettings& settings, wxImage picture,
+wxString Document::BoundsRefusal(size_t packages, size_t points)
+{
+    if (FitsDataFile(packages, points))
+        return wxString();
+    if (packages > kMaxDataPackages)
+        return wxString::Format("The project would hold %zu packages, more than the %zu a project file can hold; "
+                                "nothing was changed.",
+                                packages, kMaxDataPackages);
+    return wxString::Format("The project would hold %zu points, more than the %zu a project file can hold; "
+                            "nothing was changed.",
+                            points, kMaxDataPoints);
+}
+
+size_t Document::PointCount() const
+{
+    return CountPoints(m_state.packages);
+}
+
+namespace {
+
+// Logs the refusal of a project of that many packages and points; true when there is one.
+bool RefuseBeyondBounds(size_t packages, size_t points)
+{
+    const wxString refusal = Document::BoundsRefusal(packages, points);
+    if (refusal.empty())
+        return false;
+    wxLogError("%s", refusal);
+    return true;
+}
+
+} // namespace
+
+bool Document::Load(std::vector<DataPackage> packages, const CalibrationSettings& settings, wxImage picture,
                     const wxString& pictureName)
 {
+    if (RefuseBeyondBounds(packages.size(), CountPoints(packages)))
+        return false;
     m_state = ProjectState();
     m_calibrating = false;
     m_calibCount = 0;
@@ -486,6 +522,7 @@ void Document::Load(std::vector<DataPackage> packages, const CalibrationSettings
     SelectAtLastPoint(m_state.packages.empty() ? -1 : 0);
     ClearHistory();
     Notify(DocumentChange::Everything);
+    return true;
 }
 
 // --- Helpers of the edits ---
@@ -604,6 +641,8 @@ Document::PickResult Document::PickPoint(double x, double y)
     // would stack a duplicate point.
     if (x == m_lastPickX && y == m_lastPickY)
         return PickResult::Repeated;
+    if (RefuseBeyondBounds(m_state.packages.size(), PointCount() + 1))
+        return PickResult::Full;
     m_lastPickX = x;
     m_lastPickY = y;
 
@@ -719,8 +758,10 @@ int Document::PointAt(double x, double y, double radius) const
     return best;
 }
 
-void Document::AddPackage(const wxString& name)
+bool Document::AddPackage(const wxString& name)
 {
+    if (RefuseBeyondBounds(m_state.packages.size() + 1, PointCount()))
+        return false;
     DataPackage package;
     // One line of the data file, of a length a file may hold.
     package.name = CleanPackageName(name);
@@ -732,6 +773,7 @@ void Document::AddPackage(const wxString& name)
     m_state.packages.push_back(std::move(package));
     m_state.selectedPackage = index;
     Finish(std::move(step), {DocumentChange::PackageList | DocumentChange::Selection, index});
+    return true;
 }
 
 void Document::DeletePackage(int index)
@@ -929,14 +971,17 @@ void Document::SetPicture(wxImage picture, const wxString& name)
     Finish(std::move(step), change);
 }
 
-void Document::ReplacePackages(std::vector<DataPackage> packages)
+bool Document::ReplacePackages(std::vector<DataPackage> packages)
 {
+    if (RefuseBeyondBounds(packages.size(), CountPoints(packages)))
+        return false;
     std::unique_ptr<Step> step(new DocumentSteps::Packages(std::move(packages)));
     step->before = CurrentSelection();
     DocumentChange change = step->Redo(*this);
     SelectAtLastPoint(m_state.packages.empty() ? -1 : 0);
     change.what |= DocumentChange::Selection;
     Finish(std::move(step), change);
+    return true;
 }
 
 void Document::ApplySettings(const CalibrationSettings& settings)
@@ -1223,7 +1268,8 @@ bool RunsInXOrder(const std::vector<wxRealPoint>& points)
 
 } // namespace
 
-bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn)
+bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn,
+                              wxString* refusal)
 {
     if (!IsPackageIndex(index, m_state.packages))
         return false;
@@ -1235,6 +1281,16 @@ bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, 
             kept.push_back(point);
     if (found.empty() && kept.size() == old.size())
         return false;
+    // Checked before anything is made of the found points: a million found points a dozen times
+    // over once made a project whose file would not read back.
+    const wxString beyond = BoundsRefusal(m_state.packages.size(), PointCount() - old.size() + kept.size() + found.size());
+    if (!beyond.empty()) {
+        if (refusal)
+            *refusal = beyond;
+        else
+            wxLogError("%s", beyond);
+        return false;
+    }
 
     // Positions are kept at the decimals the files keep, as picks are.
     std::vector<wxRealPoint> added;

@@ -83,6 +83,17 @@ public:
     // The name the Add Package dialog proposes.
     wxString ProposedPackageName() const;
 
+    // --- Bounds ---
+    // A project holds no more than its data file may (kMaxDataPackages packages, kMaxDataPoints
+    // points all packages together), so that whatever it holds is saved and read back. An edit
+    // that would pass them (a pick, Add Package, found points, packages replaced, a load) is
+    // refused with nothing changed, its message logged (wxLogError) unless the edit says
+    // otherwise.
+    // Why a project of `packages` packages and `points` points is refused; empty when it fits.
+    static wxString BoundsRefusal(size_t packages, size_t points);
+    // The points of all packages together.
+    size_t PointCount() const;
+
     void AddListener(DocumentListener* listener);
     void RemoveListener(DocumentListener* listener);
 
@@ -91,22 +102,23 @@ public:
     void Reset();
     // Takes packages, settings and picture as a project file holds them: the real points are
     // computed with the settings' calibration, and the first package is selected with its last
-    // point, as after opening a project.
-    void Load(std::vector<DataPackage> packages, const CalibrationSettings& settings, wxImage picture,
+    // point, as after opening a project. False, with the document as it was, beyond the bounds.
+    bool Load(std::vector<DataPackage> packages, const CalibrationSettings& settings, wxImage picture,
               const wxString& pictureName);
 
     // --- Edits: each is one step of the history ---
-    enum class PickResult { Added, Repeated, NoPackage };
+    enum class PickResult { Added, Repeated, NoPackage, Full };
     // Inserts (x, y) after the last selected point of the selected package and makes it the
-    // selection. A pick at the position of the previous one adds nothing (a double click).
+    // selection. A pick at the position of the previous one adds nothing (a double click), nor
+    // does one beyond the bounds (Full).
     // Positions, here and in calibration picks, are kept at the ten decimals the files keep.
     PickResult PickPoint(double x, double y);
     // Deletes the selected points of the selected package. After one point its successor is
     // selected, after several the last point. False when nothing was deleted.
     bool DeleteSelectedPoints();
     // Appends a package with random colours and no points, and selects it. Line breaks in the
-    // name become blanks, and it is cut to the length a data file keeps.
-    void AddPackage(const wxString& name);
+    // name become blanks, and it is cut to the length a data file keeps. False beyond the bounds.
+    bool AddPackage(const wxString& name);
     // Removes package index; afterwards no package is selected.
     void DeletePackage(int index);
     void SetDataType(int index, DataType type);
@@ -153,14 +165,17 @@ public:
     // index as one step ("Extract Points"). With replaceIn, the package's points inside that region
     // go first. The found points take their places among the kept ones by X where those run in
     // X order, and follow them otherwise; the last found point becomes the selection. False when
-    // index names no package or nothing would change.
-    bool AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn);
+    // index names no package, nothing would change, or the result would pass the bounds (its
+    // message then goes to *refusal when given, to the log otherwise).
+    bool AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn,
+                        wxString* refusal = nullptr);
     // Orders the points of package index along their path, from the leftmost point to its
     // nearest neighbour and on (a loop, a hysteresis curve), one step ("Order Along Path").
     // False when index names no package or the order stays the same.
     bool OrderAlongPath(int index);
     // The packages of a data file replace the current ones (selecting the first, at its last point).
-    void ReplacePackages(std::vector<DataPackage> packages);
+    // False, with nothing changed, beyond the bounds.
+    bool ReplacePackages(std::vector<DataPackage> packages);
     // The settings of a calibration file replace the current ones.
     void ApplySettings(const CalibrationSettings& settings);
 

@@ -289,9 +289,11 @@ bool ExtractionSession::AddToPackage()
         // The points go into the package; the preview is theirs no longer.
         const std::vector<wxRealPoint> points = m_outcome.points;
         ForgetFound();
-        added = m_doc.AddFoundPoints(index, points, m_replace ? &region : nullptr);
-        m_message = added ? wxString::Format("Added %zu points to \"%s\".", count, name)
-                          : wxString("The package already holds these points.");
+        wxString refusal;
+        added = m_doc.AddFoundPoints(index, points, m_replace ? &region : nullptr, &refusal);
+        m_message = added              ? wxString::Format("Added %zu points to \"%s\".", count, name)
+                    : !refusal.empty() ? refusal
+                                       : wxString("The package already holds these points.");
     }
     Changed();
     return added;

@@ -90,7 +90,8 @@ public:
     const std::vector<wxRealPoint>& FoundPoints() const { return m_outcome.points; }
     bool HasFound() const { return m_found && !m_outcome.points.empty(); }
     // Puts the found points into the selected package, one undoable step. False (and the
-    // message says why) when nothing was found or no package is selected.
+    // message says why) when nothing was found, no package is selected, or the project would
+    // pass the bounds of its file (Document::BoundsRefusal).
     bool AddToPackage();
     // The line the panel shows: what the last action did, or why it did nothing.
     const wxString& Message() const { return m_message; }

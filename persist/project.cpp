@@ -6,6 +6,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -288,24 +290,32 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
     // packages' positions. Settings lines missing from a short file keep the defaults.
     const wxString calib = folder.path + "/calib.txt";
     std::vector<wxString> lines;
-    if (wxFileExists(calib) && ReadTextLines(calib, lines))
-        ApplyCalibrationFile(lines, files.settings);
+    if (wxFileExists(calib)) {
+        if (ReadTextLines(calib, lines))
+            ApplyCalibrationFile(lines, files.settings);
+        else
+            files.refused.push_back("calib.txt");
+    }
     // The settings beyond calib.txt's form, when the project has them. A damaged or foreign
     // entry is passed over: the two-point calibration of calib.txt stands.
     const wxString extra = folder.path + "/" + kCalibrationExtraEntry;
     std::vector<wxString> extraLines;
-    if (wxFileExists(extra) && (!ReadTextLines(extra, extraLines) || !ApplyCalibrationExtra(extraLines, files.settings)))
+    if (wxFileExists(extra) && (!ReadTextLines(extra, extraLines) || !ApplyCalibrationExtra(extraLines, files.settings))) {
         wxLogWarning("The entry \"%s\" of the project is damaged or not of this program and was ignored; the "
                      "calibration of \"calib.txt\" is used.",
                      kCalibrationExtraEntry);
+        files.refused.push_back(kCalibrationExtraEntry);
+    }
     const wxString image = folder.path + "/image.png";
-    if (wxFileExists(image))
-        LoadPictureFile(image, files.picture);
+    if (wxFileExists(image) && !LoadPictureFile(image, files.picture))
+        files.refused.push_back("image.png");
     const wxString data = folder.path + "/data.txt";
     if (wxFileExists(data)) {
         std::vector<DataPackage> packages;
         if (ReadDataFileText(data, packages))
             files.packages = std::move(packages);
+        else
+            files.refused.push_back("data.txt");
     }
     return ProjectRead::Read;
 }
@@ -324,4 +334,31 @@ bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const st
             WriteTextLines(folder.path + "/" + kCalibrationExtraEntry, FormatCalibrationExtra(settings))) &&
            (!picture.IsOk() || SavePicturePng(picture, folder.path + "/image.png")) &&
            WriteZipReplacing(path, folder.path, tempDir, error);
+}
+
+FileStamp StampFile(const wxString& path)
+{
+    FileStamp stamp;
+    stamp.path = path;
+    struct stat info;
+    if (stat(path.fn_str(), &info) != 0)
+        return stamp;
+    stamp.known = true;
+    stamp.device = static_cast<unsigned long long>(info.st_dev);
+    stamp.inode = static_cast<unsigned long long>(info.st_ino);
+    stamp.size = static_cast<unsigned long long>(info.st_size);
+    stamp.seconds = static_cast<long long>(info.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+bool FileChangedSince(const FileStamp& stamp)
+{
+    if (!stamp.known)
+        return false;
+    const FileStamp now = StampFile(stamp.path);
+    if (!now.known)
+        return false;
+    return now.device != stamp.device || now.inode != stamp.inode || now.size != stamp.size ||
+           now.seconds != stamp.seconds || now.nanoseconds != stamp.nanoseconds;
 }

@@ -16,6 +16,12 @@ struct ProjectFiles {
     std::vector<DataPackage> packages;
     CalibrationSettings settings;
     wxImage picture;  // white as its mask colour; not ok when the archive has none
+    // The entries the archive holds that were not taken, each having logged why: "calib.txt"
+    // unreadable, "calibex.txt" damaged or foreign, "image.png" refused or undecodable,
+    // "data.txt" unreadable or beyond the bounds of a data file. In the order above; empty when
+    // everything was read. With any, what was read is not the project the file holds, and
+    // writing it over the file would lose them.
+    std::vector<wxString> refused;
 };
 
 // A picture file as Import Image takes it: refused from its header when it is too large or
@@ -38,7 +44,8 @@ bool SavePicturePng(const wxImage& picture, const wxString& path);
 // is passed over with a logged warning naming it when damaged), then the picture, then the data
 // file; the staging folder is removed afterwards. NoStagingFolder logs nothing (the caller says
 // it could not open the project); Damaged, an archive that did not unpack completely, has
-// logged its reason. files is filled only when the result is Read.
+// logged its reason. files is filled only when the result is Read; an entry present but not
+// taken is then named in files.refused.
 enum class ProjectRead { Read, NoStagingFolder, Damaged };
 ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, ProjectFiles& files);
 
@@ -50,3 +57,20 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
 // failed, with *error (when given) holding the packing's reason where it gave one.
 bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const std::vector<DataPackage>& packages,
                          const CalibrationSettings& settings, const wxImage& picture, wxString* error = nullptr);
+
+// What is known of a file on disk, to tell later whether it is still the file it was: its
+// identity (device and inode), size and modification time to the nanosecond. A save replaces
+// the file by renaming a new one over it, so any other window's or program's save gives it a
+// new identity even within the same tick of the clock and at the same size; an edit in place
+// changes its time. Not known (known false) when path named no file that could be looked at.
+struct FileStamp {
+    wxString path;
+    bool known = false;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long seconds = 0, nanoseconds = 0;  // modification time
+};
+FileStamp StampFile(const wxString& path);
+// Whether the file stamp was taken of has changed on disk since: true when a file is at its
+// path now and is not the one stamped. False when stamp is not known, and when the file is gone
+// (a save then takes nothing from anyone).
+bool FileChangedSince(const FileStamp& stamp);

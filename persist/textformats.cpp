@@ -933,8 +933,27 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
 
 }  // namespace
 
+bool FitsDataFile(size_t packages, size_t points)
+{
+    return packages <= kMaxDataPackages && points <= kMaxDataPoints;
+}
+
+size_t CountPoints(const std::vector<DataPackage>& packages)
+{
+    size_t points = 0;
+    for (const DataPackage& package : packages) points += package.screenPoints.size();
+    return points;
+}
+
 bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages)
 {
+    const size_t points = CountPoints(packages);
+    if (!FitsDataFile(packages.size(), points)) {
+        wxLogError("The project holds %zu packages and %zu points, more than a data file of Tolvek Digitizer "
+                   "holds (%zu packages, %zu points); it was not written.",
+                   packages.size(), points, kMaxDataPackages, kMaxDataPoints);
+        return false;
+    }
     TextFileWriter out(path);
     EmitDataFile(packages, out);
     return out.Commit();

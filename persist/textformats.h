@@ -32,6 +32,13 @@ constexpr size_t kMaxDataPackages = 100000;
 // Points of one data file, all packages together.
 constexpr size_t kMaxDataPoints = 10000000;
 
+// Whether a data file of `packages` packages holding `points` points in all is within the
+// bounds: what the readers accept, and so what the writers write and the document's edits
+// make (a project beyond them would not read back).
+bool FitsDataFile(size_t packages, size_t points);
+// The points of all packages together, as the bounds count them (their picture positions).
+size_t CountPoints(const std::vector<DataPackage>& packages);
+
 // name as a data file can hold it on one line: CR, LF and every other line separator (VT, FF,
 // NEL U+0085, U+2028, U+2029) become blanks, a tab stays, and the name is clipped to
 // kMaxPackageNameLength characters. Every writer of names applies it, and so do the readers.
@@ -125,7 +132,9 @@ bool WriteFileBytes(const wxString& path, const void* data, size_t size);
 // canvas reads and writes its data files through these. Each gives exactly what the line-list
 // path gives: the same bytes written, the same packages read, the same messages.
 
-// WriteTextLines(path, FormatDataFile(packages)), byte for byte.
+// WriteTextLines(path, FormatDataFile(packages)), byte for byte. Packages beyond the bounds
+// (FitsDataFile) are refused: false, with the refusal logged (wxLogError) and the file at path
+// left as it was, since the readers would refuse what it wrote.
 bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages);
 // WriteTextLines(path, FormatExportFile(packages, decimals)), byte for byte.
 bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals,

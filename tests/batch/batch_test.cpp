@@ -17,6 +17,8 @@
 #include "persist/exportformats.h"
 #include "persist/project.h"
 #include "persist/scratch.h"
+#include "persist/textformats.h"
+#include "persist/zip.h"
 
 namespace {
 
@@ -249,6 +251,56 @@ TEST_F(BatchTest, WrongCommandLinesAndUnreadableProjectsExitWithTheirStatus)
     const BatchRun help = Batch("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("tolvek-batch apply TEMPLATE.tdp PICTURE..."), std::string::npos);
+}
+
+// A project whose entry could not be read is not the project: exporting what was read would
+// pass for its data (a CSV of only its header once replaced a good file), and a template read in
+// part would give every picture a calibration it does not have. Each is a failure with its
+// reason, and the target stays as it was.
+TEST_F(BatchTest, AProjectWithAnEntryRefusedFailsAndLeavesTheTarget)
+{
+    const std::string calib = "0\n0\n3\n0\n0\n0\n10\t200\n300\t20\n0\t0\n10\t10\n";
+    const std::string data = "1\nTea\n0\n0\nred\nred\n1\n1\t2\n\n";
+    std::string tooMany = std::to_string(kMaxDataPackages + 1) + "\n";
+    for (size_t i = 0; i <= kMaxDataPackages; ++i) tooMany += "p\n0\n0\n\n\n0\n\n";
+    struct Case {
+        const char* what;
+        std::string entry, bytes;  // the entry that is refused
+        const char* reason;        // the reader's own message, on standard error
+    } cases[] = {
+        {"data beyond the bounds", "data.txt", tooMany, "more than 100000 packages"},
+        {"foreign calibex.txt", "calibex.txt", "TolvekCalibration 99\n", "\"calibex.txt\""},
+    };
+    ASSERT_TRUE(SavePicturePng(ChartPicture(400, 300), m_dir / "one.png"));
+    const std::string good = "a good export, kept";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch::Folder entries;
+        scratch::WriteBytes(entries / "calib.txt", calib);
+        scratch::WriteBytes(entries / "data.txt", data);
+        scratch::WriteBytes(entries / c.entry, c.bytes);
+        const std::string project = m_dir / "refused.tdp";
+        ASSERT_TRUE(ZipFolder(project, entries.Path() + "/"));
+        const std::string target = m_dir / "out.csv";
+        scratch::WriteBytes(target, good);
+        const std::string out = m_dir / "applied";
+
+        const BatchRun runs[] = {
+            Batch("export '" + project + "' --format csv -o '" + target + "'"),
+            Batch("export '" + project + "'"),
+            Batch("apply '" + project + "' '" + (m_dir / "one.png") + "' -o '" + out + "'"),
+        };
+        for (const BatchRun& run : runs) {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(project + ": "), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("\"" + c.entry + "\" could not be read"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(scratch::ReadBytes(target), good);
+        EXPECT_FALSE(wxFileExists(out + "/one.tdp"));
+        EXPECT_FALSE(wxFileExists(out + "/one.csv"));
+    }
 }
 
 TEST_F(BatchTest, ApplyCountsThePicturesOnATerminal)

@@ -9,6 +9,7 @@
 
 #include "documentaccess.h"
 #include "persist/textformats.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -497,4 +498,83 @@ TEST(AxisCalibration, UndoOrCancelGivesTheClicksUpAndAWrongPlaceIsReported)
     doc.CancelAxisCalibration();
     EXPECT_FALSE(doc.IsAxisCalibrating());
     EXPECT_EQ(doc.Settings(), before);
+}
+
+// A project holds no more than its file reads back: every edit that adds points or packages stops
+// at the bounds of a data file, with nothing changed and a message. Once twelve extractions of a
+// million points each made a project that saved without a word and reopened empty.
+TEST(Bounds, EditsThatAddStopAtWhatAProjectFileHolds)
+{
+    Document doc;
+    ProjectState& state = DocumentTestAccess::State(doc);
+    // A package holding all but three of the points a project may hold, and an empty one.
+    state.packages = {MakePackage("bulk", 0), MakePackage("small", 0)};
+    state.packages[0].screenPoints.assign(kMaxDataPoints - 3, wxRealPoint(5, 5));
+    state.packages[0].realPoints = state.packages[0].screenPoints;
+    doc.SelectPackage(1);
+    const std::string pointsRefusal =
+        "The project would hold 10000001 points, more than the 10000000 a project file can hold; nothing was changed.";
+
+    // Four found points are one too many; the refusal goes to the caller, nothing to the log.
+    const std::vector<wxRealPoint> four = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    {
+        LogCapture log;
+        wxString refusal;
+        EXPECT_FALSE(doc.AddFoundPoints(1, four, nullptr, &refusal));
+        EXPECT_EQ(refusal.ToStdString(), pointsRefusal);
+        EXPECT_TRUE(log.messages.empty());
+        EXPECT_TRUE(doc.Packages()[1].screenPoints.empty());
+        EXPECT_FALSE(doc.CanUndo());
+    }
+    // Two fit, and so does one pick after them: the project then holds exactly the most.
+    ASSERT_TRUE(doc.AddFoundPoints(1, {{1, 1}, {2, 2}}, nullptr));
+    ASSERT_EQ(doc.PickPoint(7, 7), Document::PickResult::Added);
+    EXPECT_EQ(doc.PointCount(), kMaxDataPoints);
+
+    // One edit at a time beyond them: each refused, logged, the project as it was.
+    struct Case {
+        const char* what;
+        bool (*edit)(Document&);
+        std::string message;
+    } cases[] = {
+        {"a pick", [](Document& d) { return d.PickPoint(8, 8) == Document::PickResult::Added; },
+         "The project would hold 10000001 points, more than the 10000000 a project file can hold; nothing was "
+         "changed."},
+        {"found points, logged without a caller's string",
+         [](Document& d) { return d.AddFoundPoints(1, {{9, 9}}, nullptr); },
+         "The project would hold 10000001 points, more than the 10000000 a project file can hold; nothing was "
+         "changed."},
+        {"packages of a data file",
+         [](Document& d) { return d.ReplacePackages(std::vector<DataPackage>(kMaxDataPackages + 1)); },
+         "The project would hold 100001 packages, more than the 100000 a project file can hold; nothing was "
+         "changed."},
+        {"a project loaded",
+         [](Document& d) {
+             return d.Load(std::vector<DataPackage>(kMaxDataPackages + 1), CalibrationSettings(), wxImage(), "");
+         },
+         "The project would hold 100001 packages, more than the 100000 a project file can hold; nothing was "
+         "changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_FALSE(c.edit(doc));
+        EXPECT_EQ(log.errors, std::vector<std::string>{c.message});
+        ASSERT_EQ(doc.Packages().size(), 2u);
+        EXPECT_EQ(doc.PointCount(), kMaxDataPoints);
+        EXPECT_EQ(doc.UndoName(), "Pick Point");
+    }
+
+    // Found points that replace as many in their region take no room.
+    const extract::Region around{{extract::Box(wxRealPoint(0, 0), wxRealPoint(3, 3))}, {}};
+    EXPECT_TRUE(doc.AddFoundPoints(1, {{1.5, 1.5}, {2.5, 2.5}}, &around));
+    EXPECT_EQ(doc.PointCount(), kMaxDataPoints);
+
+    // The most packages a file holds, and one more.
+    ASSERT_TRUE(doc.ReplacePackages(std::vector<DataPackage>(kMaxDataPackages)));
+    LogCapture log;
+    EXPECT_FALSE(doc.AddPackage("one more"));
+    EXPECT_EQ(log.errors, std::vector<std::string>{"The project would hold 100001 packages, more than the 100000 a "
+                                                   "project file can hold; nothing was changed."});
+    EXPECT_EQ(doc.Packages().size(), kMaxDataPackages);
 }

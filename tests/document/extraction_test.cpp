@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/extraction.h"
+#include "persist/textformats.h"
 #include "snapcharts.h"
 
 namespace {
@@ -153,6 +154,31 @@ TEST(ExtractSession, FindsAndAddsALine)
     doc.Undo();
     EXPECT_TRUE(doc.Packages()[0].screenPoints.empty());
     session.RemoveListener(&counter);
+}
+
+// Add to Package keeps the project within what its file holds: points found beyond that are
+// refused with the reason on the panel's line, and the package stays as it was.
+TEST(ExtractSession, AddToPackageStopsAtWhatAProjectFileHolds)
+{
+    Document doc;
+    std::vector<DataPackage> packages = {Package("a", {}), Package("bulk", {})};
+    packages[1].screenPoints.assign(kMaxDataPoints - 10, wxRealPoint(5, 5));
+    doc.Load(std::move(packages), Calibrated(), LinePicture(), "line.png");
+    ExtractionSession session(doc);
+    ASSERT_TRUE(session.PickColour(200, 80));
+    extract::Sampling sampling;
+    sampling.step = 10;
+    session.SetSampling(sampling);
+    ASSERT_EQ(extract::Outcome::Found, session.Find().status) << session.Message();
+    const size_t found = session.FoundPoints().size();
+    ASSERT_GT(found, 10u);
+
+    EXPECT_FALSE(session.AddToPackage());
+    EXPECT_EQ(session.Message(), wxString::Format("The project would hold %zu points, more than the 10000000 a "
+                                                  "project file can hold; nothing was changed.",
+                                                  kMaxDataPoints - 10 + found));
+    EXPECT_TRUE(doc.Packages()[0].screenPoints.empty());
+    EXPECT_FALSE(doc.CanUndo());
 }
 
 TEST(ExtractSession, ForgetsWhatTheDocumentMakesMeaningless)

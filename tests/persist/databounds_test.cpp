@@ -150,6 +150,43 @@ TEST(DataFileBounds, TheLineListReaderRefusesAlike)
     EXPECT_NE(log.errors[0].find("more than 100000 packages"), std::string::npos);
 }
 
+// What the writer writes the readers read: packages beyond the bounds are refused before a byte
+// is written, and the file that was there stays. Once twelve extractions of a million points
+// each were saved without a word and the project lost all its points on reopening.
+TEST(DataFileBounds, TheWriterRefusesWhatTheReadersWouldRefuse)
+{
+    scratch::Folder folder;
+    const std::string path = folder / "data.txt";
+    const std::string old = "1\nkept\n0\n0\nred\nred\n0\n\n";
+    struct Case {
+        const char* what;
+        size_t packages, points;  // the points in the last package
+        bool written;
+    } cases[] = {
+        {"the most packages", kMaxDataPackages, 0, true},
+        {"one package more", kMaxDataPackages + 1, 0, false},
+        {"one point more", 2, kMaxDataPoints + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch::WriteBytes(path, old);
+        std::vector<DataPackage> packages(c.packages);
+        packages.back().screenPoints.assign(c.points, wxRealPoint(1, 2));
+        LogCapture log;
+        EXPECT_EQ(WriteDataFileText(path, packages), c.written);
+        EXPECT_EQ(log.errors.empty(), c.written);
+        if (c.written) {
+            std::vector<DataPackage> read;
+            EXPECT_TRUE(ReadDataFileText(path, read));
+            EXPECT_EQ(read.size(), c.packages);
+        } else {
+            EXPECT_EQ(scratch::ReadBytes(path), old);
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_EQ(log.errors[0].rfind("The project holds ", 0), 0u) << log.errors[0];
+        }
+    }
+}
+
 // --- Names ---
 
 struct NameCase

@@ -4,12 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include "persist/project.h"
 #include "persist/scratch.h"
 #include "persist/textformats.h"
+#include "persist/zip.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -84,6 +92,110 @@ TEST(ProjectArchive, AnArchiveThatDoesNotUnpackIsDamaged)
     wxLogNull quiet;
     EXPECT_EQ(ReadProjectArchive(path, dir.Path(), files), ProjectRead::Damaged);
     EXPECT_EQ(ReadProjectArchive(path, dir / "no such folder", files), ProjectRead::NoStagingFolder);
+}
+
+namespace {
+
+// A project archive of the given entries (name, bytes), packed as a save packs its folder.
+void PackEntries(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    scratch::Folder folder;
+    for (const auto& [name, bytes] : entries) scratch::WriteBytes(folder / name, bytes);
+    ASSERT_TRUE(ZipFolder(path, folder.Path() + "/"));
+}
+
+// A data file of one package more than a data file may hold.
+std::string TooManyPackages()
+{
+    std::string file = std::to_string(kMaxDataPackages + 1) + "\n";
+    for (size_t i = 0; i <= kMaxDataPackages; ++i) file += "p\n0\n0\n\n\n0\n\n";
+    return file;
+}
+
+} // namespace
+
+// An entry present but not taken is named, beside the project read from the rest: a caller
+// that writes the project back, or exports it, must know that it is not the project the file
+// holds.
+TEST(ProjectArchive, EntriesThatCouldNotBeReadAreNamed)
+{
+    wxInitAllImageHandlers();
+    const std::string calib = "0\n0\n3\n0\n0\n0\n10\t200\n300\t20\n0\t0\n10\t10\n";
+    const std::string data = "1\nTea\n0\n0\nred\nred\n1\n1\t2\n\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::vector<wxString> refused;
+        size_t packages;  // read from the rest
+    } cases[] = {
+        {"everything read", {{"calib.txt", calib}, {"data.txt", data}}, {}, 1},
+        {"data beyond the bounds", {{"calib.txt", calib}, {"data.txt", TooManyPackages()}}, {"data.txt"}, 0},
+        {"foreign calibex.txt", {{"calib.txt", calib}, {"calibex.txt", "TolvekCalibration 99\n"}, {"data.txt", data}},
+         {"calibex.txt"}, 1},
+        {"picture that does not decode", {{"calib.txt", calib}, {"image.png", "not a picture"}, {"data.txt", data}},
+         {"image.png"}, 1},
+        {"picture and data", {{"image.png", "not a picture"}, {"data.txt", TooManyPackages()}},
+         {"image.png", "data.txt"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch::Folder dir;
+        const std::string path = dir / "p.tdp";
+        PackEntries(path, c.entries);
+        ProjectFiles files;
+        LogCapture log;
+        ASSERT_EQ(ReadProjectArchive(path, dir.Path(), files), ProjectRead::Read);
+        EXPECT_EQ(files.refused, c.refused);
+        EXPECT_EQ(files.packages.size(), c.packages);
+        // Each refusal has said why.
+        EXPECT_EQ(log.messages.empty(), c.refused.empty());
+    }
+}
+
+// Whether the project file is still the one a window opened or saved: any other save replaces it
+// by a rename (a new file, even of the same bytes within the same moment), an edit in place
+// moves its time; a file that is gone takes nothing from anyone.
+TEST(ProjectFileStamp, TellsAnotherSaveFromNone)
+{
+    scratch::Folder dir;
+    const std::string path = dir / "p.tdp";
+    struct Case {
+        const char* what;
+        void (*after)(const std::string& path);
+        bool changed;
+    } cases[] = {
+        {"nothing done", [](const std::string&) {}, false},
+        {"the same bytes renamed over it",
+         [](const std::string& p) {
+             scratch::WriteBytes(p + ".new", scratch::ReadBytes(p));
+             std::rename((p + ".new").c_str(), p.c_str());
+         },
+         true},
+        {"rewritten in place at the same size, a second later",
+         [](const std::string& p) {
+             struct stat info;
+             stat(p.c_str(), &info);
+             scratch::WriteBytes(p, "other bytes");
+             const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+             utimensat(AT_FDCWD, p.c_str(), times, 0);
+         },
+         true},
+        {"grown", [](const std::string& p) { scratch::WriteBytes(p, scratch::ReadBytes(p) + "!"); }, true},
+        {"removed", [](const std::string& p) { std::remove(p.c_str()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch::WriteBytes(path, "the bytes!!");
+        const FileStamp stamp = StampFile(path);
+        ASSERT_TRUE(stamp.known);
+        c.after(path);
+        EXPECT_EQ(FileChangedSince(stamp), c.changed);
+    }
+    // Nothing known of a file that was not there: no change to report.
+    const FileStamp none = StampFile(dir / "none.tdp");
+    EXPECT_FALSE(none.known);
+    scratch::WriteBytes(dir / "none.tdp", "since made");
+    EXPECT_FALSE(FileChangedSince(none));
 }
 
 namespace {
