@@ -1,13 +1,17 @@
 #include "persist/staging.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/random.h>
@@ -22,6 +26,77 @@ namespace {
 // inodes of someone else's.
 constexpr std::uint64_t kNames = 1000000000;
 
+// The staging folders this process made, by path and inode, so that an ending process can remove
+// those still there. Entries whose folder is gone are dropped at the next creation, which keeps
+// the list as short as the folders in use.
+struct MadeFolder {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+};
+std::mutex g_madeMutex;
+std::vector<MadeFolder> g_made;
+bool g_closed = false;  // set by RemoveOwnStagingFolders: no folder is made any more
+
+bool StillOurs(const MadeFolder& folder)
+{
+    struct stat st;
+    return lstat(folder.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == folder.device &&
+           st.st_ino == folder.inode;
+}
+
+// Made and listed under the lock, so that RemoveOwnStagingFolders sees every folder made.
+bool MakeListedFolder(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_madeMutex);
+    if (g_closed) {
+        errno = EPERM;
+        return false;
+    }
+    g_made.erase(std::remove_if(g_made.begin(), g_made.end(), [](const MadeFolder& folder) { return !StillOurs(folder); }),
+                 g_made.end());
+    if (mkdir(path.c_str(), 0700) != 0)
+        return false;
+    // A folder that an ending process could not find is not made at all: nothing throws out of
+    // the lock.
+    struct stat st;
+    bool listed = false;
+    if (lstat(path.c_str(), &st) == 0) {
+        try {
+            g_made.push_back({path, st.st_dev, st.st_ino});
+            listed = true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!listed) {
+        rmdir(path.c_str());
+        errno = ENOMEM;
+    }
+    return listed;
+}
+
+// Removes name below the folder open as parent, with everything in it when it is a folder;
+// links are removed as links.
+void RemoveTree(int parent, const char* name)
+{
+    if (unlinkat(parent, name, 0) == 0 || (errno != EISDIR && errno != EPERM))
+        return;
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (DIR* dir = fdopendir(fd)) {
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        for (const std::string& inner : names) RemoveTree(dirfd(dir), inner.c_str());
+        closedir(dir);
+    } else {
+        close(fd);
+    }
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
 // The temporary folder is shared with every other user of the machine. Testing whether a name
 // is free and creating it afterwards would let someone else create that folder (or a symlink of
 // that name) in between and receive our files; mkdir in one step, private to this user, either
@@ -32,7 +107,7 @@ wxString CreateStagingFolder(const wxString& tempDir, const wxString& prefix, st
     for (int attempt = 0; attempt < kStagingDraws; ++attempt) {
         const std::uint64_t number = draw() % kNames * step;
         const wxString path = tempDir + "/" + prefix + FormatNumber(static_cast<double>(number), 0);
-        if (mkdir(path.fn_str(), 0700) == 0)
+        if (MakeListedFolder(std::string(path.fn_str())))
             return path;
         if (errno != EEXIST)
             return wxString();
@@ -79,6 +154,23 @@ wxString CreateWriteStagingFolder(const wxString& tempDir)
 wxString CreateReadStagingFolder(const wxString& tempDir)
 {
     return CreateReadStagingFolder(tempDir, DrawRandomNumber);
+}
+
+int RemoveOwnStagingFolders()
+{
+    std::lock_guard<std::mutex> lock(g_madeMutex);
+    g_closed = true;
+    int removed = 0;
+    for (const MadeFolder& folder : g_made) {
+        if (!StillOurs(folder))
+            continue;
+        // A thread still writing may put a file in between the sweep and the folder's removal:
+        // a few sweeps, then the folder is left.
+        for (int sweep = 0; sweep < 8 && StillOurs(folder); ++sweep) RemoveTree(AT_FDCWD, folder.path.c_str());
+        removed += !StillOurs(folder);
+    }
+    g_made.clear();
+    return removed;
 }
 
 namespace {

@@ -31,6 +31,13 @@ wxString CreateReadStagingFolder(const wxString& tempDir, const std::function<st
 // A number from the system's random source (getrandom, /dev/urandom where it is missing).
 std::uint64_t DrawRandomNumber();
 
+// Removes, with everything in them, the staging folders this process made that are still there
+// (the very folders: one that was removed and whose name was taken again is not touched), and
+// makes every later CreateReadStagingFolder and CreateWriteStagingFolder fail: for a process
+// that is ending (a signal, a fatal error), while other threads may still be working in them.
+// Links inside are removed, never followed. Returns how many folders were removed.
+int RemoveOwnStagingFolders();
+
 // Removes the staging folders that runs which were killed left below tempDir: folders named as
 // CreateReadStagingFolder and CreateWriteStagingFolder name them, of this user, not changed for
 // ten minutes (a folder in use by a running copy of the program is newer), holding nothing but
