@@ -18,6 +18,7 @@
 
 #include "core/rotation.h"
 #include "document/document.h"
+#include "persist/staging.h"
 #include "persist/textformats.h"
 
 namespace {
@@ -92,9 +93,12 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
 {
     PictureOutcome outcome;
     outcome.picture = picturePath;
+    const wxString base = options.outDir + wxFileName::GetPathSeparator() + name;
     auto fail = [&](const wxString& reason) {
         const wxString logged = log.Take();
-        outcome.message = logged.empty() ? reason : reason + ": " + logged;
+        // What the library and the text files say of the staging files, told of the project.
+        outcome.message =
+            NameStagingPaths(logged.empty() ? reason : reason + ": " + logged, options.tempDir, base + ".tdp");
         return outcome;
     };
     if (name.empty())
@@ -104,7 +108,6 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
     // Looked at just before the picture is read: a rerun after an interrupted one passes over
     // what is done at the cost of a stat. The archive follows links when it replaces a file, so
     // the file a link leads to is the one compared.
-    const wxString base = options.outDir + wxFileName::GetPathSeparator() + name;
     for (const wxString& output : {base + ".tdp", base + ".csv"}) {
         struct stat st;
         if (stat(output.fn_str(), &st) == 0) {

@@ -54,14 +54,19 @@ int Usage(const std::string& problem)
     return 2;
 }
 
+// The project being read on the main thread, which its staging files are told of.
+wxString g_project;
+
 // The library's messages come as "tolvek-batch: message" lines on standard error.
 class StderrLog : public wxLog
 {
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
     {
-        if (level <= wxLOG_Warning)
-            std::fprintf(stderr, "tolvek-batch: %s\n", message.utf8_str().data());
+        if (level > wxLOG_Warning)
+            return;
+        const wxString told = g_project.empty() ? message : NameStagingPaths(message, wxFileName::GetTempDir(), g_project);
+        std::fprintf(stderr, "tolvek-batch: %s\n", told.utf8_str().data());
     }
 };
 
@@ -141,7 +146,10 @@ int Export(const std::vector<std::string>& args)
     std::vector<DataPackage> packages;
     CalibrationSettings settings;
     wxString error;
-    if (!ReadProjectForExport(project, packages, settings, &error)) {
+    g_project = project;
+    const bool read = ReadProjectForExport(project, packages, settings, &error);
+    g_project.clear();
+    if (!read) {
         std::fprintf(stderr, "tolvek-batch: %s: %s\n", project.utf8_str().data(), error.utf8_str().data());
         return 1;
     }
@@ -196,7 +204,9 @@ int Apply(const std::vector<std::string>& args)
     options.templatePath = templatePath;
 
     ProjectFiles templateFiles;
+    g_project = templatePath;
     const ProjectRead read = ReadProjectArchive(templatePath, options.tempDir, templateFiles);
+    g_project.clear();
     if (read != ProjectRead::Read) {
         std::fprintf(stderr, "tolvek-batch: %s: cannot read the template project\n",
                      templatePath.utf8_str().data());

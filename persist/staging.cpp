@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <wx/wxcrt.h>
+
 #include "core/numbers.h"
 
 namespace {
@@ -154,6 +156,51 @@ wxString CreateWriteStagingFolder(const wxString& tempDir)
 wxString CreateReadStagingFolder(const wxString& tempDir)
 {
     return CreateReadStagingFolder(tempDir, DrawRandomNumber);
+}
+
+wxString NameStagingPaths(const wxString& message, const wxString& tempDir, const wxString& project)
+{
+    wxString base = tempDir;
+    while (base.length() > 1 && base.EndsWith("/"))
+        base.RemoveLast();
+    base += "/";
+    const size_t length = message.length();
+    wxString out;
+    size_t from = 0;
+    for (size_t at; (at = message.find(base, from)) != wxString::npos;) {
+        const size_t name = at + base.length();
+        size_t digits = name + 4;
+        while (digits < length && wxIsdigit(message[digits]))
+            ++digits;
+        const wxString prefix = message.Mid(name, 4);
+        if ((prefix != "Temp" && prefix != "test") || digits == name + 4 ||
+            (digits < length && message[digits] != '/' && message[digits] != '\'' && message[digits] != '"' &&
+             !wxIsspace(message[digits]) && !wxIspunct(message[digits]))) {
+            out += message.Mid(from, name - from);
+            from = name;
+            continue;
+        }
+        const wxUniChar quote = at > 0 ? message[at - 1] : wxUniChar(' ');
+        const bool quoted = quote == '\'' || quote == '"';
+        size_t end = digits;
+        while (end < length && (quoted ? message[end] != quote : !wxIsspace(message[end])))
+            ++end;
+        if (!quoted)
+            while (end > digits && wxString(".:,;").find(message[end - 1]) != wxString::npos)
+                --end;
+        wxString entry = message.Mid(digits, end - digits);
+        while (entry.StartsWith("/"))
+            entry.Remove(0, 1);
+        out += message.Mid(from, at - from);
+        if (entry.empty())
+            out += project;
+        else if (quoted)
+            out += entry + quote + " in " + quote + project;
+        else
+            out += entry + " in " + project;
+        from = end;
+    }
+    return out + message.Mid(from);
 }
 
 int RemoveOwnStagingFolders()

@@ -252,6 +252,36 @@ TEST_F(BatchFilesTest, ApplyKeepsExistingFilesUnlessTold)
     }
 }
 
+// What goes wrong inside a project is told of the project the user named, never of the staging
+// folder it was unpacked into.
+TEST_F(BatchFilesTest, MessagesNameTheProjectNotItsStagingFolder)
+{
+    if (!scratch::HavePython())
+        GTEST_SKIP() << "python3's zipfile makes the archives";
+    const std::string root = m_dir / "work";
+    mkdir(root.c_str(), 0700);
+    ASSERT_TRUE(SavePicturePng(Picture(), root + "/p.png"));
+    struct Case {
+        const char* project;
+        const char* body;
+        const char* told;
+    } cases[] = {
+        {"junk.tdp", "z.writestr('calib.txt', '2\\n')\nz.writestr('image.png', 'no picture')",
+         "\"image.png\" in \"junk.tdp\""},
+        {"evil.tdp", "z.writestr('calib.txt', '2\\n')\nz.writestr('../x.txt', 'x')", "'../x.txt' from 'evil.tdp'"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(scratch::MakeZip(root + "/" + c.project, c.body));
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"export", c.project},
+                                                     std::vector<std::string>{"apply", c.project, "p.png", "-o", "out"}}) {
+            SCOPED_TRACE(args[0] + " " + c.project);
+            const Ended run = Run(args, root);
+            EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find(Tmp()), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(BatchFilesTest, ANumberOutOfRangeIsNamedWithItsRange)
 {
     const Ended run = Run({"apply", "t.tdp", "a.png", "-o", "out", "-j", "1000000"}, m_dir.Path());
