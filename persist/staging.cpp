@@ -36,9 +36,17 @@ struct MadeFolder {
     dev_t device;
     ino_t inode;
 };
-std::mutex g_madeMutex;
-std::vector<MadeFolder> g_made;
-bool g_closed = false;  // set by RemoveOwnStagingFolders: no folder is made any more
+struct MadeFolders {
+    std::mutex mutex;
+    std::vector<MadeFolder> list;
+    bool closed = false;  // set by RemoveOwnStagingFolders: no folder is made any more
+};
+// Never destroyed: a signal that comes while the process exits still finds the list.
+MadeFolders& Made()
+{
+    static MadeFolders* const made = new MadeFolders;
+    return *made;
+}
 
 bool StillOurs(const MadeFolder& folder)
 {
@@ -50,13 +58,15 @@ bool StillOurs(const MadeFolder& folder)
 // Made and listed under the lock, so that RemoveOwnStagingFolders sees every folder made.
 bool MakeListedFolder(const std::string& path)
 {
-    std::lock_guard<std::mutex> lock(g_madeMutex);
-    if (g_closed) {
+    MadeFolders& made = Made();
+    std::lock_guard<std::mutex> lock(made.mutex);
+    if (made.closed) {
         errno = EPERM;
         return false;
     }
-    g_made.erase(std::remove_if(g_made.begin(), g_made.end(), [](const MadeFolder& folder) { return !StillOurs(folder); }),
-                 g_made.end());
+    made.list.erase(std::remove_if(made.list.begin(), made.list.end(),
+                                   [](const MadeFolder& folder) { return !StillOurs(folder); }),
+                    made.list.end());
     if (mkdir(path.c_str(), 0700) != 0)
         return false;
     // A folder that an ending process could not find is not made at all: nothing throws out of
@@ -65,7 +75,7 @@ bool MakeListedFolder(const std::string& path)
     bool listed = false;
     if (lstat(path.c_str(), &st) == 0) {
         try {
-            g_made.push_back({path, st.st_dev, st.st_ino});
+            made.list.push_back({path, st.st_dev, st.st_ino});
             listed = true;
         } catch (const std::bad_alloc&) {
         }
@@ -205,10 +215,11 @@ wxString NameStagingPaths(const wxString& message, const wxString& tempDir, cons
 
 int RemoveOwnStagingFolders()
 {
-    std::lock_guard<std::mutex> lock(g_madeMutex);
-    g_closed = true;
+    MadeFolders& made = Made();
+    std::lock_guard<std::mutex> lock(made.mutex);
+    made.closed = true;
     int removed = 0;
-    for (const MadeFolder& folder : g_made) {
+    for (const MadeFolder& folder : made.list) {
         if (!StillOurs(folder))
             continue;
         // A thread still writing may put a file in between the sweep and the folder's removal:
@@ -216,7 +227,7 @@ int RemoveOwnStagingFolders()
         for (int sweep = 0; sweep < 8 && StillOurs(folder); ++sweep) RemoveTree(AT_FDCWD, folder.path.c_str());
         removed += !StillOurs(folder);
     }
-    g_made.clear();
+    made.list.clear();
     return removed;
 }
 
