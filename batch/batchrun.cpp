@@ -113,8 +113,8 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
         if (stat(output.fn_str(), &st) == 0) {
             const auto input = inputs.find(FileId(st.st_dev, st.st_ino));
             if (input != inputs.end())
-                return fail(output + " would replace " + wxString::FromUTF8(input->second) +
-                            "; nothing was written (choose another output folder)");
+                return fail((output.EndsWith(".tdp") ? "its project " : "its CSV file ") + output + " would replace " +
+                            wxString::FromUTF8(input->second) + ": nothing was written; choose another output folder (-o)");
         }
         if (lstat(output.fn_str(), &st) == 0)
             outcome.kept.push_back(output);
