@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -14,6 +18,7 @@
 
 #include "core/rotation.h"
 #include "document/document.h"
+#include "persist/staging.h"
 #include "persist/textformats.h"
 
 namespace {
@@ -65,19 +70,62 @@ std::vector<DataPackage> RealPackages(ProjectFiles& project)
     return doc.Packages();
 }
 
+// The files no output may replace, by device and inode: the one file a name leads to, whatever
+// links, "./" or case led there. The values are UTF-8 descriptions for the messages (plain bytes,
+// so that worker threads can share them).
+using FileId = std::pair<dev_t, ino_t>;
+using InputFiles = std::map<FileId, std::string>;
+
+InputFiles FindInputFiles(const ApplyOptions& options, const std::vector<wxString>& pictures)
+{
+    InputFiles inputs;
+    struct stat st;
+    for (const wxString& picture : pictures)
+        if (stat(picture.fn_str(), &st) == 0)
+            inputs.emplace(FileId(st.st_dev, st.st_ino), ("the picture " + picture).utf8_string());
+    if (!options.templatePath.empty() && stat(options.templatePath.fn_str(), &st) == 0)
+        inputs[FileId(st.st_dev, st.st_ino)] = ("the template " + options.templatePath).utf8_string();
+    return inputs;
+}
+
 PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, const wxString& name,
-                        const ApplyOptions& options, CollectingLog& log)
+                        const ApplyOptions& options, const InputFiles& inputs, CollectingLog& log)
 {
     PictureOutcome outcome;
     outcome.picture = picturePath;
+    const wxString base = options.outDir + wxFileName::GetPathSeparator() + name;
     auto fail = [&](const wxString& reason) {
         const wxString logged = log.Take();
-        outcome.message = logged.empty() ? reason : reason + ": " + logged;
+        // What the library and the text files say of the staging files, told of the project.
+        outcome.message =
+            NameStagingPaths(logged.empty() ? reason : reason + ": " + logged, options.tempDir, base + ".tdp");
         return outcome;
     };
     if (name.empty())
         return fail("another picture of the same name comes first");
     log.Take();
+
+    // Looked at just before the picture is read: a rerun after an interrupted one passes over
+    // what is done at the cost of a stat. The archive follows links when it replaces a file, so
+    // the file a link leads to is the one compared.
+    for (const wxString& output : {base + ".tdp", base + ".csv"}) {
+        struct stat st;
+        if (stat(output.fn_str(), &st) == 0) {
+            const auto input = inputs.find(FileId(st.st_dev, st.st_ino));
+            if (input != inputs.end())
+                return fail((output.EndsWith(".tdp") ? "its project " : "its CSV file ") + output + " would replace " +
+                            wxString::FromUTF8(input->second) + ": nothing was written; choose another output folder (-o)");
+        }
+        if (lstat(output.fn_str(), &st) == 0)
+            outcome.kept.push_back(output);
+    }
+    if (!outcome.kept.empty()) {
+        if (!options.overwrite) {
+            outcome.result = PictureOutcome::Kept;
+            return outcome;
+        }
+        outcome.kept.clear();
+    }
     wxImage picture;
     if (!LoadPictureFile(picturePath, picture))
         return fail("cannot read the picture");
@@ -86,14 +134,13 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
     if (!MakeProjectFromTemplate(tmpl, picture, options.scale, project, &error))
         return fail(error);
 
-    const wxString base = options.outDir + wxFileName::GetPathSeparator() + name;
     if (!WriteProjectArchive(base + ".tdp", options.tempDir, project.packages, project.settings, project.picture,
                              &error))
         return fail("cannot write " + base + ".tdp" + (error.empty() ? wxString() : " (" + error + ")"));
     const std::string csv = FormatCsvExport(RealPackages(project), project.settings.xDate, project.settings.yDate);
     if (!WriteFileBytes(base + ".csv", csv.data(), csv.size()))
         return fail("cannot write " + base + ".csv");
-    outcome.ok = true;
+    outcome.result = PictureOutcome::Written;
     return outcome;
 }
 
@@ -224,6 +271,7 @@ std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::
                                           const std::function<void(size_t, size_t)>& progress)
 {
     const std::vector<wxString> names = OutputNames(pictures);
+    const InputFiles inputs = FindInputFiles(options, pictures);
     std::vector<PictureOutcome> outcomes(pictures.size());
     std::atomic<size_t> next{0};
     std::mutex mutex;
@@ -237,7 +285,7 @@ std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::
         CollectingLog log;
         wxLog* const previous = wxLog::SetThreadActiveTarget(&log);
         for (size_t i = next++; i < pictures.size(); i = next++) {
-            outcomes[i] = ApplyOne(tmpl, wxString(pictures[i]), wxString(names[i]), own, log);
+            outcomes[i] = ApplyOne(tmpl, wxString(pictures[i]), wxString(names[i]), own, inputs, log);
             std::lock_guard<std::mutex> lock(mutex);
             ++done;
             finished.notify_one();

@@ -58,15 +58,20 @@ bool MakeProjectFromTemplate(const BatchTemplate& tmpl, const wxImage& picture, 
 
 struct ApplyOptions {
     wxString outDir;
-    wxString tempDir;   // staging folders for the archives
-    int jobs = 1;       // pictures processed at once
+    wxString tempDir;        // staging folders for the archives
+    int jobs = 1;            // pictures processed at once
     bool scale = false;
+    bool overwrite = false;  // an existing NAME.tdp or NAME.csv is replaced instead of kept
+    wxString templatePath;   // the template's file, which no output may replace
 };
 
 struct PictureOutcome {
     wxString picture;   // the path given
-    bool ok = false;
-    wxString message;   // why it failed
+    // Written: both files are written. Failed: nothing of it is (message says why). Kept: its
+    // files, or one of them, existed and were kept (listed in kept); nothing was written.
+    enum Result { Written, Failed, Kept } result = Failed;
+    wxString message;
+    std::vector<wxString> kept;
 };
 
 // The output names of pictures: each file name without its extension. A name that an earlier
@@ -77,6 +82,11 @@ std::vector<wxString> OutputNames(const std::vector<wxString>& pictures);
 // outDir/NAME.tdp and outDir/NAME.csv (the CSV form of its packages). Pictures are independent
 // and run options.jobs at a time; progress(done, total) is called on the calling thread after
 // each one. The outcomes are in the order of pictures.
+//
+// An output that is the template's file or one of the pictures (the same file however it is
+// named: through links, "./" or another case on a file system that ignores case) fails the
+// picture. A picture whose NAME.tdp or NAME.csv exists is kept as it is unless
+// options.overwrite is set; it is not even read.
 std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::vector<wxString>& pictures,
                                           const ApplyOptions& options,
                                           const std::function<void(size_t, size_t)>& progress);

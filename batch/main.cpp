@@ -1,10 +1,14 @@
 // tolvek-batch: Tolvek Digitizer's work from a shell, without a display. See batch/tolvek-batch.1.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <wx/filefn.h>
@@ -16,6 +20,7 @@
 #include "batch/batchrun.h"
 #include "core/numbers.h"
 #include "persist/project.h"
+#include "persist/staging.h"
 #include "persist/textformats.h"
 
 namespace {
@@ -24,7 +29,7 @@ const char kUsage[] =
     "Usage:\n"
     "  tolvek-batch export PROJECT.tdp [--format tab|csv|wide] [--decimals N]\n"
     "                      [--x-package N | --x-range FROM:TO:STEP] [-o FILE]\n"
-    "  tolvek-batch apply TEMPLATE.tdp PICTURE... -o DIR [-j N] [--scale]\n"
+    "  tolvek-batch apply TEMPLATE.tdp PICTURE... -o DIR [-j N] [--scale] [--overwrite]\n"
     "  tolvek-batch --help\n"
     "\n"
     "export   writes the project's data as Export Data does: the tab form (at the project's\n"
@@ -36,9 +41,12 @@ const char kUsage[] =
     "         template and writes DIR/NAME.tdp and DIR/NAME.csv for each. A picture of another\n"
     "         size than the template's is refused unless --scale is given, which scales the\n"
     "         calibration to it. -j N pictures at a time (default: the number of cores).\n"
+    "         A picture whose NAME.tdp or NAME.csv exists is passed over and its files kept,\n"
+    "         unless --overwrite is given. No output ever replaces the template or a picture.\n"
     "\n"
     "Exit status: 0 when everything went through, 1 when a project or a picture failed (each\n"
-    "failure is listed on standard error), 2 for a wrong command line.\n";
+    "failure is listed on standard error), 2 for a wrong command line, 3 when nothing failed\n"
+    "but pictures were passed over because their files exist (each is listed).\n";
 
 int Usage(const std::string& problem)
 {
@@ -46,14 +54,19 @@ int Usage(const std::string& problem)
     return 2;
 }
 
+// The project being read on the main thread, which its staging files are told of.
+wxString g_project;
+
 // The library's messages come as "tolvek-batch: message" lines on standard error.
 class StderrLog : public wxLog
 {
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
     {
-        if (level <= wxLOG_Warning)
-            std::fprintf(stderr, "tolvek-batch: %s\n", message.utf8_str().data());
+        if (level > wxLOG_Warning)
+            return;
+        const wxString told = g_project.empty() ? message : NameStagingPaths(message, wxFileName::GetTempDir(), g_project);
+        std::fprintf(stderr, "tolvek-batch: %s\n", told.utf8_str().data());
     }
 };
 
@@ -133,7 +146,10 @@ int Export(const std::vector<std::string>& args)
     std::vector<DataPackage> packages;
     CalibrationSettings settings;
     wxString error;
-    if (!ReadProjectForExport(project, packages, settings, &error)) {
+    g_project = project;
+    const bool read = ReadProjectForExport(project, packages, settings, &error);
+    g_project.clear();
+    if (!read) {
         std::fprintf(stderr, "tolvek-batch: %s: %s\n", project.utf8_str().data(), error.utf8_str().data());
         return 1;
     }
@@ -163,9 +179,11 @@ int Apply(const std::vector<std::string>& args)
             options.outDir = wxString::FromUTF8(args[++i]);
         } else if (a == "-j" && hasValue) {
             if (!ReadInt(args[++i], 1, 4096, options.jobs))
-                return Usage("-j takes a number of pictures at a time, 1 or more");
+                return Usage("-j takes a number of pictures at a time, from 1 to 4096");
         } else if (a == "--scale") {
             options.scale = true;
+        } else if (a == "--overwrite") {
+            options.overwrite = true;
         } else if (!a.empty() && a[0] == '-') {
             return Usage("unknown or incomplete option \"" + a + "\"");
         } else if (templatePath.empty()) {
@@ -183,9 +201,12 @@ int Apply(const std::vector<std::string>& args)
         return 1;
     }
     options.tempDir = wxFileName::GetTempDir();
+    options.templatePath = templatePath;
 
     ProjectFiles templateFiles;
+    g_project = templatePath;
     const ProjectRead read = ReadProjectArchive(templatePath, options.tempDir, templateFiles);
+    g_project.clear();
     if (read != ProjectRead::Read) {
         std::fprintf(stderr, "tolvek-batch: %s: cannot read the template project\n",
                      templatePath.utf8_str().data());
@@ -210,23 +231,69 @@ int Apply(const std::vector<std::string>& args)
     if (terminal)
         std::fputc('\n', stderr);
 
-    size_t failed = 0;
+    size_t failed = 0, kept = 0;
     for (const PictureOutcome& outcome : outcomes) {
-        if (outcome.ok)
-            continue;
-        ++failed;
-        std::fprintf(stderr, "tolvek-batch: %s: %s\n", outcome.picture.utf8_str().data(),
-                     outcome.message.utf8_str().data());
+        if (outcome.result == PictureOutcome::Failed) {
+            ++failed;
+            std::fprintf(stderr, "tolvek-batch: %s: %s\n", outcome.picture.utf8_str().data(),
+                         outcome.message.utf8_str().data());
+        } else if (outcome.result == PictureOutcome::Kept) {
+            ++kept;
+            wxString files;
+            for (const wxString& file : outcome.kept) files += (files.empty() ? "" : " and ") + file;
+            std::fprintf(stderr, "tolvek-batch: %s: passed over: %s %s kept\n", outcome.picture.utf8_str().data(),
+                         files.utf8_str().data(), outcome.kept.size() == 1 ? "exists and was" : "exist and were");
+        }
     }
+    if (kept > 0)
+        std::fprintf(stderr, "tolvek-batch: %zu of %zu pictures passed over: their files exist (--overwrite replaces them)\n",
+                     kept, outcomes.size());
     if (failed > 0)
         std::fprintf(stderr, "tolvek-batch: %zu of %zu pictures failed\n", failed, outcomes.size());
-    return failed == 0 ? 0 : 1;
+    return failed > 0 ? 1 : kept > 0 ? 3 : 0;
+}
+
+// A run ended from outside (Ctrl+C, kill, a closed terminal) removes its staging folders, which
+// hold a whole picture each, before it ends as the signal ends it. The signals are blocked in
+// every thread and taken by one thread of their own with sigwait, so the removal runs as
+// ordinary code, not in a signal handler. A signal the run was started with ignored (a
+// background job of a shell) stays ignored. Called first, before any other thread exists.
+void RemoveStagingOnEndingSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction current;
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaddset(&signals, sig);
+    }
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int sig = 0;
+        while (sigwait(&signals, &sig) != 0) {
+        }
+        RemoveOwnStagingFolders();
+        // The signal's own ending, so that the shell sees what ended the run.
+        std::signal(sig, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(sig);
+        _exit(128 + sig);
+    }).detach();
+    // An exception nothing catches ends the run through std::terminate: the folders go first.
+    std::set_terminate([] {
+        RemoveOwnStagingFolders();
+        std::abort();
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    RemoveStagingOnEndingSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Usage("no command given");
@@ -243,6 +310,8 @@ int main(int argc, char** argv)
     }
     wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new StderrLog);
+    // What killed runs left, by the window's rule (ten minutes old, nothing but a project's files).
+    RemoveStagingLeftovers(wxFileName::GetTempDir());
 
     const std::string command = args[0];
     args.erase(args.begin());

@@ -144,10 +144,10 @@ int main(int argc, char** argv)
     const int ten = std::min(pictures, 10);
     std::string firstTen;
     for (int i = 0; i < ten; ++i) firstTen += " '" + dir + "/chart-" + std::to_string(i) + ".png'";
-    const double one = Least(3, [&] { return RunBatch("apply" + tmpl + "'" + dir + "/chart-0.png' -o '" + dir + "/one' -j 1"); });
-    const double perPicture = Least(3, [&] { return RunBatch("apply" + tmpl + firstTen + " -o '" + dir + "/ten' -j 1"); }) / ten;
+    const double one = Least(3, [&] { return RunBatch("apply" + tmpl + "'" + dir + "/chart-0.png' -o '" + dir + "/one' -j 1 --overwrite"); });
+    const double perPicture = Least(3, [&] { return RunBatch("apply" + tmpl + firstTen + " -o '" + dir + "/ten' -j 1 --overwrite"); }) / ten;
     const double all = Least(2, [&] {
-        return RunBatch("apply" + tmpl + list + " -o '" + dir + "/all' -j " + std::to_string(cores));
+        return RunBatch("apply" + tmpl + list + " -o '" + dir + "/all' --overwrite -j " + std::to_string(cores));
     });
 
     // The machine's own spread of the same work: one process at -j 1 per core, each given its
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
             for (int i = c; i < pictures; i += cores) share += " '" + dir + "/chart-" + std::to_string(i) + ".png'";
             if (share.empty())
                 continue;
-            script += "'" TOLVEK_BATCH "' apply" + tmpl + share + " -o '" + dir + "/spread' -j 1 >/dev/null & ";
+            script += "'" TOLVEK_BATCH "' apply" + tmpl + share + " -o '" + dir + "/spread' -j 1 --overwrite >/dev/null & ";
         }
         script += "wait";
         const double start = Now();

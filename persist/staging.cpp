@@ -1,18 +1,24 @@
 #include "persist/staging.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <wx/wxcrt.h>
 
 #include "core/numbers.h"
 
@@ -21,6 +27,87 @@ namespace {
 // Both forms have a billion names, so that taking every name in advance would need a billion
 // inodes of someone else's.
 constexpr std::uint64_t kNames = 1000000000;
+
+// The staging folders this process made, by path and inode, so that an ending process can remove
+// those still there. Entries whose folder is gone are dropped at the next creation, which keeps
+// the list as short as the folders in use.
+struct MadeFolder {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+};
+struct MadeFolders {
+    std::mutex mutex;
+    std::vector<MadeFolder> list;
+    bool closed = false;  // set by RemoveOwnStagingFolders: no folder is made any more
+};
+// Never destroyed: a signal that comes while the process exits still finds the list.
+MadeFolders& Made()
+{
+    static MadeFolders* const made = new MadeFolders;
+    return *made;
+}
+
+bool StillOurs(const MadeFolder& folder)
+{
+    struct stat st;
+    return lstat(folder.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == folder.device &&
+           st.st_ino == folder.inode;
+}
+
+// Made and listed under the lock, so that RemoveOwnStagingFolders sees every folder made.
+bool MakeListedFolder(const std::string& path)
+{
+    MadeFolders& made = Made();
+    std::lock_guard<std::mutex> lock(made.mutex);
+    if (made.closed) {
+        errno = EPERM;
+        return false;
+    }
+    made.list.erase(std::remove_if(made.list.begin(), made.list.end(),
+                                   [](const MadeFolder& folder) { return !StillOurs(folder); }),
+                    made.list.end());
+    if (mkdir(path.c_str(), 0700) != 0)
+        return false;
+    // A folder that an ending process could not find is not made at all: nothing throws out of
+    // the lock.
+    struct stat st;
+    bool listed = false;
+    if (lstat(path.c_str(), &st) == 0) {
+        try {
+            made.list.push_back({path, st.st_dev, st.st_ino});
+            listed = true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!listed) {
+        rmdir(path.c_str());
+        errno = ENOMEM;
+    }
+    return listed;
+}
+
+// Removes name below the folder open as parent, with everything in it when it is a folder;
+// links are removed as links.
+void RemoveTree(int parent, const char* name)
+{
+    if (unlinkat(parent, name, 0) == 0 || (errno != EISDIR && errno != EPERM))
+        return;
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (DIR* dir = fdopendir(fd)) {
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        for (const std::string& inner : names) RemoveTree(dirfd(dir), inner.c_str());
+        closedir(dir);
+    } else {
+        close(fd);
+    }
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
 
 // The temporary folder is shared with every other user of the machine. Testing whether a name
 // is free and creating it afterwards would let someone else create that folder (or a symlink of
@@ -32,7 +119,7 @@ wxString CreateStagingFolder(const wxString& tempDir, const wxString& prefix, st
     for (int attempt = 0; attempt < kStagingDraws; ++attempt) {
         const std::uint64_t number = draw() % kNames * step;
         const wxString path = tempDir + "/" + prefix + FormatNumber(static_cast<double>(number), 0);
-        if (mkdir(path.fn_str(), 0700) == 0)
+        if (MakeListedFolder(std::string(path.fn_str())))
             return path;
         if (errno != EEXIST)
             return wxString();
@@ -79,6 +166,69 @@ wxString CreateWriteStagingFolder(const wxString& tempDir)
 wxString CreateReadStagingFolder(const wxString& tempDir)
 {
     return CreateReadStagingFolder(tempDir, DrawRandomNumber);
+}
+
+wxString NameStagingPaths(const wxString& message, const wxString& tempDir, const wxString& project)
+{
+    wxString base = tempDir;
+    while (base.length() > 1 && base.EndsWith("/"))
+        base.RemoveLast();
+    base += "/";
+    const size_t length = message.length();
+    wxString out;
+    size_t from = 0;
+    for (size_t at; (at = message.find(base, from)) != wxString::npos;) {
+        const size_t name = at + base.length();
+        size_t digits = name + 4;
+        while (digits < length && wxIsdigit(message[digits]))
+            ++digits;
+        const wxString prefix = message.Mid(name, 4);
+        if ((prefix != "Temp" && prefix != "test") || digits == name + 4 ||
+            (digits < length && message[digits] != '/' && message[digits] != '\'' && message[digits] != '"' &&
+             !wxIsspace(message[digits]) && !wxIspunct(message[digits]))) {
+            out += message.Mid(from, name - from);
+            from = name;
+            continue;
+        }
+        const wxUniChar quote = at > 0 ? message[at - 1] : wxUniChar(' ');
+        const bool quoted = quote == '\'' || quote == '"';
+        size_t end = digits;
+        while (end < length && (quoted ? message[end] != quote : !wxIsspace(message[end])))
+            ++end;
+        if (!quoted)
+            while (end > digits && wxString(".:,;").find(message[end - 1]) != wxString::npos)
+                --end;
+        wxString entry = message.Mid(digits, end - digits);
+        while (entry.StartsWith("/"))
+            entry.Remove(0, 1);
+        out += message.Mid(from, at - from);
+        if (entry.empty())
+            out += project;
+        else if (quoted)
+            out += entry + quote + " in " + quote + project;
+        else
+            out += entry + " in " + project;
+        from = end;
+    }
+    return out + message.Mid(from);
+}
+
+int RemoveOwnStagingFolders()
+{
+    MadeFolders& made = Made();
+    std::lock_guard<std::mutex> lock(made.mutex);
+    made.closed = true;
+    int removed = 0;
+    for (const MadeFolder& folder : made.list) {
+        if (!StillOurs(folder))
+            continue;
+        // A thread still writing may put a file in between the sweep and the folder's removal:
+        // a few sweeps, then the folder is left.
+        for (int sweep = 0; sweep < 8 && StillOurs(folder); ++sweep) RemoveTree(AT_FDCWD, folder.path.c_str());
+        removed += !StillOurs(folder);
+    }
+    made.list.clear();
+    return removed;
 }
 
 namespace {

@@ -31,6 +31,21 @@ wxString CreateReadStagingFolder(const wxString& tempDir, const std::function<st
 // A number from the system's random source (getrandom, /dev/urandom where it is missing).
 std::uint64_t DrawRandomNumber();
 
+// message with every path into a staging folder below tempDir (as the forms above name them)
+// told as the user knows it: "'/tmp/Temp12/image.png'" becomes "'image.png' in 'chart.tdp'",
+// project being the project's file, and the folder alone becomes the project. A path in ' or "
+// quotes ends at the closing quote, one without at a space (a closing '.', ':', ',' or ';'
+// stays outside). For the messages of the library and the text files, which name the file they
+// were given.
+wxString NameStagingPaths(const wxString& message, const wxString& tempDir, const wxString& project);
+
+// Removes, with everything in them, the staging folders this process made that are still there
+// (the very folders: one that was removed and whose name was taken again is not touched), and
+// makes every later CreateReadStagingFolder and CreateWriteStagingFolder fail: for a process
+// that is ending (a signal, a fatal error), while other threads may still be working in them.
+// Links inside are removed, never followed. Returns how many folders were removed.
+int RemoveOwnStagingFolders();
+
 // Removes the staging folders that runs which were killed left below tempDir: folders named as
 // CreateReadStagingFolder and CreateWriteStagingFolder name them, of this user, not changed for
 // ten minutes (a folder in use by a running copy of the program is newer), holding nothing but

@@ -94,7 +94,8 @@ bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, co
         return false;
     };
     if (!wxDirExists(stagingFolder))
-        return fail(wxString::Format("Cannot pack the folder '%s': it does not exist.", stagingFolder));
+        return fail(wxString::Format("Cannot write \"%s\": its files in the temporary folder '%s' are gone.", target,
+                                     tempFolder));
 
     // The archive lives only as this descriptor: its name is gone as soon as it is made.
     const int fd = CreatePrivateTemporaryFile(tempFolder, "tolvek-save-", &message);
@@ -109,8 +110,9 @@ bool WriteZipReplacing(const wxString& target, const wxString& stagingFolder, co
             packed = ZipFolderInto(out, stagingFolder) && out.IsOk();
         }
         if (!packed)
-            return fail(wxString::Format("Cannot pack the folder '%s' into a temporary archive in '%s'.",
-                                         stagingFolder, tempFolder));
+            return fail(wxString::Format("Cannot write \"%s\": its archive could not be made in the temporary "
+                                         "folder '%s'.",
+                                         target, tempFolder));
         if (lseek(fd, 0, SEEK_SET) != 0)
             return fail(wxString::Format("Cannot read the temporary archive in '%s' again.", tempFolder));
         ReplacingFile replacement(target);
@@ -414,8 +416,16 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
                                           zipFile, static_cast<unsigned long long>(limits.maxEntries)));
         return false;
     };
+    // Named as the archive holds it, with the archive the user chose: the staging folder it was
+    // to go to is nobody's business.
+    const auto cannotCreate = [&] {
+        const wxString name = entry->GetName();
+        if (name.empty())
+            wxLogError("%s", "Can not create a file from '" + zipFile + "': one of its entries has no usable name.");
+        else
+            wxLogError("%s", "Can not create file '" + name + "' from '" + zipFile + "'.");
+    };
     while (entry.reset(NextEntry(zip, names)), entry) {
-        const wxString target = targetDir + "/" + entry->GetName();
 
         // A project has three entries; an archive with thousands is a flood, stopped here.
         if (entriesLeft == 0)
@@ -432,7 +442,7 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
         }
 
         if (!IsSafeEntryName(*entry, names) || root.fd < 0) {
-            wxLogError("%s", "Can not create file '" + target + "'.");
+            cannotCreate();
             return false;
         }
 
@@ -462,7 +472,7 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
             if (!OpenFolders(root.fd, components, folder, &entriesLeft, above, &exhausted)) {
                 if (exhausted)
                     return tooManyEntries();
-                wxLogError("%s", "Can not create file '" + target + "'.");
+                cannotCreate();
                 return false;
             }
             continue;
@@ -479,7 +489,7 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
         case Unpacked::TooManyEntries:
             return tooManyEntries();
         case Unpacked::CannotCreate:
-            wxLogError("%s", "Can not create file '" + target + "'.");
+            cannotCreate();
             return false;
         case Unpacked::CannotRead:
             wxLogError("%s", "Can not read zip entry '" + entry->GetName() + "'.");

@@ -182,7 +182,8 @@ TEST_P(HostileArchive, StopsAtTheFirstBadEntryAndWritesNothingOutside)
         EXPECT_TRUE(errors.errors.empty());
     } else {
         ASSERT_EQ(errors.errors.size(), 1u) << (errors.errors.empty() ? "" : errors.errors[0]);
-        EXPECT_EQ(errors.errors[0], Expand(Expand(c.message, "{target}", target), "{outside}", outside.substr(1)));
+        EXPECT_EQ(errors.errors[0],
+                  Expand(Expand(Expand(c.message, "{target}", target), "{outside}", outside.substr(1)), "{zip}", zip));
     }
     // Outside the staging folder the tree is as before: nothing escaped.
     Names after = Tree(root.Path());
@@ -200,17 +201,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"folder entry", "z.writestr('calib.txt', 'c')\nz.writestr('pics/', '')\nz.writestr('pics/image.png', 'p')",
                     {"calib.txt", "pics/", "pics/image.png"}, ""},
         HostileCase{"leading ..", "z.writestr('calib.txt', 'c')\nz.writestr('../escape.txt', 'x')\nz.writestr('data.txt', 'd')",
-                    {"calib.txt"}, "Can not create file '{target}/../escape.txt'."},
+                    {"calib.txt"}, "Can not create file '../escape.txt' from '{zip}'."},
         HostileCase{".. inside the name", "z.writestr('calib.txt', 'c')\nz.writestr('a/../../escape.txt', 'x')",
-                    {"calib.txt"}, "Can not create file '{target}/a/../../escape.txt'."},
+                    {"calib.txt"}, "Can not create file 'a/../../escape.txt' from '{zip}'."},
         HostileCase{"./.. at the start", "z.writestr('calib.txt', 'c')\nz.writestr('./../escape.txt', 'x')",
-                    {"calib.txt"}, "Can not create file '{target}/../escape.txt'."},
+                    {"calib.txt"}, "Can not create file '../escape.txt' from '{zip}'."},
         HostileCase{"a name that is only ..", "z.writestr('calib.txt', 'c')\nz.writestr('..', 'x')",
-                    {"calib.txt"}, "Can not create file '{target}/'."},
+                    {"calib.txt"}, "Can not create a file from '{zip}': one of its entries has no usable name."},
         HostileCase{"absolute name", "z.writestr('calib.txt', 'c')\nz.writestr(outside + '/abs.txt', 'x')",
-                    {"calib.txt"}, "Can not create file '{target}/{outside}/abs.txt'."},
+                    {"calib.txt"}, "Can not create file '{outside}/abs.txt' from '{zip}'."},
         HostileCase{"a file where a folder is needed", "z.writestr('calib.txt', 'c')\nz.writestr('calib.txt/x', 'x')",
-                    {"calib.txt"}, "Can not create file '{target}/calib.txt/x'."},
+                    {"calib.txt"}, "Can not create file 'calib.txt/x' from '{zip}'."},
         HostileCase{"entry in a method the reader lacks",
                     "z.writestr('calib.txt', 'c')\nz.writestr('data.txt', 'd' * 100, compress_type=zipfile.ZIP_BZIP2)",
                     {"calib.txt"}, "Can not read zip entry 'data.txt'."}),
@@ -287,7 +288,7 @@ TEST_F(Archive, NeverWritesThroughALinkBelowTheTarget)
         LogCapture errors;
         EXPECT_FALSE(ExtractZipFiles(zip, target)) << c.what;
         ASSERT_EQ(errors.errors.size(), 1u) << c.what;
-        EXPECT_EQ(errors.errors[0], "Can not create file '" + target + "/" + c.refused + "'.") << c.what;
+        EXPECT_EQ(errors.errors[0], "Can not create file '" + std::string(c.refused) + "' from '" + zip + "'.") << c.what;
         EXPECT_EQ(ReadBytes(victim), "keep me") << c.what;
         EXPECT_EQ(Tree(outside), (Names{"victim.txt"})) << c.what;
     }

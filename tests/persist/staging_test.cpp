@@ -131,4 +131,27 @@ TEST(StagingFolder, FailsWhenTheTemporaryFolderCannotHoldOne)
     }
 }
 
+// The messages of the library and of the text files name the file they were given, which for a
+// project's entry lies in a staging folder: the user is told the entry and the project instead.
+TEST(StagingFolder, MessagesNameTheProjectInsteadOfTheStagingFolder)
+{
+    struct Case {
+        const char* tempDir;
+        const char* message;
+        const char* told;
+    } cases[] = {
+        {"/tmp/t", "Failed to load image from file \"/tmp/t/Temp12/image.png\".",
+         "Failed to load image from file \"image.png\" in \"o/chart.tdp\"."},
+        {"/tmp/t/", "Cannot write \"/tmp/t/test815000/data.txt\": No space left on device.",
+         "Cannot write \"data.txt\" in \"o/chart.tdp\": No space left on device."},
+        {"/tmp/t", "Cannot pack '/tmp/t/test815000/' or '/tmp/t/Temp7'.", "Cannot pack 'o/chart.tdp' or 'o/chart.tdp'."},
+        {"/tmp/t", "Cannot write /tmp/t/Temp3/calib.txt: gone; /tmp/t/Temp3/a b.", "Cannot write calib.txt in o/chart.tdp: gone; a in o/chart.tdp b."},
+        // Paths that are no staging folder's stay as they are.
+        {"/tmp/t", "'/tmp/t/Tempest/x' '/tmp/t/test/x' '/tmp/tx/Temp1/x' '/tmp/t/Temp12abc/x' /tmp/t/chart.png",
+         "'/tmp/t/Tempest/x' '/tmp/t/test/x' '/tmp/tx/Temp1/x' '/tmp/t/Temp12abc/x' /tmp/t/chart.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameStagingPaths(c.message, c.tempDir, "o/chart.tdp"), c.told) << c.message;
+}
+
 } // namespace
