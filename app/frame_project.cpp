@@ -12,6 +12,7 @@
 #include "app/savename.h"
 #include "canvas/guipanel.h"
 #include "persist/project.h"
+#include "persist/staging.h"
 
 namespace {
 
@@ -80,7 +81,14 @@ bool TolvekDigitizerFrame::OpenProjectFile(const wxString& path)
         // Taken before the archive is read, so that a save from elsewhere while it is read is
         // noticed at the next save here.
         stamp = StampFile(path);
-        const ProjectRead read = ReadProjectArchive(path, wxStandardPaths::Get().GetTempDir(), files);
+        const wxString tempDir = wxStandardPaths::Get().GetTempDir();
+        ProjectRead read;
+        {
+            // What the readers of the entries report names the project, not the folder it is
+            // unpacked into.
+            StagingPathsLog named(tempDir, path);
+            read = ReadProjectArchive(path, tempDir, files);
+        }
         // A damaged or foreign archive has reported itself; without a staging folder there was
         // nothing to read from. Either way the current project and its path stay.
         if (read == ProjectRead::NoStagingFolder)
@@ -205,6 +213,11 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProjectAs()
 bool TolvekDigitizerFrame::WriteProjectArchive(const wxString& path, wxString* reason)
 {
     Document& doc = GetDocument();
-    return ::WriteProjectArchive(path, wxStandardPaths::Get().GetTempDir(), doc.Packages(), doc.Settings(),
-                                 doc.Picture(), reason);
+    const wxString tempDir = wxStandardPaths::Get().GetTempDir();
+    // What the writers of the entries report names the project, not the folder it is packed in.
+    StagingPathsLog named(tempDir, path);
+    const bool written = ::WriteProjectArchive(path, tempDir, doc.Packages(), doc.Settings(), doc.Picture(), reason);
+    if (reason)
+        *reason = NameStagingPaths(*reason, tempDir, path);
+    return written;
 }

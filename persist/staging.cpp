@@ -311,3 +311,17 @@ int RemoveStagingLeftovers(const wxString& tempDir)
     closedir(dir);
     return removed;
 }
+
+StagingPathsLog::StagingPathsLog(const wxString& tempDir, const wxString& project)
+    : m_previous(wxLog::GetActiveTarget()), m_tempDir(tempDir), m_project(project)
+{
+    wxLog::SetActiveTarget(this);
+}
+
+StagingPathsLog::~StagingPathsLog() { wxLog::SetActiveTarget(m_previous); }
+
+void StagingPathsLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info)
+{
+    if (m_previous)
+        m_previous->LogRecord(level, NameStagingPaths(message, m_tempDir, m_project), info);
+}

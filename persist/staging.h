@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include <wx/log.h>
 #include <wx/string.h>
 
 // How many numbers a creation draws before it gives up.
@@ -38,6 +39,26 @@ std::uint64_t DrawRandomNumber();
 // stays outside). For the messages of the library and the text files, which name the file they
 // were given.
 wxString NameStagingPaths(const wxString& message, const wxString& tempDir, const wxString& project);
+
+// While it lives, every message logged passes through NameStagingPaths on its way to the log
+// target in force before, so that what a reader or writer of the project's entries reports names
+// the project, not the staging folder it works in.
+class StagingPathsLog : public wxLog
+{
+public:
+    StagingPathsLog(const wxString& tempDir, const wxString& project);
+    ~StagingPathsLog() override;
+    StagingPathsLog(const StagingPathsLog&) = delete;
+    StagingPathsLog& operator=(const StagingPathsLog&) = delete;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
+
+private:
+    wxLog* m_previous;
+    wxString m_tempDir;
+    wxString m_project;
+};
 
 // Removes, with everything in them, the staging folders this process made that are still there
 // (the very folders: one that was removed and whose name was taken again is not touched), and

@@ -6,6 +6,7 @@
 #include <wx/file.h>
 #include <wx/mstream.h>
 #include <wx/quantize.h>
+#include <wx/stdpaths.h>
 
 #include "guitest.h"
 
@@ -319,6 +320,28 @@ TEST_F(HostileProject, AHugePictureIsRefusedAndTheRestOpens)
         << log.errors[0];
     EXPECT_FALSE(canvas->GetImage().IsOk());
     EXPECT_EQ(canvas->GetDecimals(), 4);
+    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
+}
+
+// A project whose picture entry no decoder reads: the library's message names the entry in the
+// project, never the temporary folder the archive was unpacked into.
+TEST_F(HostileProject, MessagesNameTheProjectNotTheFolderItWasUnpackedIn)
+{
+    const std::string zip = work->File("junk.tdp").ToStdString();
+    ASSERT_TRUE(scratch::MakeZip(zip, "z.writestr('calib.txt', " + PyBytes("0\n0\n4\n0\n0\n0\n") +
+                                          ")\nz.writestr('image.png', 'not a picture at all')\n"
+                                          "z.writestr('data.txt', " +
+                                          PyBytes(kGoodData) + ")\n"));
+    LogCapture log;
+    Open(zip);
+    ASSERT_FALSE(log.messages.empty());
+    const std::string temp = wxStandardPaths::Get().GetTempDir().ToStdString();
+    bool named = false;
+    for (const std::string& m : log.messages) {
+        EXPECT_EQ(m.find(temp + "/Temp"), std::string::npos) << m;
+        named = named || m.find("\"image.png\" in \"" + zip + "\"") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << testing::PrintToString(log.messages);
     EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
 }
 
