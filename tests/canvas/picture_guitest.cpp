@@ -403,3 +403,39 @@ INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
                          [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+namespace
+{
+
+// A picture whose bitmap cannot be made: one longer than a bitmap's side (the picture guard keeps
+// every loaded one within it, so it is set into the document directly). The canvas says so once,
+// shows nothing, and goes on as without a picture; the project keeps the picture, and the next
+// one shows.
+TEST_F(Picture, APictureWhoseBitmapCannotBeMadeIsReportedAndTheCanvasStaysWhole)
+{
+    canvas->LoadImage(MakePicture("good.png", 60, 40));
+    const wxSize good = canvas->GetBitmap().GetSize();
+    {
+        LogCapture log;
+        canvas->GetDocument().SetPicture(wxImage(40000, 2), "long.png");
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0], "The picture could not be shown: turned by 0 degrees it is 40001 x 3 pixels, and the "
+                                 "canvas shows at most 32767 pixels on a side. The project keeps the picture; import "
+                                 "a smaller one to go on.");
+        EXPECT_FALSE(canvas->GetBitmap().IsOk());
+        EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(40000, 2));
+        EXPECT_EQ(canvas->GetVirtualSize(), canvas->GetClientSize());
+        canvas->ZoomIn();
+        canvas->FitPicture();
+        EXPECT_EQ(canvas->GetZoom(), 1.0);
+        canvas->Refresh();
+        canvas->Update();
+        Pump();
+        EXPECT_EQ(log.errors.size(), 1u);
+    }
+    canvas->GetDocument().Undo();
+    ASSERT_TRUE(canvas->GetBitmap().IsOk());
+    EXPECT_EQ(canvas->GetBitmap().GetSize(), good);
+}
+
+}  // namespace
