@@ -368,9 +368,13 @@ TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
         LogCapture log;
         canvas->LoadImage(bad);
         EXPECT_FALSE(log.errors.empty());
-        // A cut picture is refused from its header, in the program's words, before decoding.
-        const bool cut = std::string(GetParam().what) == "truncated";
-        EXPECT_TRUE(log.Contains(cut ? "is damaged or incomplete" : "Failed to load image")) << GetParam().what;
+        // A cut picture is refused from its header, and a missing file before anything opens it,
+        // in the program's words.
+        const std::string what = GetParam().what;
+        EXPECT_TRUE(log.Contains(what == "truncated" ? "is damaged or incomplete"
+                                 : what == "missing" ? "The file '" + bad.ToStdString() + "' does not exist."
+                                                     : "Failed to load image"))
+            << what;
     }
     const wxImage& image = canvas->GetImage();
     ASSERT_TRUE(image.IsOk());
