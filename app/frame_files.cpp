@@ -15,6 +15,7 @@
 #include "app/picturepage.h"
 #include "app/recentplaces.h"
 #include "canvas/guipanel.h"
+#include "persist/inputfile.h"
 #include "persist/pdfpages.h"
 #include "persist/pictureguard.h"
 #include "persist/project.h"
@@ -57,8 +58,9 @@ void TolvekDigitizerFrame::InstallFileDrop()
 bool TolvekDigitizerFrame::OpenFile(const wxString& path)
 {
     const wxString absolute = wxFileName(path).GetAbsolutePath();
-    if (!wxFileName::FileExists(absolute)) {
-        wxLogError("The file '%s' does not exist.", absolute);
+    const wxString notAFile = CheckInputFile(absolute);
+    if (!notAFile.empty()) {
+        wxLogError("%s", notAFile);
         return false;
     }
     if (IsProjectPath(absolute))
@@ -68,6 +70,12 @@ bool TolvekDigitizerFrame::OpenFile(const wxString& path)
 
 bool TolvekDigitizerFrame::ImportPictureFile(const wxString& path)
 {
+    // Before anything reads it: a named pipe would keep the window waiting for ever.
+    const wxString notAFile = CheckInputFile(path);
+    if (!notAFile.empty()) {
+        wxLogError("%s", notAFile);
+        return false;
+    }
     m_recent->RememberFolder(RecentPlaces::Pictures, path);
     // A file named .pdf that is no PDF is said to be so, in the PDF's words.
     if (IsPdfFile(path) || wxFileName(path).GetExt().Lower() == "pdf")
@@ -186,7 +194,8 @@ void TolvekDigitizerFrame::OnRecentProject(wxCommandEvent& event)
     if (index >= m_recent->ProjectCount())
         return;
     const wxString path = m_recent->Project(index);
-    if (!wxFileName::FileExists(path)) {
+    // Anything else that is there but no project file is reported by the open.
+    if (InspectInputFile(path) == InputFileKind::Missing) {
         wxMessageBox(wxString::Format("The project '%s' is no longer there.", path), "Tolvek Digitizer",
                      wxOK | wxICON_INFORMATION);
         m_recent->RemoveProject(path);

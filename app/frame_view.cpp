@@ -199,6 +199,18 @@ void TolvekDigitizerFrame::FitDataGridColumns()
     }
 }
 
+void TolvekDigitizerFrame::FitDataGridRowLabels()
+{
+    // Every digit takes the same width in the label font; the width the window was built with
+    // is the least.
+    const int digits = static_cast<int>(wxString::Format("%d", std::max(1, m_dataGrid->GetNumberRows())).length());
+    wxClientDC dc(m_dataGrid);
+    dc.SetFont(m_dataGrid->GetLabelFont());
+    const int width = std::max(50, dc.GetTextExtent(wxString(digits, '0')).x + 16);
+    if (m_dataGrid->GetRowLabelSize() != width)
+        m_dataGrid->SetRowLabelSize(width);
+}
+
 void TolvekDigitizerFrame::FitCalibrationGridColumns()
 {
     wxClientDC dc(m_calibrationGrid);

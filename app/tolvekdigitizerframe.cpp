@@ -465,6 +465,7 @@ void TolvekDigitizerFrame::FillDataGrid(int index)
     // aligned right and centred vertically (DataGridTable formats a cell when it is shown).
     m_dataGrid->AppendRows(rows);
     table->ShowPoints(doc, index, m_gridDecimals);
+    FitDataGridRowLabels();
     AddGridRows(package);
 }
 
@@ -475,6 +476,7 @@ bool TolvekDigitizerFrame::MoveDataGridRows(const DocumentChange& change)
     DataGridTable* table = static_cast<DataGridTable*>(m_dataGrid->GetTable());
     if (!table->MoveRows(change, m_gridDecimals))
         return false;
+    FitDataGridRowLabels();
     // The old selection moved with the rows; the package's is selected again.
     m_dataGrid->ClearSelection();
     if (const DataPackage* package = GetDocument().Package(change.package))

@@ -207,6 +207,8 @@ private:
     void DeleteGridSelection();
     // The data grid's columns as wide as the widest texts they show.
     void FitDataGridColumns();
+    // Makes the row labels (the point numbers) wide enough for the largest of them.
+    void FitDataGridRowLabels();
     void FitCalibrationGridColumns();
     // The first field of the status bar: what to do next at the step the user is at.
     void ShowNextStep();

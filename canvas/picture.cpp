@@ -23,6 +23,7 @@
 #endif
 
 #include "core/rotation.h"
+#include "persist/pictureguard.h"
 #include "persist/project.h"
 
 namespace
@@ -120,12 +121,20 @@ const cairo_user_data_key_t kMaskMemory = {};
 
 #endif
 
+// The library's way: the turned image, then its bitmap. No bitmap when there is no memory for
+// the turned image (the library would assert on the empty image).
+wxBitmap LibraryRotatedBitmap(const wxImage& image, double angle, const wxPoint& centre)
+{
+    const wxImage turned = RotateImage(image, angle, centre);
+    return turned.IsOk() ? wxBitmap(turned) : wxBitmap();
+}
+
 // The bitmap that wxBitmap(RotateImage(image, angle, centre)) makes, without the turned image in
 // between: the turned pixels go straight into the bitmap's own rows and the mask straight into
 // its mask, on every core, where the library would convert the image on one. The same pixels,
 // the same depth (24 bits, 32 with alpha), the same mask (0 where the pixel has the mask
 // colour, 255 elsewhere), so that it draws and converts back as the library's does. Without
-// memory for it, the library's way.
+// memory for it, the library's way; without memory for that either, no bitmap.
 wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre)
 {
 #ifdef __WXGTK3__
@@ -136,16 +145,16 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
     const long stride = (static_cast<long>(size.x) * channels + 3) & ~3L;
     const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, size.x);
     if (size.x <= 0 || size.y <= 0 || maskStride <= 0 || stride > INT_MAX)
-        return wxBitmap(RotateImage(image, angle, centre));
+        return LibraryRotatedBitmap(image, angle, centre);
 
     unsigned char* const pixels = Recycled::Take(Recycled::kPixels, static_cast<size_t>(stride) * size.y);
     if (!pixels)
-        return wxBitmap(RotateImage(image, angle, centre));
+        return LibraryRotatedBitmap(image, angle, centre);
     GdkPixbuf* const pixbuf = gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, alpha, 8, size.x, size.y,
                                                        static_cast<int>(stride), Recycled::GiveBackPixels, nullptr);
     if (!pixbuf) {
         Recycled::GiveBackPixels(pixels, nullptr);
-        return wxBitmap(RotateImage(image, angle, centre));
+        return LibraryRotatedBitmap(image, angle, centre);
     }
     // The bitmap takes the pixbuf over, and with it the pixels.
     wxBitmap bitmap(pixbuf);
@@ -154,14 +163,14 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
     if (image.HasMask()) {
         unsigned char* const maskData = Recycled::Take(Recycled::kMask, static_cast<size_t>(maskStride) * size.y);
         if (!maskData)
-            return wxBitmap(RotateImage(image, angle, centre));
+            return LibraryRotatedBitmap(image, angle, centre);
         mask = cairo_image_surface_create_for_data(maskData, CAIRO_FORMAT_A8, size.x, size.y, maskStride);
         if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS ||
             cairo_surface_set_user_data(mask, &kMaskMemory, maskData, Recycled::GiveBackMask) !=
                 CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(mask);
             Recycled::GiveBackMask(maskData);
-            return wxBitmap(RotateImage(image, angle, centre));
+            return LibraryRotatedBitmap(image, angle, centre);
         }
     }
 
@@ -186,7 +195,7 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
     }
     return bitmap;
 #else
-    return wxBitmap(RotateImage(image, angle, centre));
+    return LibraryRotatedBitmap(image, angle, centre);
 #endif
 }
 
@@ -290,7 +299,18 @@ void GUIPanel::RebuildBitmap()
     // The old bitmap goes first, so that two full-size bitmaps are never held at once; its
     // memory is the new one's.
     m_bitmap = wxBitmap();
-    m_bitmap = RotatedBitmap(picture, radians, centre);
+    // A side beyond what a bitmap can have would crash the library; the picture guard keeps
+    // every picture loaded within it, at any angle.
+    const wxSize turned = RotatedSize(picture, radians, centre);
+    const int maxSide = static_cast<int>(PictureLimits().maxBitmapSide);
+    if (turned.x > maxSide || turned.y > maxSide)
+        wxLogError("The picture could not be shown: turned by %g degrees it is %d x %d pixels, and the canvas shows at "
+                   "most %d pixels on a side. The project keeps the picture; import a smaller one to go on.",
+                   m_doc->Settings().angle, turned.x, turned.y, maxSide);
+    else if (!(m_bitmap = RotatedBitmap(picture, radians, centre)).IsOk())
+        wxLogError("The picture could not be shown: there is not enough memory for its %d x %d pixels. The project "
+                   "keeps the picture; close other programs and turn the picture again, or import a smaller one.",
+                   turned.x, turned.y);
     ++m_bitmapGeneration;
     UpdateScrollSettings();
     Refresh();
@@ -299,6 +319,8 @@ void GUIPanel::RebuildBitmap()
 void GUIPanel::UpdateScrollSettings()
 {
     // The virtual size is the shown bitmap at the current zoom, each side truncated.
-    SetVirtualSize(static_cast<int>(m_bitmap.GetWidth() * m_zoom), static_cast<int>(m_bitmap.GetHeight() * m_zoom));
+    // Without a bitmap (one that could not be made) there is nothing to scroll.
+    const wxSize shown = m_bitmap.IsOk() ? m_bitmap.GetSize() : wxSize(0, 0);
+    SetVirtualSize(static_cast<int>(shown.x * m_zoom), static_cast<int>(shown.y * m_zoom));
     SetScrollRate(kScrollRate, kScrollRate);
 }

@@ -14,6 +14,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "persist/inputfile.h"
 #include "persist/pictureguard.h"
 #include "persist/pnm.h"
 #include "persist/staging.h"
@@ -115,6 +116,12 @@ void FinishPicture(wxImage& loaded, wxImage& picture)
 
 bool LoadPictureFile(const wxString& path, wxImage& picture, unsigned page)
 {
+    // A pipe or a device is never opened: reading one may wait or go on for ever.
+    const wxString notAFile = CheckInputFile(path);
+    if (!notAFile.empty()) {
+        wxLogError("%s", notAFile);
+        return false;
+    }
     // A picture too large to hold at every angle, or a damaged one, is refused from its header
     // before the decoder allocates for it.
     const wxString refusal = CheckPictureFile(path, PictureLimits(), page);
@@ -277,6 +284,11 @@ struct StagingFolder {
 
 ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, ProjectFiles& files)
 {
+    const wxString notAFile = CheckInputFile(path);
+    if (!notAFile.empty()) {
+        wxLogError("%s", notAFile);
+        return ProjectRead::Damaged;
+    }
     StagingFolder folder{CreateReadStagingFolder(tempDir)};
     if (folder.path.empty())
         return ProjectRead::NoStagingFolder;

@@ -24,8 +24,9 @@ struct ProjectFiles {
     std::vector<wxString> refused;
 };
 
-// A picture file as Import Image takes it: refused from its header when it is too large or
-// damaged, decoded by content (WebP with libwebp, every other kind with the image handlers),
+// A picture file as Import Image takes it: refused unopened when path names no readable regular
+// file (CheckInputFile), refused from its header when it is too large or damaged, decoded by
+// content (WebP with libwebp, PNM by its own reader, every other kind with the image handlers),
 // white made its mask colour. page chooses the page of a multi-page TIFF (0, the first, for
 // every other kind). False, with the reason logged, when it cannot be had; picture is then left
 // as it was.
@@ -43,9 +44,10 @@ bool SavePicturePng(const wxImage& picture, const wxString& path);
 // the calibration file first (its settings over the defaults, then those of "calibex.txt", which
 // is passed over with a logged warning naming it when damaged), then the picture, then the data
 // file; the staging folder is removed afterwards. NoStagingFolder logs nothing (the caller says
-// it could not open the project); Damaged, an archive that did not unpack completely, has
-// logged its reason. files is filled only when the result is Read; an entry present but not
-// taken is then named in files.refused.
+// it could not open the project); Damaged, an archive that did not unpack completely or a path
+// that names no readable regular file (which is never opened), has logged its reason. files is
+// filled only when the result is Read; an entry present but not taken is then named in
+// files.refused.
 enum class ProjectRead { Read, NoStagingFolder, Damaged };
 ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, ProjectFiles& files);
 

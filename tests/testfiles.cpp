@@ -8,6 +8,12 @@
 
 #include <cstdlib>
 
+#include <chrono>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 std::string ReadBytes(const wxString& path)
 {
     wxFFile file(path, "rb");
@@ -91,4 +97,30 @@ std::vector<unsigned char> EncodePicture(const wxImage& picture, wxBitmapType ty
     std::vector<unsigned char> bytes(out.GetSize());
     out.CopyTo(bytes.data(), bytes.size());
     return bytes;
+}
+
+FifoWatch::FifoWatch(const wxString& path) : m_path(path.fn_str().data())
+{
+    m_made = mkfifo(m_path.c_str(), 0600) == 0;
+    if (!m_made)
+        return;
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            const int fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ++m_readers;
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_made)
+        unlink(m_path.c_str());
 }

@@ -1,7 +1,9 @@
 // Whole-file helpers shared by the display-free and the GUI tests.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/image.h>
@@ -48,4 +50,29 @@ public:
 private:
     bool m_had;
     std::string m_previous;
+};
+
+// A named pipe made at path (mkfifo) for one test, watched while the watch lives. A reader that
+// opens the pipe would wait for a writer for ever; the watch sees it at once (an open for
+// writing that does not wait succeeds only while a reader has the pipe open), opens the pipe
+// for writing and closes it, which hands the reader an empty file, and counts it. A test that
+// gives the pipe to the program expects Readers() == 0: a fault fails the test instead of
+// leaving it hanging.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const wxString& path);
+    ~FifoWatch();
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+
+    bool Made() const { return m_made; }
+    int Readers() const { return m_readers; }
+
+private:
+    std::string m_path;
+    bool m_made;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_readers{0};
+    std::thread m_thread;
 };

@@ -305,3 +305,31 @@ TEST_F(DataGridTableTest, KeepsTheLabelsAndColumnWidthsOfTheWindowsGrids)
 }
 
 } // namespace
+
+namespace {
+
+// The row labels are the point numbers, 1 to the count: the label column fits the largest
+// however many digits it has, as a refill and the rows that a notice moves leave it.
+TEST_F(DataGridTableTest, TheRowLabelsFitTheLargestPointNumber)
+{
+    wxGrid& grid = *frame->m_dataGrid;
+    wxClientDC dc(&grid);
+    dc.SetFont(grid.GetLabelFont());
+    auto fits = [&](const wxString& label) { return grid.GetRowLabelSize() >= dc.GetTextExtent(label).x + 8; };
+    auto show = [&](int points) {
+        TestState(*canvas).packages = {MakePackage(points, 1.0)};
+        frame->ShowPackageData(0);
+    };
+    for (int points : {3, 99999, 100000}) {
+        SCOPED_TRACE(points);
+        show(points);
+        ASSERT_EQ(grid.GetNumberRows(), points);
+        EXPECT_EQ(grid.GetRowLabelValue(points - 1), wxString::Format("%d", points));
+        EXPECT_TRUE(fits(grid.GetRowLabelValue(points - 1))) << grid.GetRowLabelSize();
+    }
+    // Back to a few rows, the width the window was built with.
+    show(3);
+    EXPECT_EQ(grid.GetRowLabelSize(), FrameTestAccess::calibrationGrid(*frame)->GetRowLabelSize());
+}
+
+} // namespace

@@ -368,9 +368,13 @@ TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
         LogCapture log;
         canvas->LoadImage(bad);
         EXPECT_FALSE(log.errors.empty());
-        // A cut picture is refused from its header, in the program's words, before decoding.
-        const bool cut = std::string(GetParam().what) == "truncated";
-        EXPECT_TRUE(log.Contains(cut ? "is damaged or incomplete" : "Failed to load image")) << GetParam().what;
+        // A cut picture is refused from its header, and a missing file before anything opens it,
+        // in the program's words.
+        const std::string what = GetParam().what;
+        EXPECT_TRUE(log.Contains(what == "truncated" ? "is damaged or incomplete"
+                                 : what == "missing" ? "The file '" + bad.ToStdString() + "' does not exist."
+                                                     : "Failed to load image"))
+            << what;
     }
     const wxImage& image = canvas->GetImage();
     ASSERT_TRUE(image.IsOk());
@@ -401,5 +405,41 @@ INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
                          testing::Values(BadFile{"notes.txt", "text"}, BadFile{"empty.png", "empty"},
                                          BadFile{"cut.png", "truncated"}, BadFile{"missing.png", "missing"}),
                          [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+namespace
+{
+
+// A picture whose bitmap cannot be made: one longer than a bitmap's side (the picture guard keeps
+// every loaded one within it, so it is set into the document directly). The canvas says so once,
+// shows nothing, and goes on as without a picture; the project keeps the picture, and the next
+// one shows.
+TEST_F(Picture, APictureWhoseBitmapCannotBeMadeIsReportedAndTheCanvasStaysWhole)
+{
+    canvas->LoadImage(MakePicture("good.png", 60, 40));
+    const wxSize good = canvas->GetBitmap().GetSize();
+    {
+        LogCapture log;
+        canvas->GetDocument().SetPicture(wxImage(40000, 2), "long.png");
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0], "The picture could not be shown: turned by 0 degrees it is 40001 x 3 pixels, and the "
+                                 "canvas shows at most 32767 pixels on a side. The project keeps the picture; import "
+                                 "a smaller one to go on.");
+        EXPECT_FALSE(canvas->GetBitmap().IsOk());
+        EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(40000, 2));
+        EXPECT_EQ(canvas->GetVirtualSize(), canvas->GetClientSize());
+        canvas->ZoomIn();
+        canvas->FitPicture();
+        EXPECT_EQ(canvas->GetZoom(), 1.0);
+        canvas->Refresh();
+        canvas->Update();
+        Pump();
+        EXPECT_EQ(log.errors.size(), 1u);
+    }
+    canvas->GetDocument().Undo();
+    ASSERT_TRUE(canvas->GetBitmap().IsOk());
+    EXPECT_EQ(canvas->GetBitmap().GetSize(), good);
+}
 
 }  // namespace
