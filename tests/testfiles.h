@@ -1,6 +1,8 @@
 // Whole-file helpers shared by the display-free and the GUI tests.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,3 +51,11 @@ private:
     bool m_had;
     std::string m_previous;
 };
+
+// Runs body in a child process whose address space is held to room bytes more than it has when
+// it starts, and gives body's result as the child's exit status: 0 to 255, kOutOfMemory when
+// body threw (std::bad_alloc), kNoLimit when the limit could not be set, or -1 when the child
+// died of a signal.
+constexpr int kOutOfMemory = 200;
+constexpr int kNoLimit = 201;
+int RunInLittleRoom(size_t room, const std::function<int()>& body);

@@ -4,10 +4,6 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <wx/textfile.h>
 
 #include <algorithm>
@@ -24,6 +20,7 @@
 #include "core/numbers.h"
 #include "persist/scratch.h"
 #include "persist/textformats.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -456,7 +453,7 @@ TEST(ExportNumbers, NanAndInfinityAreWrittenAlikeInEveryForm)
 
 // The wide form of a long range over many packages is many times the project: it goes into the
 // file as it is made. Written in a child process whose address space is held to 64 MB more
-// than it has, for a table of some 150 MB: holding it whole would fail.
+// than it has, for a table of some 150 MB: holding it whole fails.
 TEST(WideExport, ALongRangeIsStreamedIntoTheFileWithoutHoldingTheTable)
 {
     std::vector<DataPackage> packages;
@@ -472,33 +469,11 @@ TEST(WideExport, ALongRangeIsStreamedIntoTheFileWithoutHoldingTheTable)
     columns.step = 1.0 / 999999;  // a million rows
     scratch::Folder folder;
     const std::string path = folder / "wide.csv";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(64) << 20);
-        const rlimit limit{room, room};
-        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(3);
-        int code = 1;
-        try {
-            wxLogNull quiet;
-            if (WriteExport(path, packages, CalibrationSettings(), ExportFormat::Wide, 2, columns))
-                code = 0;
-        } catch (...) {
-            code = 2;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "1: not written, 2: out of memory, 3: no limit set";
+    const int code = RunInLittleRoom(size_t(64) << 20, [&] {
+        wxLogNull quiet;
+        return WriteExport(path, packages, CalibrationSettings(), ExportFormat::Wide, 2, columns) ? 0 : 1;
+    });
+    ASSERT_EQ(code, 0) << "1: not written, " << kOutOfMemory << ": out of memory";
 
     // The file is the whole table: its rows, and the same first and last rows as the text made
     // in memory for the first and last X values.
