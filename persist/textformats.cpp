@@ -140,7 +140,7 @@ bool IsControl(wxUint32 ch)
 
 bool StartsFormula(wxUint32 ch)
 {
-    return ch == '=' || ch == '+' || ch == '-' || ch == '@' || ch == '\t' || ch == '\r';
+    return ch == '=' || ch == '+' || ch == '-' || ch == '@' || ch == '\t';
 }
 
 }  // namespace

@@ -88,8 +88,9 @@ wxString VisibleControls(const wxString& text);
 // name as the exports write it, for a person or a spreadsheet to read rather than for the program
 // to read back (the data file keeps names as they are): CleanPackageName's one line, its control
 // characters made visible (VisibleControls), and an apostrophe put in front when, past any
-// leading blanks, it begins with "=", "+", "-", "@", a tab or a CR, which a spreadsheet would
-// take for the start of a formula. The tab form's name lines and the CSV forms' name cells.
+// leading blanks, it begins with "=", "+", "-", "@" or a tab, which a spreadsheet would take
+// for the start of a formula (a CR, the other such start, is a blank by then). The tab form's
+// name lines and the CSV forms' name cells.
 wxString ExportPackageName(const wxString& name);
 
 // --- Lines to values ---
