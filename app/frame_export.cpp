@@ -31,7 +31,7 @@ void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
             return;
         wxString error;
         if (!ask.GetColumns(columns, &error) ||
-            (WideXValues(GetDocument().Packages(), columns, &error), !error.empty())) {
+            !CheckWideColumns(GetDocument().Packages(), columns, nullptr, &error)) {
             wxMessageBox(error, "Tolvek Digitizer", wxOK | wxICON_ERROR, this);
             return;
         }

@@ -175,14 +175,17 @@ bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packag
     return true;
 }
 
-std::string FormatExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
-                         ExportFormat format, int decimals, const WideColumns& columns, wxString* error)
+bool StreamExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                  ExportFormat format, int decimals, const WideColumns& columns, const ExportSink& sink,
+                  wxString* error)
 {
     switch (format) {
-    case ExportFormat::Csv:
-        return FormatCsvExport(packages, settings.xDate, settings.yDate);
+    case ExportFormat::Csv: {
+        const std::string text = FormatCsvExport(packages, settings.xDate, settings.yDate);
+        return sink(text.data(), text.size());
+    }
     case ExportFormat::Wide:
-        return FormatWideCsvExport(packages, settings, columns, error);
+        return StreamWideCsvExport(packages, settings, columns, sink, error);
     case ExportFormat::Tab:
         break;
     }
@@ -193,7 +196,7 @@ std::string FormatExport(const std::vector<DataPackage>& packages, const Calibra
         out += line.utf8_string();
         out += eol;
     }
-    return out;
+    return sink(out.data(), out.size());
 }
 
 BatchTemplate MakeBatchTemplate(const ProjectFiles& project)

@@ -48,9 +48,39 @@ const char kUsage[] =
     "failure is listed on standard error), 2 for a wrong command line, 3 when nothing failed\n"
     "but pictures were passed over because their files exist (each is listed).\n";
 
+// text (UTF-8, or any bytes) as a terminal may show it: every control character but the tab
+// (C0, DEL, and C1 as UTF-8 has it) written as "\u" and four hex digits, as the exports write
+// them in names, so that a path, a name or an argument holding ESC cannot move the cursor,
+// recolour or retitle the terminal the messages go to.
+std::string Shown(const std::string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned code = static_cast<unsigned char>(text[i]);
+        const bool c1 = code == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+        if (c1)
+            code = static_cast<unsigned char>(text[++i]);
+        if (c1 || (code < 0x20 && code != '\t') || code == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", code);
+            shown += escape;
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
+std::string Shown(const wxString& text)
+{
+    return Shown(text.utf8_string());
+}
+
 int Usage(const std::string& problem)
 {
-    std::fprintf(stderr, "tolvek-batch: %s\n\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "tolvek-batch: %s\n\n%s", Shown(problem).c_str(), kUsage);
     return 2;
 }
 
@@ -66,7 +96,7 @@ protected:
         if (level > wxLOG_Warning)
             return;
         const wxString told = g_project.empty() ? message : NameStagingPaths(message, wxFileName::GetTempDir(), g_project);
-        std::fprintf(stderr, "tolvek-batch: %s\n", told.utf8_str().data());
+        std::fprintf(stderr, "tolvek-batch: %s\n", Shown(told).c_str());
     }
 };
 
@@ -150,7 +180,7 @@ int Export(const std::vector<std::string>& args)
     const bool read = ReadProjectForExport(project, packages, settings, &error);
     g_project.clear();
     if (!read) {
-        std::fprintf(stderr, "tolvek-batch: %s: %s\n", project.utf8_str().data(), error.utf8_str().data());
+        std::fprintf(stderr, "tolvek-batch: %s: %s\n", Shown(project).c_str(), Shown(error).c_str());
         return 1;
     }
     const int places = decimals >= 0 ? decimals : settings.decimals;
@@ -158,12 +188,14 @@ int Export(const std::vector<std::string>& args)
         // The file dialog's way: the file is replaced whole, or left as it was.
         return WriteExport(output, packages, settings, format, places, columns) ? 0 : 1;
     }
-    const std::string text = FormatExport(packages, settings, format, places, columns, &error);
+    const bool written = StreamExport(
+        packages, settings, format, places, columns,
+        [](const char* data, size_t size) { return std::fwrite(data, 1, size, stdout) == size; }, &error);
     if (!error.empty()) {
-        std::fprintf(stderr, "tolvek-batch: %s\n", error.utf8_str().data());
+        std::fprintf(stderr, "tolvek-batch: %s\n", Shown(error).c_str());
         return 1;
     }
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 ? 0 : 1;
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int Apply(const std::vector<std::string>& args)
@@ -197,7 +229,7 @@ int Apply(const std::vector<std::string>& args)
     if (options.outDir.empty())
         return Usage("apply needs an output folder (-o DIR)");
     if (!wxDirExists(options.outDir) && !wxFileName::Mkdir(options.outDir, 0777, wxPATH_MKDIR_FULL)) {
-        std::fprintf(stderr, "tolvek-batch: cannot make the folder %s\n", options.outDir.utf8_str().data());
+        std::fprintf(stderr, "tolvek-batch: cannot make the folder %s\n", Shown(options.outDir).c_str());
         return 1;
     }
     options.tempDir = wxFileName::GetTempDir();
@@ -208,14 +240,13 @@ int Apply(const std::vector<std::string>& args)
     const ProjectRead read = ReadProjectArchive(templatePath, options.tempDir, templateFiles);
     g_project.clear();
     if (read != ProjectRead::Read) {
-        std::fprintf(stderr, "tolvek-batch: %s: cannot read the template project\n",
-                     templatePath.utf8_str().data());
+        std::fprintf(stderr, "tolvek-batch: %s: cannot read the template project\n", Shown(templatePath).c_str());
         return 1;
     }
     // A template read in part would give every picture a calibration it does not have.
     if (!templateFiles.refused.empty()) {
-        std::fprintf(stderr, "tolvek-batch: %s: cannot use the template project: %s\n", templatePath.utf8_str().data(),
-                     RefusedEntriesText(templateFiles.refused).utf8_str().data());
+        std::fprintf(stderr, "tolvek-batch: %s: cannot use the template project: %s\n", Shown(templatePath).c_str(),
+                     Shown(RefusedEntriesText(templateFiles.refused)).c_str());
         return 1;
     }
     const BatchTemplate tmpl = MakeBatchTemplate(templateFiles);
@@ -235,14 +266,13 @@ int Apply(const std::vector<std::string>& args)
     for (const PictureOutcome& outcome : outcomes) {
         if (outcome.result == PictureOutcome::Failed) {
             ++failed;
-            std::fprintf(stderr, "tolvek-batch: %s: %s\n", outcome.picture.utf8_str().data(),
-                         outcome.message.utf8_str().data());
+            std::fprintf(stderr, "tolvek-batch: %s: %s\n", Shown(outcome.picture).c_str(), Shown(outcome.message).c_str());
         } else if (outcome.result == PictureOutcome::Kept) {
             ++kept;
             wxString files;
             for (const wxString& file : outcome.kept) files += (files.empty() ? "" : " and ") + file;
-            std::fprintf(stderr, "tolvek-batch: %s: passed over: %s %s kept\n", outcome.picture.utf8_str().data(),
-                         files.utf8_str().data(), outcome.kept.size() == 1 ? "exists and was" : "exist and were");
+            std::fprintf(stderr, "tolvek-batch: %s: passed over: %s %s kept\n", Shown(outcome.picture).c_str(),
+                         Shown(files).c_str(), outcome.kept.size() == 1 ? "exists and was" : "exist and were");
         }
     }
     if (kept > 0)

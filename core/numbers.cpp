@@ -1,6 +1,7 @@
 #include "core/numbers.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -19,6 +20,10 @@ locale_t CLocale()
 
 wxString FormatNumber(double value, int decimals)
 {
+    // printf writes "-nan" for a NaN with its sign bit set (what 0/0 gives); the sign of a NaN
+    // means nothing.
+    if (std::isnan(value))
+        return "nan";
     if (decimals < 0)
         decimals = 0;
     if (decimals > 10)

@@ -4,7 +4,8 @@
 #include <wx/string.h>
 
 // value in plain fixed-point notation with exactly `decimals` digits after a "." (printf's
-// "%0.<decimals>f"), whatever the user's locale. decimals lies from 0 to 10.
+// "%0.<decimals>f"), whatever the user's locale. decimals lies from 0 to 10. Every NaN is
+// "nan", whatever its sign bit; infinities are "inf" and "-inf".
 wxString FormatNumber(double value, int decimals);
 
 // value in the fewest significant digits (up to 17, in "%g" form) that read back as the very same

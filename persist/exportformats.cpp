@@ -9,6 +9,7 @@
 
 #include <wx/log.h>
 
+#include "persist/replacefile.h"
 #include "persist/textformats.h"
 
 namespace {
@@ -33,13 +34,19 @@ double AxisValue(double value, bool log)
     return log ? std::log10(value) : value;
 }
 
-// InterpolateY over points already in X order.
-double InterpolateSorted(const std::vector<wxRealPoint>& points, double x, bool xLog, bool yLog)
+// InterpolateY over points already in X order. *first, when given, is where the search for x
+// starts, and becomes where it ended: for X values that only grow, each search starts where the
+// one before ended.
+double InterpolateSorted(const std::vector<wxRealPoint>& points, double x, bool xLog, bool yLog,
+                         size_t* first = nullptr)
 {
     if (points.empty() || !(x >= points.front().x) || !(x <= points.back().x))
         return NAN;
-    const auto after = std::lower_bound(points.begin(), points.end(), x,
-                                        [](const wxRealPoint& p, double value) { return p.x < value; });
+    const auto start = points.begin() + (first ? std::min(*first, points.size() - 1) : 0);
+    const auto after =
+        std::lower_bound(start, points.end(), x, [](const wxRealPoint& p, double value) { return p.x < value; });
+    if (first)
+        *first = static_cast<size_t>(after - points.begin());
     if (after->x == x)
         return after->y;
     const wxRealPoint& p0 = *(after - 1);
@@ -54,6 +61,11 @@ double InterpolateSorted(const std::vector<wxRealPoint>& points, double x, bool 
 
 void AppendShortest(std::string& out, double value)
 {
+    // to_chars keeps a NaN's sign bit ("-nan"), which means nothing and which 0/0 sets.
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
     char buffer[64];
     const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, end.ptr);
@@ -77,7 +89,7 @@ std::string ShortestNumber(double value)
 
 std::string CsvField(const wxString& name)
 {
-    const wxString clean = CleanPackageName(name);
+    const wxString clean = ExportPackageName(name);
     const wxScopedCharBuffer utf8 = clean.utf8_str();
     const std::string text(utf8.data(), utf8.length());
     const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
@@ -130,20 +142,20 @@ double InterpolateY(const DataPackage& package, double x, bool xLog, bool yLog)
     return InterpolateSorted(PointsInXOrder(package), x, xLog, yLog);
 }
 
-std::vector<double> WideXValues(const std::vector<DataPackage>& packages, const WideColumns& columns,
-                                wxString* error)
+bool CheckWideColumns(const std::vector<DataPackage>& packages, const WideColumns& columns, size_t* rows,
+                      wxString* error)
 {
     auto refuse = [error](const wxString& reason) {
         if (error)
             *error = reason;
-        return std::vector<double>();
+        return false;
     };
-    std::vector<double> values;
     if (columns.xPackage >= 0) {
         if (!IsPackageIndex(columns.xPackage, packages))
             return refuse("There is no package to take the X values from.");
-        for (const wxRealPoint& point : packages[columns.xPackage].realPoints) values.push_back(point.x);
-        return values;
+        if (rows)
+            *rows = packages[columns.xPackage].realPoints.size();
+        return true;
     }
     if (!std::isfinite(columns.from) || !std::isfinite(columns.to) || !std::isfinite(columns.step) ||
         !(columns.step > 0))
@@ -152,45 +164,76 @@ std::vector<double> WideXValues(const std::vector<DataPackage>& packages, const 
         return refuse("The end of the X range lies before its start.");
     const double count = std::floor((columns.to - columns.from) / columns.step + 1e-6) + 1;
     if (!(count <= static_cast<double>(kMaxWideRows)))
-        return refuse(wxString::Format("The X range gives more than %zu rows.", kMaxWideRows));
-    values.reserve(static_cast<size_t>(count));
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i) values.push_back(columns.from + columns.step * i);
-    return values;
+        return refuse(wxString::Format("The X range gives %.0f rows, more than the %zu a wide export may have. "
+                                       "Choose a larger step or a shorter range.",
+                                       count, kMaxWideRows));
+    if (rows)
+        *rows = static_cast<size_t>(count);
+    return true;
 }
 
-std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
-                                const WideColumns& columns, wxString* error)
+bool StreamWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                         const WideColumns& columns, const ExportSink& sink, wxString* error)
 {
-    wxString reason;
-    const std::vector<double> xs = WideXValues(packages, columns, &reason);
-    if (!reason.empty()) {
-        if (error)
-            *error = reason;
-        return std::string();
-    }
+    size_t rows = 0;
+    if (!CheckWideColumns(packages, columns, &rows, error))
+        return false;
 
-    std::string out = "x";
+    // The text goes out in pieces of about 64 KiB: the rows are never all held at once.
+    constexpr size_t kPiece = 1 << 16;
+    std::string out;
+    out.reserve(kPiece + 4096);
+    auto handOn = [&]() {
+        const bool ok = sink(out.data(), out.size());
+        out.clear();
+        return ok;
+    };
+
+    out = "x";
     std::vector<std::vector<wxRealPoint>> sorted(packages.size());
     for (size_t i = 0; i < packages.size(); ++i) {
         out += ',';
         out += CsvField(packages[i].name);
         if (static_cast<int>(i) != columns.xPackage)
             sorted[i] = PointsInXOrder(packages[i]);
+        if (out.size() >= kPiece && !handOn())
+            return false;
     }
     out += kCrLf;
-    for (size_t row = 0; row < xs.size(); ++row) {
-        AppendValue(out, xs[row], settings.xDate);
+    // A stepped range's X values only grow, so each package's search goes on from the last.
+    const bool growing = columns.xPackage < 0;
+    std::vector<size_t> cursor(packages.size(), 0);
+    for (size_t row = 0; row < rows; ++row) {
+        const double x = growing ? columns.from + columns.step * row : packages[columns.xPackage].realPoints[row].x;
+        AppendValue(out, x, settings.xDate);
         for (size_t i = 0; i < packages.size(); ++i) {
             out += ',';
             const double y = static_cast<int>(i) == columns.xPackage
                                  ? packages[i].realPoints[row].y
-                                 : InterpolateSorted(sorted[i], xs[row], settings.xLog, settings.yLog);
+                                 : InterpolateSorted(sorted[i], x, settings.xLog, settings.yLog,
+                                                     growing ? &cursor[i] : nullptr);
             if (!std::isnan(y))
                 AppendValue(out, y, settings.yDate);
+            if (out.size() >= kPiece && !handOn())
+                return false;
         }
         out += kCrLf;
     }
-    return out;
+    return out.empty() || handOn();
+}
+
+std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                                const WideColumns& columns, wxString* error)
+{
+    std::string text;
+    StreamWideCsvExport(
+        packages, settings, columns,
+        [&text](const char* data, size_t size) {
+            text.append(data, size);
+            return true;
+        },
+        error);
+    return text;
 }
 
 std::string FormatCopyData(const DataPackage& package, bool xDate, bool yDate)
@@ -218,22 +261,27 @@ std::string FormatCopyData(const DataPackage& package, bool xDate, bool yDate)
 bool WriteExport(const wxString& path, const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
                  ExportFormat format, int decimals, const WideColumns& columns)
 {
-    std::string text;
     switch (format) {
     case ExportFormat::Tab:
         return WriteExportFileText(path, packages, decimals);
-    case ExportFormat::Csv:
-        text = FormatCsvExport(packages, settings.xDate, settings.yDate);
-        break;
-    case ExportFormat::Wide: {
-        wxString error;
-        text = FormatWideCsvExport(packages, settings, columns, &error);
-        if (!error.empty()) {
-            wxLogError("%s", error);
-            return false;
-        }
+    case ExportFormat::Csv: {
+        const std::string text = FormatCsvExport(packages, settings.xDate, settings.yDate);
+        return WriteFileBytes(path, text.data(), text.size());
+    }
+    case ExportFormat::Wide:
         break;
     }
+    // The wide form can be many times the project's size: straight into the file, piece by piece.
+    wxString error;
+    if (!CheckWideColumns(packages, columns, nullptr, &error)) {
+        wxLogError("%s", error);
+        return false;
     }
-    return WriteFileBytes(path, text.data(), text.size());
+    ReplacingFile file(path);
+    StreamWideCsvExport(packages, settings, columns,
+                        [&file](const char* data, size_t size) { return file.Write(data, size); }, nullptr);
+    if (file.Commit())
+        return true;
+    wxLogError("%s", file.Error());
+    return false;
 }

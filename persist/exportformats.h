@@ -7,6 +7,8 @@
 // locale (std::to_chars).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,15 +28,24 @@ struct WideColumns {
     double step = 1.0;
 };
 
-// The most rows a stepped range may give; a range beyond it is refused.
+// The most rows a stepped range may give; a range beyond it is refused. The rows are written
+// as they are made, never held all at once, so what this bounds is the time and the file's
+// size, not the memory.
 constexpr size_t kMaxWideRows = 10000000;
 
-// Appends the shortest round-trip form of value to out ("nan", "inf", "-inf" for those).
+// Takes the text of an export a piece at a time, each piece at most about 64 KiB and a row;
+// false stops the export.
+using ExportSink = std::function<bool(const char* data, size_t size)>;
+
+// Appends the shortest round-trip form of value to out ("inf", "-inf", and "nan" for every NaN
+// whatever its sign bit).
 void AppendShortest(std::string& out, double value);
 std::string ShortestNumber(double value);
 
-// name as a CSV field (RFC 4180): quoted, with its quotes doubled, when it holds a comma, a
-// quote, a line break or a blank at either end; as it is otherwise.
+// name as a CSV field (RFC 4180) of ExportPackageName's form (no control characters, an
+// apostrophe before what a spreadsheet would take for a formula): quoted, with its quotes
+// doubled, when it holds a comma, a quote, a line break or a blank at either end; as it is
+// otherwise.
 std::string CsvField(const wxString& name);
 
 // The long CSV form: a header row "package,x,y", then one row per point of every package, in
@@ -48,15 +59,22 @@ std::string FormatCsvExport(const std::vector<DataPackage>& packages, bool xDate
 // package's X values (or it has none). At a point's own X, that point's Y.
 double InterpolateY(const DataPackage& package, double x, bool xLog, bool yLog);
 
-// The X values of the wide form's rows; empty with *error set when columns cannot give any (no
-// such package, a step that is not positive, a range too long, reversed or not finite).
-std::vector<double> WideXValues(const std::vector<DataPackage>& packages, const WideColumns& columns,
-                                wxString* error);
+// Whether columns give the wide form its rows, and how many (*rows): false with *error set for
+// no such package, a step that is not positive, a range reversed or not finite, or one of more
+// than kMaxWideRows rows (the message gives the count).
+bool CheckWideColumns(const std::vector<DataPackage>& packages, const WideColumns& columns, size_t* rows,
+                      wxString* error);
 
 // The wide CSV form: a header row "x" and each package's name, then one row per X value: the X
 // and each package's Y at it (InterpolateY with the settings' axis scales; the X package of
 // columns gives its own points' Y), an empty cell where a package has no Y. Rows end with CR LF.
-// Empty with *error set when WideXValues refuses columns.
+// Handed to sink as it is made: whatever the number of rows, what is held is one piece and each
+// package's points in X order. False when CheckWideColumns refuses columns (*error says why,
+// and sink is never called) or sink stopped it.
+bool StreamWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                         const WideColumns& columns, const ExportSink& sink, wxString* error);
+// The same text whole, for what is known to be small; empty with *error set when columns are
+// refused.
 std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
                                 const WideColumns& columns, wxString* error);
 
@@ -66,7 +84,8 @@ std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const 
 std::string FormatCopyData(const DataPackage& package, bool xDate = false, bool yDate = false);
 
 // Writes packages to path in the form asked: Tab through WriteExportFileText at decimals, the
-// CSV forms through WriteFileBytes. False, with the reason logged (wxLogError), when the file
-// could not be written or the wide columns were refused.
+// CSV form through WriteFileBytes, the wide form streamed into the file's replacement. False,
+// with the reason logged (wxLogError), when the file could not be written or the wide columns
+// were refused (the file then left as it was).
 bool WriteExport(const wxString& path, const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
                  ExportFormat format, int decimals, const WideColumns& columns = WideColumns());

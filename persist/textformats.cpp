@@ -56,7 +56,7 @@ void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, Axis
 {
     const bool dates = xScale == AxisScale::DateTime || yScale == AxisScale::DateTime;
     for (const DataPackage& package : packages) {
-        out.Text(CleanPackageName(package.name));
+        out.Text(ExportPackageName(package.name));
         if (dates) {
             for (const wxRealPoint& point : package.realPoints)
                 out.Text(FormatAxisValue(point.x, xScale, decimals) + '\t' + FormatAxisValue(point.y, yScale, decimals));
@@ -128,6 +128,54 @@ wxString FormatColour(const wxColour& colour)
 {
     // Only a damaged file or a bug could leave a colour unset; it is shown and kept as black.
     return (colour.IsOk() ? colour : *wxBLACK).GetAsString(wxC2S_CSS_SYNTAX);
+}
+
+namespace
+{
+
+bool IsControl(wxUint32 ch)
+{
+    return (ch < 0x20 && ch != '\t') || (ch >= 0x7f && ch <= 0x9f);
+}
+
+bool StartsFormula(wxUint32 ch)
+{
+    return ch == '=' || ch == '+' || ch == '-' || ch == '@' || ch == '\t';
+}
+
+}  // namespace
+
+wxString VisibleControls(const wxString& text)
+{
+    bool clean = true;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && clean; ++it)
+        clean = !IsControl(static_cast<wxUint32>((*it).GetValue()));
+    if (clean)
+        return text;
+    wxString result;
+    result.reserve(text.length() + 16);
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUint32 ch = static_cast<wxUint32>((*it).GetValue());
+        if (IsControl(ch))
+            result += wxString::Format("\\u%04X", static_cast<unsigned>(ch));
+        else
+            result += *it;
+    }
+    return result;
+}
+
+wxString ExportPackageName(const wxString& name)
+{
+    const wxString visible = VisibleControls(CleanPackageName(name));
+    for (wxString::const_iterator it = visible.begin(); it != visible.end(); ++it) {
+        const wxUint32 ch = static_cast<wxUint32>((*it).GetValue());
+        if (ch == ' ')
+            continue;
+        if (StartsFormula(ch))
+            return "'" + visible;
+        break;
+    }
+    return visible;
 }
 
 std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages)
@@ -646,7 +694,12 @@ bool WriteFileBytes(const wxString& path, const void* data, size_t size)
 void AppendNumber(std::string& out, double value, int decimals)
 {
     // to_chars with a precision rounds the exact binary value as printf does (ties to even,
-    // "nan", "-nan", "inf" alike), without a locale and several times faster.
+    // "inf" alike), without a locale and several times faster. A NaN's sign means nothing, and
+    // the NaN of 0/0 or log10 of a negative number has it set: "nan" always.
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
     decimals = std::clamp(decimals, 0, 10);
     char buffer[400];  // the largest double has 309 integer digits
     const std::to_chars_result end =

@@ -49,7 +49,8 @@ wxString CleanPackageName(const wxString& name);
 // The project form of the data file: the package count, then per package its name, data type,
 // polygon type, two colours, point count, the screen points at 10 decimals and an empty line.
 std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages);
-// The export form: per package its name, its real points at `decimals` decimals, an empty line.
+// The export form: per package its name (ExportPackageName), its real points at `decimals`
+// decimals, an empty line.
 // A date axis's values are written as FormatAxisValue shows them (ISO 8601, UTC).
 std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals,
                                        AxisScale xScale = AxisScale::Linear, AxisScale yScale = AxisScale::Linear);
@@ -86,6 +87,18 @@ bool ApplyFullCalibrationFile(const std::vector<wxString>& lines, CalibrationSet
 wxString FormatPointLine(const wxRealPoint& point, int decimals);
 // A colour as CSS text, "rgb(r, g, b)"; a colour that is not valid is written as black.
 wxString FormatColour(const wxColour& colour);
+
+// text with every control character but the tab (C0, DEL and C1: NUL, ESC, CSI, ...) written as
+// "\u" and its four hex digits in capitals ("\u001B"), so that no terminal escape sequence and
+// no NUL passes through to a terminal or an exported file. Backslashes stay as they are.
+wxString VisibleControls(const wxString& text);
+// name as the exports write it, for a person or a spreadsheet to read rather than for the program
+// to read back (the data file keeps names as they are): CleanPackageName's one line, its control
+// characters made visible (VisibleControls), and an apostrophe put in front when, past any
+// leading blanks, it begins with "=", "+", "-", "@" or a tab, which a spreadsheet would take
+// for the start of a formula (a CR, the other such start, is a blank by then). The tab form's
+// name lines and the CSV forms' name cells.
+wxString ExportPackageName(const wxString& name);
 
 // --- Lines to values ---
 
@@ -146,5 +159,6 @@ std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size);
 // refused beyond the bounds; packages is then empty.
 bool ReadDataFileText(const wxString& path, std::vector<DataPackage>& packages);
 
-// Appends FormatNumber(value, decimals) to out as UTF-8 (it is plain ASCII).
+// Appends FormatNumber(value, decimals) to out as UTF-8 (it is plain ASCII): "nan" for every
+// NaN, whatever its sign bit, "inf" and "-inf".
 void AppendNumber(std::string& out, double value, int decimals);

@@ -6,12 +6,15 @@
 #include <wx/mstream.h>
 #include <wx/quantize.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <chrono>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 std::string ReadBytes(const wxString& path)
@@ -123,4 +126,33 @@ FifoWatch::~FifoWatch()
         m_thread.join();
     if (m_made)
         unlink(m_path.c_str());
+}
+
+int RunInLittleRoom(size_t room, const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + room;
+        const rlimit held{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &held) != 0)
+            _exit(kNoLimit);
+        int code = kOutOfMemory;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,3 +78,11 @@ private:
     std::atomic<int> m_readers{0};
     std::thread m_thread;
 };
+
+// Runs body in a child process whose address space is held to room bytes more than it has when
+// it starts, and gives body's result as the child's exit status: 0 to 255, kOutOfMemory when
+// body threw (std::bad_alloc), kNoLimit when the limit could not be set, or -1 when the child
+// died of a signal.
+constexpr int kOutOfMemory = 200;
+constexpr int kNoLimit = 201;
+int RunInLittleRoom(size_t room, const std::function<int()>& body);

@@ -186,12 +186,14 @@ TEST_F(Export, EachTypeOfTheListWritesWhatTheBatchExportWrites)
 
 TEST_F(Export, AWideRangeThatGivesNoRowsIsRefusedWithAMessage)
 {
-    ExpectWideColumns zeroStep(-1, "0", "10", "0"), unreadable(-1, "zero", "10", "1");
-    for (ExpectWideColumns* answer : {&zeroStep, &unreadable}) {
+    ExpectWideColumns zeroStep(-1, "0", "10", "0"), unreadable(-1, "zero", "10", "1"), tooLong(-1, "0", "1", "1e-9");
+    for (ExpectWideColumns* answer : {&zeroStep, &unreadable, &tooLong}) {
         wxString message;
         wxTEST_DIALOG(Command("&Digitizer", "Export Data"), ExpectFileDialog(dir.File("w.csv"), wxID_OK, 2), *answer,
                       ExpectError(message));
         EXPECT_FALSE(message.empty());
+        if (answer == &tooLong)
+            EXPECT_TRUE(message.StartsWith("The X range gives 1000000001 rows")) << message;
         EXPECT_FALSE(wxFileExists(dir.File("w.csv")));
     }
 }
@@ -230,5 +232,35 @@ TEST_F(Export, CopyDataPutsTheSelectedRowsOrTheWholePackageOnTheClipboard)
         SetClipboardText("before");
         EXPECT_EQ(TypeCtrlC(place.window, "before"),
                   place.copies ? expected(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) : "before");
+    }
+}
+
+// Names a spreadsheet would run as formulas, or that hold terminal escapes, come out of every
+// type of the list neutralised, as the batch writes them.
+TEST_F(Export, NamesThatAreFormulasOrHoldEscapesAreNeutralisedInEveryType)
+{
+    std::vector<DataPackage> packages = frame->GetDocument().Packages();
+    packages[0].name = "=1+1";
+    packages[1].name = "@cmd\x1b[2J";
+    frame->GetDocument().Load(std::move(packages), frame->GetDocument().Settings(), frame->GetDocument().Picture(),
+                              "chart.png");
+    Pump();
+    ExpectWideColumns fromFirst(0);
+    const struct {
+        int type;
+        const char* file;
+    } types[] = {{0, "tab.txt"}, {1, "long.csv"}, {2, "wide.csv"}};
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.file);
+        ExpectFileDialog file(dir.File(t.file), wxID_OK, t.type);
+        if (t.type == 2) {
+            wxTEST_DIALOG(Command("&Digitizer", "Export Data"), file, fromFirst);
+        } else {
+            wxTEST_DIALOG(Command("&Digitizer", "Export Data"), file);
+        }
+        const std::string written = ReadBytes(dir.File(t.file));
+        EXPECT_NE(written.find("'=1+1"), std::string::npos) << written;
+        EXPECT_NE(written.find("'@cmd\\u001B[2J"), std::string::npos) << written;
+        EXPECT_EQ(written.find('\x1b'), std::string::npos);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,12 +14,14 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "batch/batchrun.h"
 #include "document/document.h"
 #include "persist/exportformats.h"
 #include "persist/project.h"
 #include "persist/scratch.h"
 #include "persist/textformats.h"
 #include "persist/zip.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -320,4 +323,73 @@ TEST_F(BatchTest, ApplyCountsThePicturesOnATerminal)
     const std::string shown = scratch::ReadBytes(typescript);
     EXPECT_NE(shown.find("\rtolvek-batch: 3 of 3 pictures"), std::string::npos) << shown;
     EXPECT_TRUE(wxFileExists(m_dir / "out/c.csv"));
+}
+
+// A package name or a path can hold ESC and the other control characters: the export carries
+// the names made harmless (as every export does), and what the program says on standard error
+// shows them as escapes, so that no sequence reaches the terminal.
+TEST_F(BatchTest, NamesAndPathsReachNoTerminalOrSpreadsheetAsTheyAre)
+{
+    std::vector<DataPackage> packages(2);
+    packages[0].name = "=1+1";
+    packages[1].name = "\x1b[2Jwipe\x07";
+    for (DataPackage& package : packages) {
+        package.screenPoints = {{20, 30}, {60, 40}};
+        package.realPoints = package.screenPoints;
+    }
+    const std::string project = m_dir / "names.tdp";
+    {
+        scratch::Folder staging;
+        ASSERT_TRUE(WriteProjectArchive(project, staging.Path(), packages, CalibrationSettings(), wxImage()));
+    }
+    for (const char* format : {"tab", "csv", "wide"}) {
+        SCOPED_TRACE(format);
+        const BatchRun run = Batch("export '" + project + "' --format " + format);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("'=1+1"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\\u001B[2Jwipe\\u0007"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    }
+
+    // A path and an option with ESC, CR and the C1 CSI (U+009B) in them.
+    const std::string hostile = "\x1b]0;owned\x07\r\xc2\x9b" "2J";
+    const std::string shown = "\\u001B]0;owned\\u0007\\u000D\\u009B2J";
+    for (const std::string& args : {"export '" + (m_dir / hostile) + ".tdp'", "export '" + project + "' '--" + hostile + "'"}) {
+        const BatchRun run = Batch(args);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
+        for (const char* raw : {"\x1b", "\r", "\x07", "\xc2\x9b"})
+            EXPECT_EQ(run.err.find(raw), std::string::npos) << run.err;
+    }
+}
+
+// The export to standard output goes out piece by piece: a wide form many times the memory
+// its child process has room for is written whole, in pieces of at most about 64 KiB.
+TEST_F(BatchTest, TheWideExportToStandardOutputHoldsNoTable)
+{
+    std::vector<DataPackage> packages(8);
+    for (size_t k = 0; k < packages.size(); ++k) {
+        packages[k].name = wxString::Format("curve %zu", k);
+        for (int i = 0; i <= 100; ++i) packages[k].realPoints.push_back({i * 0.01, std::sin(i + k) / 3});
+    }
+    const WideColumns columns{-1, 0, 1, 1.0 / 999999};  // a million rows
+    const int code = RunInLittleRoom(size_t(64) << 20, [&] {
+        size_t bytes = 0, largest = 0, rows = 0;
+        wxString error;
+        const bool ok = StreamExport(packages, CalibrationSettings(), ExportFormat::Wide, 2, columns,
+                                     [&](const char* data, size_t size) {
+                                         bytes += size;
+                                         largest = std::max(largest, size);
+                                         rows += static_cast<size_t>(std::count(data, data + size, '\n'));
+                                         return true;
+                                     },
+                                     &error);
+        if (!ok)
+            return 1;
+        if (rows != 1 + 1000000 || bytes < (size_t(150) << 20))
+            return 2;
+        return largest <= (size_t(65) << 10) ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0) << "1: refused, 2: not the whole table, 3: pieces too large, " << kOutOfMemory
+                       << ": out of memory";
 }

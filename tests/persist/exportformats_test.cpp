@@ -4,9 +4,14 @@
 #include <wx/filefn.h>
 #include <wx/log.h>
 
+#include <wx/textfile.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "core/numbers.h"
 #include "persist/scratch.h"
 #include "persist/textformats.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -295,6 +301,11 @@ TEST(WideExport, RefusesColumnsThatGiveNoRows)
         EXPECT_EQ(FormatWideCsvExport(packages, CalibrationSettings(), c.columns, &error), "") << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
+    // The message gives the size asked for.
+    wxString error;
+    EXPECT_FALSE(CheckWideColumns(packages, cases[5].columns, nullptr, &error));
+    EXPECT_EQ(error, "The X range gives 1000000001 rows, more than the 10000000 a wide export may have. "
+                     "Choose a larger step or a shorter range.");
     scratch::Folder folder;
     wxLogNull quiet;
     EXPECT_FALSE(WriteExport(folder / "w.csv", packages, CalibrationSettings(), ExportFormat::Wide, 2, cases[1].columns));
@@ -317,4 +328,177 @@ TEST(TabExport, WriteExportKeepsTheTabFormByteForByte)
     ASSERT_TRUE(WriteTextLines(folder / "lines.txt", FormatExportFile(packages, 3)));
     ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, CalibrationSettings(), ExportFormat::Tab, 3));
     EXPECT_EQ(scratch::ReadBytes(folder / "tab.txt"), scratch::ReadBytes(folder / "lines.txt"));
+}
+
+// A package name is read by a person or a spreadsheet in every export: one that a spreadsheet
+// would take for a formula gets an apostrophe in front (as the OWASP advice on CSV has it), and
+// NUL, ESC and the other control characters are written as visible escapes. Only names change:
+// a value of -1.5 stays a number. The same name is written alike in the tab form, the CSV and
+// the wide CSV (as Python's csv module reads it).
+TEST(ExportNames, FormulasAndControlCharactersAreNeutralisedInEveryForm)
+{
+    struct Case {
+        wxString name;
+        std::string written;  // the name as every form holds it, UTF-8
+    };
+    const Case cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
+        {"-1.5", "'-1.5"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\tindented", "'\tindented"},
+        {"\r=cr first", "' =cr first"},  // the CR is a blank, as every name's line separators are
+        {"  =after blanks", "'  =after blanks"},
+        {"a=b-c", "a=b-c"},
+        {"plain, with comma", "plain, with comma"},
+        {"esc\x1b[31mred\x1b[0m", "esc\\u001B[31mred\\u001B[0m"},
+        {wxString("nul\0inside", 10), "nul\\u0000inside"},
+        {"\x1b]0;title\x07", "\\u001B]0;title\\u0007"},
+        {"=\x1b", "'=\\u001B"},
+        {wxString::FromUTF8("csi\xc2\x9b" "2J del\x7f"), "csi\\u009B2J del\\u007F"},
+        {wxString::FromUTF8("Größe \\ µm"), "Größe \\ µm"},
+    };
+    std::vector<DataPackage> packages;
+    for (const Case& c : cases) packages.push_back(Package(c.name, {{-1.5, -2}}));
+
+    scratch::Folder folder;
+    ASSERT_TRUE(WriteExport(folder / "long.csv", packages, CalibrationSettings(), ExportFormat::Csv, 2));
+    WideColumns columns;
+    columns.xPackage = 0;
+    ASSERT_TRUE(WriteExport(folder / "wide.csv", packages, CalibrationSettings(), ExportFormat::Wide, 2, columns));
+    ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, CalibrationSettings(), ExportFormat::Tab, 1));
+    const std::vector<std::string> longRows = RowsByPython(folder / "long.csv");
+    const std::vector<std::string> wideRows = RowsByPython(folder / "wide.csv");
+    const std::vector<std::string> tabLines = Split(scratch::ReadBytes(folder / "tab.txt"), '\n');
+    const std::vector<wxString> tabForm = FormatExportFile(packages, 1);
+    ASSERT_EQ(longRows.size(), 1 + std::size(cases));
+    ASSERT_EQ(wideRows.size(), 2u);
+    ASSERT_GE(tabLines.size(), 3 * std::size(cases));
+    const std::vector<std::string> header = Split(wideRows[0], ' ');
+    ASSERT_EQ(header.size(), 1 + std::size(cases));
+    std::string numbers = Hex("-1.5");
+    for (size_t i = 0; i < std::size(cases); ++i) numbers += " " + Hex("-2");
+    EXPECT_EQ(wideRows[1], numbers);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(ExportPackageName(c.name).utf8_string(), c.written);
+        EXPECT_EQ(longRows[1 + i], RowOf({c.written, "-1.5", "-2"}));
+        EXPECT_EQ(header[1 + i], Hex(c.written));
+        EXPECT_EQ(tabLines[3 * i], c.written);
+        EXPECT_EQ(tabLines[3 * i + 1], "-1.5\t-2.0");
+        EXPECT_EQ(tabForm[3 * i].utf8_string(), c.written);
+    }
+    for (const std::string& text : {scratch::ReadBytes(folder / "long.csv"), scratch::ReadBytes(folder / "wide.csv"),
+                                    scratch::ReadBytes(folder / "tab.txt")}) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(text.find('\0'), std::string::npos);
+    }
+}
+
+// A NaN comes out of the calibration with its sign bit set or not (0/0 sets it, log10 of a
+// negative number too); every export form writes "nan" for both, and "inf" and "-inf".
+TEST(ExportNumbers, NanAndInfinityAreWrittenAlikeInEveryForm)
+{
+    const double minusNan = std::copysign(NAN, -1.0);
+    ASSERT_TRUE(std::signbit(minusNan));
+    const std::vector<DataPackage> packages = {
+        Package("p", {{minusNan, INFINITY}, {-INFINITY, minusNan}, {std::fabs(minusNan), 1}})};
+    WideColumns ownX;
+    ownX.xPackage = 0;
+    CalibrationSettings dates;
+    dates.xDate = dates.yDate = true;
+    scratch::Folder folder;
+    const std::string eol = wxString(wxTextFile::GetEOL()).utf8_string();
+    auto tabFile = [&](AxisScale scale) {
+        EXPECT_TRUE(WriteExportFileText(folder / "tab.txt", packages, 2, scale, scale));
+        return scratch::ReadBytes(folder / "tab.txt");
+    };
+    auto tabLines = [&](AxisScale scale) {
+        std::string text;
+        for (const wxString& line : FormatExportFile(packages, 2, scale, scale)) text += line.utf8_string() + "\n";
+        return text;
+    };
+    wxString error;
+    struct Form {
+        const char* what;
+        std::string written, expected;
+    };
+    const std::string tab = "p\nnan\tinf\n-inf\tnan\nnan\t1.00\n\n";
+    const std::string tabDates = "p\nnan\tinf\n-inf\tnan\nnan\t1970-01-01 00:00:01.00\n\n";
+    const std::string csv = "package,x,y\r\np,nan,inf\r\np,-inf,nan\r\np,nan,1\r\n";
+    const Form forms[] = {
+        {"tab lines", tabLines(AxisScale::Linear), tab},
+        {"tab file", tabFile(AxisScale::Linear), tab},
+        {"tab lines, dates", tabLines(AxisScale::DateTime), tabDates},
+        {"tab file, dates", tabFile(AxisScale::DateTime), tabDates},
+        {"csv", FormatCsvExport(packages), csv},
+        {"csv, dates", FormatCsvExport(packages, true, true),
+         "package,x,y\r\np,nan,inf\r\np,-inf,nan\r\np,nan,1970-01-01 00:00:01.000\r\n"},
+        {"wide", FormatWideCsvExport(packages, CalibrationSettings(), ownX, &error), "x,p\r\nnan,inf\r\n-inf,\r\nnan,1\r\n"},
+        {"wide, dates", FormatWideCsvExport(packages, dates, ownX, &error),
+         "x,p\r\nnan,inf\r\n-inf,\r\nnan,1970-01-01 00:00:01.000\r\n"},
+        {"copy data", FormatCopyData(packages[0]), "x\ty\nnan\tinf\n-inf\tnan\nnan\t1\n"},
+        {"shortest", ShortestNumber(minusNan) + " " + ShortestNumber(-INFINITY), "nan -inf"},
+        {"fixed", (FormatNumber(minusNan, 3) + " " + FormatNumber(-INFINITY, 0)).utf8_string(), "nan -inf"},
+    };
+    for (const Form& form : forms) {
+        std::string written = form.written;
+        for (size_t at = 0; eol != "\n" && (at = written.find(eol, at)) != std::string::npos;)
+            written.replace(at, eol.size(), "\n");
+        EXPECT_EQ(written, form.expected) << form.what;
+    }
+    EXPECT_TRUE(error.empty()) << error;
+}
+
+// The wide form of a long range over many packages is many times the project: it goes into the
+// file as it is made. Written in a child process whose address space is held to 64 MB more
+// than it has, for a table of some 150 MB: holding it whole fails.
+TEST(WideExport, ALongRangeIsStreamedIntoTheFileWithoutHoldingTheTable)
+{
+    std::vector<DataPackage> packages;
+    for (int k = 0; k < 8; ++k) {
+        std::vector<wxRealPoint> points;
+        for (int i = 0; i <= 100; ++i) points.push_back({i * 0.01, std::sin(i + k) / 3});
+        packages.push_back(Package(wxString::Format("curve %d", k), points));
+    }
+    WideColumns columns;
+    columns.xPackage = -1;
+    columns.from = 0;
+    columns.to = 1;
+    columns.step = 1.0 / 999999;  // a million rows
+    scratch::Folder folder;
+    const std::string path = folder / "wide.csv";
+    const int code = RunInLittleRoom(size_t(64) << 20, [&] {
+        wxLogNull quiet;
+        return WriteExport(path, packages, CalibrationSettings(), ExportFormat::Wide, 2, columns) ? 0 : 1;
+    });
+    ASSERT_EQ(code, 0) << "1: not written, " << kOutOfMemory << ": out of memory";
+
+    // The file is the whole table: its rows, and the same first and last rows as the text made
+    // in memory for the first and last X values.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    size_t lines = 0, bytes = 0;
+    std::string head, tail;
+    char buffer[1 << 16];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        if (head.size() < 4096)
+            head.append(buffer, std::min<size_t>(got, 4096));
+        tail = tail.substr(tail.size() > 4096 ? tail.size() - 4096 : 0) + std::string(buffer, got);
+        lines += static_cast<size_t>(std::count(buffer, buffer + got, '\n'));
+        bytes += got;
+    }
+    std::fclose(file);
+    EXPECT_EQ(lines, 1u + 1000000u);
+    EXPECT_GT(bytes, 150u << 20);
+    wxString error;
+    WideColumns first = columns, last = columns;
+    first.to = 0;
+    last.from = last.to = columns.from + columns.step * 999999;
+    const std::string firstRows = FormatWideCsvExport(packages, CalibrationSettings(), first, &error);
+    const std::string lastRows = FormatWideCsvExport(packages, CalibrationSettings(), last, &error);
+    EXPECT_EQ(head.substr(0, firstRows.size()), firstRows);
+    const std::string lastRow = lastRows.substr(lastRows.find('\n') + 1);
+    EXPECT_EQ(tail.substr(tail.size() - lastRow.size()), lastRow);
 }
