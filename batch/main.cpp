@@ -78,6 +78,16 @@ std::string Shown(const wxString& text)
     return Shown(text.utf8_string());
 }
 
+// File names are any bytes to the system. Those that are not UTF-8 become private characters
+// and turn back into the same bytes when the file is opened: wxConvFileName is set to this
+// converter at start, so that every file the library opens gets the name's own bytes.
+wxMBConvUTF8 g_fileNameBytes(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+
+wxString FileArgument(const std::string& argument)
+{
+    return wxString(argument.c_str(), g_fileNameBytes);
+}
+
 int Usage(const std::string& problem)
 {
     std::fprintf(stderr, "tolvek-batch: %s\n\n%s", Shown(problem).c_str(), kUsage);
@@ -159,11 +169,11 @@ int Export(const std::vector<std::string>& args)
                 return Usage("--x-range takes FROM:TO:STEP");
             range = true;
         } else if (a == "-o" && hasValue) {
-            output = wxString::FromUTF8(args[++i]);
+            output = FileArgument(args[++i]);
         } else if (!a.empty() && a[0] == '-') {
             return Usage("unknown or incomplete option \"" + a + "\"");
         } else if (project.empty()) {
-            project = wxString::FromUTF8(a);
+            project = FileArgument(a);
         } else {
             return Usage("export takes one project");
         }
@@ -208,7 +218,7 @@ int Apply(const std::vector<std::string>& args)
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "-o" && hasValue) {
-            options.outDir = wxString::FromUTF8(args[++i]);
+            options.outDir = FileArgument(args[++i]);
         } else if (a == "-j" && hasValue) {
             if (!ReadInt(args[++i], 1, 4096, options.jobs))
                 return Usage("-j takes a number of pictures at a time, from 1 to 4096");
@@ -219,9 +229,9 @@ int Apply(const std::vector<std::string>& args)
         } else if (!a.empty() && a[0] == '-') {
             return Usage("unknown or incomplete option \"" + a + "\"");
         } else if (templatePath.empty()) {
-            templatePath = wxString::FromUTF8(a);
+            templatePath = FileArgument(a);
         } else {
-            pictures.push_back(wxString::FromUTF8(a));
+            pictures.push_back(FileArgument(a));
         }
     }
     if (templatePath.empty() || pictures.empty())
@@ -338,6 +348,7 @@ int main(int argc, char** argv)
         std::fputs("tolvek-batch: the wxWidgets library could not start\n", stderr);
         return 1;
     }
+    wxConvFileName = &g_fileNameBytes;
     wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new StderrLog);
     // What killed runs left, by the window's rule (ten minutes old, nothing but a project's files).

@@ -219,6 +219,25 @@ TEST_F(BatchTest, ApplyWritesAProjectAndItsCsvForEveryPictureAndListsTheFailures
     }
 }
 
+// File names are bytes: a picture, a template and an output folder whose names are not UTF-8
+// are read and written under their own names.
+TEST_F(BatchTest, FileNamesThatAreNotUtf8AreTakenAsTheirBytes)
+{
+    // Made under plain names and renamed with the system's calls, which take bytes.
+    const std::string tmplPath = m_dir / "mod\xE8le.tdp", picture = m_dir / "caf\xE9.png";
+    WriteChartProject({"t", false, true, 3}, m_dir / "template.tdp", ChartPicture(400, 300));
+    ASSERT_TRUE(SavePicturePng(ChartPicture(400, 300), m_dir / "picture.png"));
+    ASSERT_EQ(std::rename((m_dir / "template.tdp").c_str(), tmplPath.c_str()), 0);
+    ASSERT_EQ(std::rename((m_dir / "picture.png").c_str(), picture.c_str()), 0);
+    const std::string out = m_dir / "r\xE9sultats";
+    const BatchRun run = Batch("apply '" + tmplPath + "' '" + picture + "' -o '" + out + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const BatchRun exported = Batch("export '" + out + "/caf\xE9.tdp' -o '" + out + "/caf\xE9.txt'");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    const std::string table = scratch::ReadBytes(out + "/caf\xE9.txt");
+    EXPECT_NE(table.find("t\n"), std::string::npos) << table;
+}
+
 TEST_F(BatchTest, WrongCommandLinesAndUnreadableProjectsExitWithTheirStatus)
 {
     const std::string project = m_dir / "p.tdp";
