@@ -157,8 +157,9 @@ public:
     bool AddFoundPoints(int index, const std::vector<wxRealPoint>& found, const extract::Region* replaceIn);
     // Orders the points of package index along their path, from the leftmost point to its
     // nearest neighbour and on (a loop, a hysteresis curve), one step ("Order Along Path").
-    // False when index names no package or the order stays the same.
-    bool OrderAlongPath(int index);
+    // False when index names no package, the order stays the same, or progress (told as the
+    // order goes on) said stop, which leaves everything as it was.
+    bool OrderAlongPath(int index, const extract::OrderProgress& progress = nullptr);
     // The packages of a data file replace the current ones (selecting the first, at its last point).
     void ReplacePackages(std::vector<DataPackage> packages);
     // The settings of a calibration file replace the current ones.

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/colour.h>
@@ -218,9 +219,14 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
 
 // --- Ordering ---
 
-// The order of points along a loop or a hysteresis curve: from the leftmost point, each time to
-// the nearest point not yet taken. Returns the indices of points in that order.
-std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points);
+// Told how many of the total points are in order so far; returns false to stop.
+using OrderProgress = std::function<bool(int done, int total)>;
+// The order of points along a loop or a hysteresis curve: from the leftmost point (the topmost of
+// those), each time to the nearest point not yet taken by dx * dx + dy * dy, of equally near ones
+// the first in points. Points with a coordinate that is not finite follow, as they come. Returns
+// the indices of points in that order, or nothing when progress said stop. n log n however the
+// points crowd; progress is told every few thousand points.
+std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points, const OrderProgress& progress = nullptr);
 
 // --- One request ---
 
