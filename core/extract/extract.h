@@ -15,6 +15,7 @@
 // Find runs them all for one request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -266,8 +267,9 @@ wxString Describe(const Outcome& outcome);
 Outcome Find(const wxImage& picture, const DistancePlane& distances, const Request& request,
              const CalibrationSettings& settings);
 // The same with request.region already made into region (over the picture's size), for a caller
-// that holds it anyway.
+// that holds it anyway. Once *cancel is set (from any thread) it returns at the next step, with
+// nothing found.
 Outcome Find(const wxImage& picture, const DistancePlane& distances, const RegionMask& region, const Request& request,
-             const CalibrationSettings& settings);
+             const CalibrationSettings& settings, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace extract
