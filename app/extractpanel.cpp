@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+#include <wx/app.h>
 
 #include "canvas/guipanel.h"
 
@@ -205,7 +208,11 @@ void ExtractPanel::OnMarkerSize(wxSpinEvent&)
 
 void ExtractPanel::OnFind(wxCommandEvent&)
 {
-    m_session.Find();
+    // The window goes on while the search runs; Find pressed again starts over.
+    m_session.StartFind([](std::function<void()> task) {
+        if (wxTheApp)
+            wxTheApp->CallAfter(task);
+    });
 }
 
 void ExtractPanel::OnAddToPackage(wxCommandEvent&)

@@ -1,10 +1,13 @@
 // Digitizing commands: Import Image, New Calibration, Add and Delete Package, Extract
 // Automatically and Order Along Path (Export Data is in frame_export.cpp).
 #include <algorithm>
+#include <memory>
 
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/stopwatch.h>
 
 #include "app/extractpanel.h"
 #include "app/recentplaces.h"
@@ -104,7 +107,20 @@ void TolvekDigitizerFrame::OnCloseExtractPanel(wxCommandEvent&)
 
 void TolvekDigitizerFrame::OnOrderAlongPath(wxCommandEvent&)
 {
-    GetDocument().OrderAlongPath(GetDocument().SelectedPackage());
+    // Millions of points take a while: after half a second a progress window shows, whose Cancel
+    // leaves the package as it was.
+    std::unique_ptr<wxProgressDialog> progress;
+    const wxStopWatch watch;
+    GetDocument().OrderAlongPath(GetDocument().SelectedPackage(), [&](int done, int total) {
+        if (!progress) {
+            if (watch.Time() < 500)
+                return true;
+            progress.reset(new wxProgressDialog("Order Along Path",
+                                                wxString::FromUTF8("Putting the points in order along their path\u2026"),
+                                                total, this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME));
+        }
+        return progress->Update(std::min(done, total));
+    });
 }
 
 void TolvekDigitizerFrame::OnCanvasExtractionTool(wxCommandEvent&)

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/config.h>
@@ -807,6 +808,11 @@ void BM_ExtractFind(benchmark::State& state, bool markers)
         wxCommandEvent find(wxEVT_BUTTON, panel->m_findButton->GetId());
         find.SetEventObject(panel->m_findButton);
         panel->m_findButton->ProcessWindowEvent(find);
+        // The search runs on a thread of its own; its outcome comes back as an event.
+        while (session->Finding()) {
+            wxYield();
+            std::this_thread::yield();
+        }
         Canvas().Update();
     }
     if (!session->HasFound() || g_paints - before < static_cast<int>(state.iterations()))

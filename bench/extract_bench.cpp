@@ -1,7 +1,8 @@
 // Extraction on a 24-megapixel chart (6000 x 4000): the colour-difference plane computed once
 // per colour, Find for a line and for markers on the whole plot area, and what the user waits for
 // after picking a colour and pressing Find (both together); beside them a floor measured in the
-// same run, reading every byte of the picture once on all cores.
+// same run, reading every byte of the picture once on all cores. Then Order Along Path on a million
+// points, all at one place or spread out.
 //
 // Run: build/bench/tolvek-extract-bench   (no display needed; the usual Google Benchmark flags work)
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +148,28 @@ void BM_ReadPixels(benchmark::State& state)
     }
 }
 
+// Order Along Path over count points: all at one place (a package of points clicked on one spot,
+// or pasted), or spread at random over a 6000 x 4000 picture.
+std::vector<wxRealPoint> OrderCase(int count, bool identical)
+{
+    std::vector<wxRealPoint> points;
+    points.reserve(count);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
+    for (int k = 0; k < count; ++k)
+        points.push_back(identical ? wxRealPoint(1234.5, 987.25) : wxRealPoint(x(random), y(random)));
+    return points;
+}
+
+void BM_Order(benchmark::State& state, bool identical)
+{
+    const std::vector<wxRealPoint> points = OrderCase(static_cast<int>(state.range(0)), identical);
+    for (auto _ : state) {
+        const std::vector<int> order = extract::OrderAlongPath(points);
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
 class TableReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -237,6 +261,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("extract/24MP/total/line", BM_Total, LineCase)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark("extract/24MP/total/markers", BM_Total, MarkerCase)->Unit(ms)->UseRealTime();
     benchmark::RegisterBenchmark("extract/24MP/floor/read-pixels", BM_ReadPixels)->Unit(ms)->UseRealTime();
+    benchmark::RegisterBenchmark("extract/order/identical", BM_Order, true)->Arg(1000000)->Unit(ms)->UseRealTime();
+    benchmark::RegisterBenchmark("extract/order/spread", BM_Order, false)->Arg(1000000)->Unit(ms)->UseRealTime();
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -274,6 +300,12 @@ int main(int argc, char** argv)
     row("plane + Find, line (the user's wait)", "extract/24MP/total/line", 0);
     row("plane + Find, markers (the user's wait)", "extract/24MP/total/markers", 0);
     std::printf("(floor: reading every byte of the picture once on all cores)\n\n");
+    for (const char* kind : {"identical", "spread"}) {
+        const std::string name = std::string("extract/order/") + kind;
+        if (reporter.ms.count(name))
+            std::printf("Order Along Path, 1,000,000 points %-9s %7.1f ms\n", kind, reporter.ms[name]);
+    }
+    std::printf("\n");
     PrintResults();
     std::printf("\n%s\n", failed == 0 ? "Every goal is met." : "Some goals are not met.");
     benchmark::Shutdown();

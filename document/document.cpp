@@ -1327,12 +1327,12 @@ bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, 
     return true;
 }
 
-bool Document::OrderAlongPath(int index)
+bool Document::OrderAlongPath(int index, const extract::OrderProgress& progress)
 {
     if (!IsPackageIndex(index, m_state.packages))
         return false;
     const std::vector<wxRealPoint>& old = m_state.packages[index].screenPoints;
-    const std::vector<int> order = extract::OrderAlongPath(old);
+    const std::vector<int> order = extract::OrderAlongPath(old, progress);
     if (order.size() != old.size())
         return false;
     std::vector<wxRealPoint> next;

@@ -171,8 +171,9 @@ public:
                         wxString* refusal = nullptr);
     // Orders the points of package index along their path, from the leftmost point to its
     // nearest neighbour and on (a loop, a hysteresis curve), one step ("Order Along Path").
-    // False when index names no package or the order stays the same.
-    bool OrderAlongPath(int index);
+    // False when index names no package, the order stays the same, or progress (told as the
+    // order goes on) said stop, which leaves everything as it was.
+    bool OrderAlongPath(int index, const extract::OrderProgress& progress = nullptr);
     // The packages of a data file replace the current ones (selecting the first, at its last point).
     // False, with nothing changed, beyond the bounds.
     bool ReplacePackages(std::vector<DataPackage> packages);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "core/rotation.h"
 
@@ -17,6 +20,34 @@ wxString HexColour(const wxColour& colour)
 
 } // namespace
 
+// One search handed to the search thread. Everything in it is made and destroyed on the
+// session's thread (wxImage and wxColour count their references without locks); the search
+// thread only reads the inputs and writes the outcome between taking the job and handing it back.
+struct ExtractionSession::Job {
+    wxImage picture;
+    std::shared_ptr<const extract::DistancePlane> distances;
+    std::shared_ptr<const extract::RegionMask> mask;
+    extract::Request request;
+    CalibrationSettings settings;
+    unsigned generation = 0;
+    std::atomic<bool> cancel{false};
+    bool completed = false;
+    extract::Outcome outcome;
+};
+
+struct ExtractionSession::Finder {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::unique_ptr<Job> pending;  // the newest search asked for, not begun
+    std::unique_ptr<Job> running;
+    std::vector<std::unique_ptr<Job>> ended;  // back from the search thread, to be collected
+    bool quit = false;
+    Post post;
+    std::function<void()> collect;  // posted after each search
+    std::function<void()> hook;
+    std::thread thread;
+};
+
 ExtractionSession::ExtractionSession(Document& doc) : m_doc(doc), m_pictureSeen(doc.Picture())
 {
     m_doc.AddListener(this);
@@ -24,6 +55,17 @@ ExtractionSession::ExtractionSession(Document& doc) : m_doc(doc), m_pictureSeen(
 
 ExtractionSession::~ExtractionSession()
 {
+    if (m_finder) {
+        {
+            std::lock_guard<std::mutex> lock(m_finder->mutex);
+            m_finder->quit = true;
+            m_finder->pending.reset();
+            if (m_finder->running)
+                m_finder->running->cancel = true;
+        }
+        m_finder->wake.notify_all();
+        m_finder->thread.join();
+    }
     m_doc.RemoveListener(this);
 }
 
@@ -45,8 +87,22 @@ void ExtractionSession::Changed()
 
 void ExtractionSession::ForgetFound()
 {
+    CancelFind();
     m_found = false;
     m_outcome = extract::Outcome();
+}
+
+void ExtractionSession::CancelFind()
+{
+    if (!m_finding)
+        return;
+    m_finding = false;
+    ++m_findGeneration;
+    m_message = "Find stopped at the change: press Find again.";
+    std::lock_guard<std::mutex> lock(m_finder->mutex);
+    m_finder->pending.reset();
+    if (m_finder->running)
+        m_finder->running->cancel = true;
 }
 
 // --- Colour ---
@@ -266,11 +322,120 @@ const extract::Outcome& ExtractionSession::Find()
         // The region is the one the tint shows, made once for both.
         m_request.region = EffectiveRegion();
         m_outcome = extract::Find(ShownPicture(), *distances, Mask(), m_request, m_doc.Settings());
+        ++m_findsCompleted;
         m_found = m_outcome.status == extract::Outcome::Found;
         m_message = extract::Describe(m_outcome);
     }
     Changed();
     return m_outcome;
+}
+
+void ExtractionSession::StartFind(const Post& post)
+{
+    ForgetFound();
+    const extract::DistancePlane* distances = Distances();
+    if (!ShownPicture().IsOk() || !distances) {
+        m_message = !ShownPicture().IsOk()
+                        ? "Import a picture first."
+                        : "Choose the colour first: pick it from the picture, or take the package's or dark pixels.";
+        Changed();
+        return;
+    }
+    m_request.region = EffectiveRegion();
+    std::unique_ptr<Job> job(new Job);
+    job->picture = ShownPicture();
+    job->distances = m_distances;
+    Mask();
+    job->mask = m_mask;
+    job->request = m_request;
+    job->settings = m_doc.Settings();
+    job->generation = ++m_findGeneration;
+    StartFinder();
+    {
+        std::lock_guard<std::mutex> lock(m_finder->mutex);
+        if (m_finder->running)
+            m_finder->running->cancel = true;
+        m_finder->pending = std::move(job);
+        m_finder->post = post;
+    }
+    m_finder->wake.notify_all();
+    m_finding = true;
+    m_message = wxString::FromUTF8("Finding\u2026");
+    Changed();
+}
+
+void ExtractionSession::StartFinder()
+{
+    if (m_finder)
+        return;
+    m_finder.reset(new Finder);
+    const std::weak_ptr<char> alive = m_alive;
+    m_finder->collect = [this, alive] {
+        if (alive.lock())
+            CollectFinds();
+    };
+    m_finder->thread = std::thread([this] { FindLoop(); });
+}
+
+void ExtractionSession::SetFindHook(std::function<void()> hook)
+{
+    StartFinder();
+    std::lock_guard<std::mutex> lock(m_finder->mutex);
+    m_finder->hook = std::move(hook);
+}
+
+void ExtractionSession::FindLoop()
+{
+    Finder& finder = *m_finder;
+    for (;;) {
+        Job* job = nullptr;
+        std::function<void()> hook;
+        {
+            std::unique_lock<std::mutex> lock(finder.mutex);
+            finder.wake.wait(lock, [&] { return finder.quit || finder.pending; });
+            if (finder.quit)
+                return;
+            finder.running = std::move(finder.pending);
+            job = finder.running.get();
+            hook = finder.hook;
+        }
+        if (hook)
+            hook();
+        if (!job->cancel) {
+            job->outcome = extract::Find(job->picture, *job->distances, *job->mask, job->request, job->settings,
+                                         &job->cancel);
+            job->completed = !job->cancel;
+            if (job->completed)
+                ++m_findsCompleted;
+        }
+        Post post;
+        std::function<void()> collect;
+        {
+            std::lock_guard<std::mutex> lock(finder.mutex);
+            finder.ended.push_back(std::move(finder.running));
+            post = finder.post;
+            collect = finder.collect;
+        }
+        if (post)
+            post(collect);
+    }
+}
+
+void ExtractionSession::CollectFinds()
+{
+    std::vector<std::unique_ptr<Job>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_finder->mutex);
+        ended.swap(m_finder->ended);
+    }
+    for (const std::unique_ptr<Job>& job : ended)
+        if (m_finding && job->completed && job->generation == m_findGeneration) {
+            m_finding = false;
+            m_outcome = std::move(job->outcome);
+            m_found = m_outcome.status == extract::Outcome::Found;
+            m_message = extract::Describe(m_outcome);
+            Changed();
+        }
 }
 
 bool ExtractionSession::AddToPackage()

@@ -6,6 +6,8 @@
 // so that nothing found on one picture or for one package goes into another.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +88,20 @@ public:
     // --- Actions ---
     // Looks for the line or the markers and keeps them as the preview; the package is unchanged.
     const extract::Outcome& Find();
+    // Hands a task to the thread the session lives on (a window's event loop); called from any
+    // thread.
+    using Post = std::function<void(std::function<void()>)>;
+    // The same search on a thread of its own, returning at once: its outcome comes back through
+    // post, and the listeners hear of it as of Find's. A search started while one runs replaces
+    // it: the running one is cancelled, and of those started before it ends only the newest runs.
+    // Any change that forgets what was found cancels it too.
+    void StartFind(const Post& post);
+    // Whether a search started is still to come back.
+    bool Finding() const { return m_finding; }
+    // The searches that ran to their end, not cancelled, either way.
+    int FindsCompleted() const { return m_findsCompleted.load(); }
+    // For tests: runs on the search's thread before each search.
+    void SetFindHook(std::function<void()> hook);
     // The points the last Find found (image positions), until the next change forgets them.
     const std::vector<wxRealPoint>& FoundPoints() const { return m_outcome.points; }
     bool HasFound() const { return m_found && !m_outcome.points.empty(); }
@@ -113,6 +129,8 @@ public:
     void OnDocumentChanged(const DocumentChange& change) override;
 
 private:
+    struct Job;
+    struct Finder;
     Document& m_doc;
     std::vector<ExtractionListener*> m_listeners;
     Source m_source = Source::None;
@@ -126,14 +144,29 @@ private:
     // Made when first asked for, forgotten when the picture or its angle changes.
     mutable wxImage m_shown;
     mutable bool m_shownValid = false;
-    mutable std::unique_ptr<extract::DistancePlane> m_distances;
-    mutable std::unique_ptr<extract::RegionMask> m_mask;
+    // Shared with a search running on its thread.
+    mutable std::shared_ptr<const extract::DistancePlane> m_distances;
+    mutable std::shared_ptr<const extract::RegionMask> m_mask;
     mutable std::unique_ptr<extract::Reductions> m_reduced;  // of the two above
     // The document's picture when last heard of, to tell a new picture from a new angle.
     wxImage m_pictureSeen;
 
+    // The search thread, made with the first StartFind; the search whose outcome is awaited is
+    // that of generation m_findGeneration while m_finding.
+    std::unique_ptr<Finder> m_finder;
+    bool m_finding = false;
+    unsigned m_findGeneration = 0;
+    std::atomic<int> m_findsCompleted{0};
+    // Gone with the session, for the tasks posted back after it.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
+
     void Changed();
     void ForgetFound();
+    void CancelFind();
+    void StartFinder();
+    void FindLoop();
+    // Takes in what the search thread has done: the outcome of the awaited search, if it came.
+    void CollectFinds();
     // A polygon drawn into one list of the region, and what a changed region makes out of date.
     void SetDrawn(std::vector<extract::Polygon>& into, const extract::Polygon& polygon);
     void RegionChanged();

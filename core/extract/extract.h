@@ -15,7 +15,9 @@
 // Find runs them all for one request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/colour.h>
@@ -218,9 +220,14 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
 
 // --- Ordering ---
 
-// The order of points along a loop or a hysteresis curve: from the leftmost point, each time to
-// the nearest point not yet taken. Returns the indices of points in that order.
-std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points);
+// Told how many of the total points are in order so far; returns false to stop.
+using OrderProgress = std::function<bool(int done, int total)>;
+// The order of points along a loop or a hysteresis curve: from the leftmost point (the topmost of
+// those), each time to the nearest point not yet taken by dx * dx + dy * dy, of equally near ones
+// the first in points. Points with a coordinate that is not finite follow, as they come. Returns
+// the indices of points in that order, or nothing when progress said stop. n log n however the
+// points crowd; progress is told every few thousand points.
+std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points, const OrderProgress& progress = nullptr);
 
 // --- One request ---
 
@@ -260,8 +267,9 @@ wxString Describe(const Outcome& outcome);
 Outcome Find(const wxImage& picture, const DistancePlane& distances, const Request& request,
              const CalibrationSettings& settings);
 // The same with request.region already made into region (over the picture's size), for a caller
-// that holds it anyway.
+// that holds it anyway. Once *cancel is set (from any thread) it returns at the next step, with
+// nothing found.
 Outcome Find(const wxImage& picture, const DistancePlane& distances, const RegionMask& region, const Request& request,
-             const CalibrationSettings& settings);
+             const CalibrationSettings& settings, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace extract

@@ -67,8 +67,9 @@ Outcome Find(const wxImage& picture, const DistancePlane& distances, const Reque
 }
 
 Outcome Find(const wxImage& picture, const DistancePlane& distances, const RegionMask& region, const Request& request,
-             const CalibrationSettings& settings)
+             const CalibrationSettings& settings, const std::atomic<bool>* cancel)
 {
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     Outcome outcome;
     outcome.kind = request.kind;
     if (!picture.IsOk() || region.Count() == 0) {
@@ -79,6 +80,10 @@ Outcome Find(const wxImage& picture, const DistancePlane& distances, const Regio
     const bool seeded = request.kind == Request::Line && request.hasSeed;
     const MatchPlane plane = Match(picture, distances, request.distance, region, GridDirectionsOf(settings),
                                    seeded ? &request.seed : nullptr);
+    if (cancelled()) {
+        outcome.status = Outcome::NothingFound;
+        return outcome;
+    }
     if (plane.matchedPixels == 0) {
         outcome.status = Outcome::NoMatch;
         return outcome;
@@ -91,6 +96,10 @@ Outcome Find(const wxImage& picture, const DistancePlane& distances, const Regio
     const Calibration calibration = settings.MakeCalibration();
     if (request.kind == Request::Line) {
         const std::vector<Path> traces = TraceLines(plane);
+        if (cancelled()) {
+            outcome.status = Outcome::NothingFound;
+            return outcome;
+        }
         const Path path = ChooseTrace(traces, request.hasSeed ? &request.seed : nullptr);
         if (!path.empty())
             outcome.points = Resample(path, request.sampling, calibration);

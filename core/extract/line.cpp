@@ -880,86 +880,224 @@ std::vector<wxRealPoint> Resample(const Path& path, const Sampling& sampling, co
     return SampleAt(path, u, targets, thin);
 }
 
-std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points)
+namespace {
+
+constexpr int kNone = std::numeric_limits<int>::max();
+
+// The distinct places of the points to order, in a k-d tree whose leaves hold a few places each.
+// Each place holds its points' indices in increasing order, and its key is the smallest not yet
+// taken (kNone when all are), so that a crowd of equal points costs one place and is taken lowest
+// index first, as one point after another would be. Every node knows the smallest key below it.
+class PlaceTree
+{
+public:
+    PlaceTree(const std::vector<wxRealPoint>& points, const std::vector<int>& finite)
+    {
+        // Equal points side by side, in index order.
+        std::vector<Spot> spots;
+        spots.reserve(finite.size());
+        for (int i : finite) spots.push_back(Spot{points[i].x, points[i].y, i});
+        std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
+            return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.index < b.index)));
+        });
+        m_indices.reserve(spots.size());
+        std::vector<int> starts;
+        std::vector<Spot> places;
+        for (size_t k = 0; k < spots.size(); ++k) {
+            if (k == 0 || spots[k].x != spots[k - 1].x || spots[k].y != spots[k - 1].y) {
+                places.push_back(Spot{spots[k].x, spots[k].y, static_cast<int>(starts.size())});
+                starts.push_back(static_cast<int>(k));
+            }
+            m_indices.push_back(spots[k].index);
+        }
+        const int m = static_cast<int>(places.size());
+        starts.push_back(static_cast<int>(m_indices.size()));
+        if (m > 0) {
+            m_nodes.reserve(2 * (m / kLeaf + 1));
+            m_leafOf.resize(m);
+            Build(places, 0, m, -1);
+        }
+        // The places in the tree's order, each leaf's side by side.
+        m_x.resize(m);
+        m_y.resize(m);
+        m_key.resize(m);
+        m_next.resize(m);
+        m_end.resize(m);
+        for (int slot = 0; slot < m; ++slot) {
+            const int place = places[slot].index;
+            m_x[slot] = places[slot].x;
+            m_y[slot] = places[slot].y;
+            m_next[slot] = starts[place];
+            m_end[slot] = starts[place + 1];
+            m_key[slot] = m_indices[starts[place]];
+            if (place == 0)
+                m_first = slot;
+        }
+        for (int n = static_cast<int>(m_nodes.size()) - 1; n >= 0; --n) Refresh(n);
+    }
+
+    // The slot of the place whose point comes next after from: the nearest by the squared
+    // distance dx * dx + dy * dy, computed as written, and of equally near ones the one whose
+    // smallest untaken index is smallest. -1 when every point is taken.
+    int Nearest(const wxRealPoint& from) const
+    {
+        Query q{from.x, from.y, std::numeric_limits<double>::infinity(), kNone, -1};
+        if (!m_nodes.empty())
+            Search(0, q);
+        return q.slot;
+    }
+
+    // Takes the place's point of smallest untaken index and returns that index.
+    int Take(int slot)
+    {
+        const int taken = m_indices[m_next[slot]++];
+        m_key[slot] = m_next[slot] < m_end[slot] ? m_indices[m_next[slot]] : kNone;
+        // Keys only grow: the smallest below a node changes up to the first node it leaves alone.
+        for (int n = m_leafOf[slot]; n >= 0; n = m_nodes[n].parent)
+            if (!Refresh(n))
+                break;
+        return taken;
+    }
+
+    // The slot of the first place: the leftmost point, the topmost of those.
+    int First() const { return m_first; }
+
+private:
+    static constexpr int kLeaf = 8;
+    struct Spot {
+        double x, y;
+        int index;  // a point's, or a place's
+    };
+    struct Node {
+        double minX, maxX, minY, maxY;  // the places below
+        int lo, hi;                      // their slots
+        int parent, left, right;         // -1 for none; a leaf has no children
+        int least;                       // the smallest key below
+    };
+    struct Query {
+        double x, y;
+        double distance;
+        int key;
+        int slot;
+    };
+
+    std::vector<int> m_indices;
+    std::vector<Node> m_nodes;
+    std::vector<double> m_x, m_y;
+    std::vector<int> m_key, m_next, m_end;  // m_indices[next, end) are a slot's untaken indices
+    std::vector<int> m_leafOf;
+    int m_first = -1;
+
+    int Build(std::vector<Spot>& places, int lo, int hi, int parent)
+    {
+        Node node{places[lo].x, places[lo].x, places[lo].y, places[lo].y, lo, hi, parent, -1, -1, kNone};
+        for (int k = lo + 1; k < hi; ++k) {
+            node.minX = std::min(node.minX, places[k].x);
+            node.maxX = std::max(node.maxX, places[k].x);
+            node.minY = std::min(node.minY, places[k].y);
+            node.maxY = std::max(node.maxY, places[k].y);
+        }
+        const int index = static_cast<int>(m_nodes.size());
+        m_nodes.push_back(node);
+        if (hi - lo <= kLeaf) {
+            for (int k = lo; k < hi; ++k) m_leafOf[k] = index;
+            return index;
+        }
+        // Across the longer side, so that a crowd on one line still halves.
+        const bool alongX = node.maxX - node.minX >= node.maxY - node.minY;
+        const int mid = lo + (hi - lo) / 2;
+        std::nth_element(places.begin() + lo, places.begin() + mid, places.begin() + hi,
+                         [alongX](const Spot& a, const Spot& b) { return alongX ? a.x < b.x : a.y < b.y; });
+        const int left = Build(places, lo, mid, index);
+        const int right = Build(places, mid, hi, index);
+        m_nodes[index].left = left;
+        m_nodes[index].right = right;
+        return index;
+    }
+
+    // The node's smallest key anew from its places or children; whether it changed.
+    bool Refresh(int n)
+    {
+        Node& node = m_nodes[n];
+        int least = kNone;
+        if (node.left < 0)
+            for (int k = node.lo; k < node.hi; ++k) least = std::min(least, m_key[k]);
+        else
+            least = std::min(m_nodes[node.left].least, m_nodes[node.right].least);
+        const bool changed = least != node.least;
+        node.least = least;
+        return changed;
+    }
+
+    // The box's nearest edge or corner, computed as a point's distance is: rounding is monotonic,
+    // so no place inside lies nearer by that computation.
+    static double Bound(const Node& node, const Query& q)
+    {
+        const double bx = q.x < node.minX ? node.minX - q.x : q.x > node.maxX ? node.maxX - q.x : 0.0;
+        const double by = q.y < node.minY ? node.minY - q.y : q.y > node.maxY ? node.maxY - q.y : 0.0;
+        return bx * bx + by * by;
+    }
+
+    // Whether a node this far away may hold a better place: a nearer one, or an equally near one
+    // of a lower key.
+    static bool MayHold(const Node& node, double bound, const Query& q)
+    {
+        return node.least != kNone && (bound < q.distance || (bound == q.distance && node.least < q.key));
+    }
+
+    void Search(int n, Query& q) const
+    {
+        const Node& node = m_nodes[n];
+        if (node.left < 0) {
+            for (int k = node.lo; k < node.hi; ++k) {
+                if (m_key[k] == kNone)
+                    continue;
+                const double dx = m_x[k] - q.x, dy = m_y[k] - q.y;
+                const double d = dx * dx + dy * dy;
+                if (d < q.distance || (d == q.distance && m_key[k] < q.key)) {
+                    q.distance = d;
+                    q.key = m_key[k];
+                    q.slot = k;
+                }
+            }
+            return;
+        }
+        // The nearer child first, the other only when it still may hold a better place.
+        int near = node.left, far = node.right;
+        double nearBound = Bound(m_nodes[near], q), farBound = Bound(m_nodes[far], q);
+        if (farBound < nearBound) {
+            std::swap(near, far);
+            std::swap(nearBound, farBound);
+        }
+        if (MayHold(m_nodes[near], nearBound, q))
+            Search(near, q);
+        if (MayHold(m_nodes[far], farBound, q))
+            Search(far, q);
+    }
+};
+
+} // namespace
+
+std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points, const OrderProgress& progress)
 {
     const int n = static_cast<int>(points.size());
     std::vector<int> order;
-    if (n == 0)
-        return order;
     order.reserve(n);
-    // A grid of about two points a cell, so that each step looks at the cells nearby first.
-    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (const wxRealPoint& p : points) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+    std::vector<int> finite, other;
+    for (int i = 0; i < n; ++i)
+        (std::isfinite(points[i].x) && std::isfinite(points[i].y) ? finite : other).push_back(i);
+    PlaceTree tree(points, finite);
+    // Often enough for a progress bar to move and a Cancel to answer at once, seldom enough to
+    // cost nothing.
+    constexpr int kReportEvery = 1 << 14;
+    for (int slot = tree.First(); slot >= 0;) {
+        const int taken = tree.Take(slot);
+        order.push_back(taken);
+        if (progress && order.size() % kReportEvery == 0 && !progress(static_cast<int>(order.size()), n))
+            return {};
+        slot = tree.Nearest(points[taken]);
     }
-    const double area = std::max(1e-12, (maxX - minX) * (maxY - minY));
-    double cell = std::sqrt(2.0 * area / n);
-    if (!(cell > 0) || !std::isfinite(cell))
-        cell = 1;
-    cell = std::max(cell, std::max(maxX - minX, maxY - minY) / 4096.0);
-    const int columns = std::max(1, static_cast<int>((maxX - minX) / cell) + 1);
-    const int rows = std::max(1, static_cast<int>((maxY - minY) / cell) + 1);
-    std::vector<std::vector<int>> grid(static_cast<size_t>(columns) * rows);
-    const auto cellOf = [&](const wxRealPoint& p, int& cx, int& cy) {
-        cx = std::clamp(static_cast<int>((p.x - minX) / cell), 0, columns - 1);
-        cy = std::clamp(static_cast<int>((p.y - minY) / cell), 0, rows - 1);
-    };
-    for (int i = 0; i < n; ++i) {
-        int cx, cy;
-        cellOf(points[i], cx, cy);
-        grid[static_cast<size_t>(cy) * columns + cx].push_back(i);
-    }
-    std::vector<char> taken(n, 0);
-    const auto take = [&](int i) {
-        taken[i] = 1;
-        order.push_back(i);
-        int cx, cy;
-        cellOf(points[i], cx, cy);
-        std::vector<int>& bucket = grid[static_cast<size_t>(cy) * columns + cx];
-        bucket.erase(std::find(bucket.begin(), bucket.end(), i));
-    };
-    int current = 0;
-    for (int i = 1; i < n; ++i)
-        if (points[i].x < points[current].x || (points[i].x == points[current].x && points[i].y < points[current].y))
-            current = i;
-    take(current);
-    while (static_cast<int>(order.size()) < n) {
-        const wxRealPoint& from = points[current];
-        int cx, cy;
-        cellOf(from, cx, cy);
-        int best = -1;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        // Rings of cells outwards, until no nearer point can lie beyond the ring.
-        for (int ring = 0;; ++ring) {
-            if (best >= 0 && (ring - 1) * cell > std::sqrt(bestDistance))
-                break;
-            if (ring > columns && ring > rows)
-                break;
-            for (int gy = cy - ring; gy <= cy + ring; ++gy) {
-                if (gy < 0 || gy >= rows)
-                    continue;
-                const bool edgeRow = gy == cy - ring || gy == cy + ring;
-                for (int gx = cx - ring; gx <= cx + ring; gx += edgeRow ? 1 : 2 * ring) {
-                    if (gx >= 0 && gx < columns)
-                        for (int i : grid[static_cast<size_t>(gy) * columns + gx]) {
-                            const double dx = points[i].x - from.x, dy = points[i].y - from.y;
-                            const double d = dx * dx + dy * dy;
-                            if (d < bestDistance || (d == bestDistance && i < best)) {
-                                bestDistance = d;
-                                best = i;
-                            }
-                        }
-                    if (ring == 0)
-                        break;
-                }
-            }
-        }
-        current = best;
-        take(current);
-    }
+    order.insert(order.end(), other.begin(), other.end());
     return order;
 }
 

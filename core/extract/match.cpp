@@ -640,9 +640,12 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
     weightMemory.join();
 
     const uint8_t threshold = DistancePlane::Threshold(distance);
-    const wxColour looked = distances.Mode() == ColourMode::Dark ? *wxBLACK : distances.Colour();
-    const Weigher weigher(paper, looked.IsOk() ? Rgb{float(looked.Red()), float(looked.Green()), float(looked.Blue())}
-                                               : Rgb{0, 0, 0});
+    // The colour read, not copied: a search may run on a thread of its own, and a wxColour
+    // counts its references without a lock.
+    const wxColour& looked = distances.Colour();
+    const Weigher weigher(paper, distances.Mode() != ColourMode::Dark && looked.IsOk()
+                                     ? Rgb{float(looked.Red()), float(looked.Green()), float(looked.Blue())}
+                                     : Rgb{0, 0, 0});
     const bool masked = picture.HasMask();
     const uint32_t maskRgb = masked ? (uint32_t(picture.GetMaskRed()) << 16) | (uint32_t(picture.GetMaskGreen()) << 8) |
                                           picture.GetMaskBlue()

@@ -1,11 +1,15 @@
 // The Extract Automatically panel on the real main window: opened from the menu beside the
 // canvas, the colour picked by a click on a drawn chart, Find showing points without changing
 // the package, Add to Package as one undoable step, the slider's tint in both paints, the
-// region tools, the panel after the document changed under it, and Order Along Path.
+// region tools, the panel after the document changed under it, Find pressed again and again, and
+// Order Along Path.
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -152,6 +156,12 @@ public:
         SendCommand(button, wxEVT_TOGGLEBUTTON, -1, on);
     }
     void Button(wxButton* button) { SendCommand(button, wxEVT_BUTTON); }
+    // Find pressed, and its outcome waited for (the search runs on a thread of its own).
+    void PressFind()
+    {
+        Button(Panel().m_findButton);
+        EXPECT_TRUE(WaitFor([&] { return !Session().Finding(); })) << "Find did not come back";
+    }
     void Slide(int value)
     {
         Panel().m_distanceSlider->SetValue(value);
@@ -223,7 +233,7 @@ TEST_F(ExtractPanelTest, APickedColourFindsTheCurveAndAddToPackageIsOneUndoableS
     EXPECT_GT(picked.Blue(), picked.Red() + 60) << picked.GetAsString().ToStdString();
     EXPECT_TRUE(Panel().m_findButton->IsEnabled());
 
-    Button(Panel().m_findButton);
+    PressFind();
     const std::vector<wxRealPoint> found = Session().FoundPoints();
     ASSERT_GT(found.size(), 20u) << Session().Message().ToStdString();
     EXPECT_TRUE(Package().screenPoints.empty());
@@ -263,7 +273,7 @@ TEST_F(ExtractPanelTest, APickedColourFindsTheCurveAndAddToPackageIsOneUndoableS
     for (int mode : {0, 0, 1}) {
         Panel().m_addModeChoice->SetSelection(mode);
         SendCommand(Panel().m_addModeChoice, wxEVT_CHOICE, mode);
-        Button(Panel().m_findButton);
+        PressFind();
         Button(Panel().m_addButton);
     }
     EXPECT_EQ(Package().screenPoints.size(), 2 * found.size());
@@ -286,7 +296,7 @@ TEST_F(ExtractPanelTest, MarkersAreFoundWithTheSizeOfTheMarkerClicked)
     EXPECT_TRUE(Panel().m_smallestSpin->IsEnabled());
     EXPECT_FALSE(Panel().m_everyPixelsSpin->IsEnabled());
 
-    Button(Panel().m_findButton);
+    PressFind();
     const std::vector<wxRealPoint> found = Session().FoundPoints();
     ASSERT_EQ(found.size(), chart.markers.size()) << Session().Message().ToStdString();
     double sum = 0;
@@ -336,7 +346,7 @@ TEST_F(ExtractPanelTest, ANewDistanceShowsWhatAFrameDrawnAnewShows)
     PickCurveColour();
     for (size_t i = 0; i < chart.curve.size(); i += 25) Doc().PickPoint(chart.curve[i].x, chart.curve[i].y);
     ASSERT_GT(Package().screenPoints.size(), 5u);
-    Button(Panel().m_findButton);
+    PressFind();
     ASSERT_TRUE(Session().HasFound());
     const wxSize client(300, 200);
     wxPoint scroll(0, 0);
@@ -534,7 +544,7 @@ TEST_F(ExtractPanelTest, FindLooksOnlyInsideTheBoxDrawn)
     Press(wxEVT_LEFT_DOWN, 60, 10);
     MoveTo(140, 230);
     Release();
-    Button(Panel().m_findButton);
+    PressFind();
     const std::vector<wxRealPoint> found = Session().FoundPoints();
     ASSERT_FALSE(found.empty()) << Session().Message().ToStdString();
     for (const wxRealPoint& p : found) {
@@ -625,7 +635,7 @@ TEST_F(ExtractPanelTest, ThePanelResetsWhenTheDocumentChangesUnderIt)
         TearDown();
         SetUp();
         PickCurveColour();
-        Button(Panel().m_findButton);
+        PressFind();
         ASSERT_TRUE(Session().HasFound()) << Session().Message().ToStdString();
 
         c.change(*this);
@@ -645,6 +655,51 @@ TEST_F(ExtractPanelTest, ThePanelResetsWhenTheDocumentChangesUnderIt)
         EXPECT_EQ(after, before);
         EXPECT_FALSE(Panel().m_messageText->GetLabel().empty());
     }
+}
+
+TEST_F(ExtractPanelTest, FindPressedAgainAndAgainRunsOnlyTheNewestSearch)
+{
+    PickCurveColour();
+    const std::vector<wxRealPoint> expected = Session().Find().points;
+    ASSERT_FALSE(expected.empty());
+    const int completedBefore = Session().FindsCompleted();
+
+    // Each search waits on its thread until the presses are over, so that the test does not
+    // depend on how fast a search is.
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> begun{0};
+    Session().SetFindHook([&] {
+        ++begun;
+        std::unique_lock<std::mutex> lock(mutex);
+        opened.wait(lock, [&] { return open; });
+    });
+    for (int press = 0; press < 15; ++press) {
+        Button(Panel().m_findButton);
+        // The window goes on between presses: an event posted now is handled at once.
+        bool handled = false;
+        frame->CallAfter([&] { handled = true; });
+        Pump();
+        EXPECT_TRUE(handled) << "press " << press;
+        EXPECT_TRUE(Session().Finding()) << "press " << press;
+        EXPECT_FALSE(Panel().m_addButton->IsEnabled());
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(WaitFor([&] { return !Session().Finding(); }));
+    Session().SetFindHook(nullptr);
+
+    // The first search, held at its start when the second press came, and the newest: no other
+    // began, and only the newest ran to its end.
+    EXPECT_LE(begun.load(), 2);
+    EXPECT_EQ(1, Session().FindsCompleted() - completedBefore);
+    EXPECT_EQ(expected, Session().FoundPoints());
+    EXPECT_EQ(wxString::Format("Found %zu points.", expected.size()), Session().Message());
+    EXPECT_TRUE(Panel().m_addButton->IsEnabled());
 }
 
 TEST_F(ExtractPanelTest, OrderAlongPathOrdersAShuffledLoop)

@@ -463,4 +463,86 @@ TEST(ExtractLine, OrderAlongPathFollowsAShuffledLoop)
     EXPECT_TRUE(extract::OrderAlongPath({}).empty());
 }
 
+// The order as the plain walk makes it: from the leftmost (then topmost, then first) point, each
+// time to the untaken point nearest by dx * dx + dy * dy, the first of equally near ones.
+std::vector<int> PlainOrder(const std::vector<wxRealPoint>& points)
+{
+    const int n = static_cast<int>(points.size());
+    std::vector<int> order;
+    if (n == 0)
+        return order;
+    std::vector<char> taken(n, 0);
+    int current = 0;
+    for (int i = 1; i < n; ++i)
+        if (points[i].x < points[current].x || (points[i].x == points[current].x && points[i].y < points[current].y))
+            current = i;
+    for (;;) {
+        taken[current] = 1;
+        order.push_back(current);
+        int best = -1;
+        double bestDistance = 0;
+        for (int i = 0; i < n; ++i) {
+            if (taken[i])
+                continue;
+            const double dx = points[i].x - points[current].x, dy = points[i].y - points[current].y;
+            const double d = dx * dx + dy * dy;
+            if (best < 0 || d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        if (best < 0)
+            return order;
+        current = best;
+    }
+}
+
+TEST(ExtractLine, OrderAlongPathIsThePlainWalkHoweverThePointsCrowd)
+{
+    struct Row {
+        const char* name;
+        std::function<wxRealPoint(std::mt19937&, int)> point;
+    };
+    const std::vector<Row> rows = {
+        {"spread", [](std::mt19937& r, int) { return wxRealPoint(r() % 100000 / 10.0, r() % 100000 / 17.0); }},
+        {"on a few places", [](std::mt19937& r, int) { return wxRealPoint(r() % 4, r() % 3 * 2.5); }},
+        {"on a lattice (many equally near)", [](std::mt19937& r, int) { return wxRealPoint(r() % 30, r() % 30); }},
+        {"all at one place", [](std::mt19937&, int) { return wxRealPoint(7.25, -3.5); }},
+        {"a crowd and a far point",
+         [](std::mt19937& r, int i) {
+             return i == 17 ? wxRealPoint(1e6, 1e6) : wxRealPoint(500 + r() % 1000 * 1e-6, 500 + r() % 7 * 1e-6);
+         }},
+        {"equal points along a line", [](std::mt19937& r, int) { return wxRealPoint(3, r() % 50); }},
+        {"two crowds, interleaved", [](std::mt19937&, int i) { return i % 2 ? wxRealPoint(10, 10) : wxRealPoint(-4, 10); }},
+        {"signed zeros", [](std::mt19937& r, int) { return wxRealPoint(r() % 2 ? 0.0 : -0.0, r() % 3 ? 0.0 : -0.0); }},
+    };
+    for (const Row& row : rows)
+        for (int n : {1, 2, 3, 50, 1500}) {
+            std::mt19937 random(n * 31 + 7);
+            std::vector<wxRealPoint> points;
+            for (int i = 0; i < n; ++i) points.push_back(row.point(random, i));
+            EXPECT_EQ(PlainOrder(points), extract::OrderAlongPath(points)) << row.name << ", " << n << " points";
+        }
+}
+
+TEST(ExtractLine, OrderAlongPathTellsItsProgressAndStopsWhenTold)
+{
+    const int n = 100000;
+    std::vector<wxRealPoint> points(n, wxRealPoint(40, 40));
+    for (int i = 0; i < n; i += 3) points[i] = wxRealPoint(i % 1000, i / 1000);
+    int told = 0, last = 0;
+    const std::vector<int> order = extract::OrderAlongPath(points, [&](int done, int total) {
+        EXPECT_EQ(n, total);
+        EXPECT_GT(done, last);
+        last = done;
+        ++told;
+        return true;
+    });
+    EXPECT_EQ(static_cast<size_t>(n), order.size());
+    EXPECT_GE(told, 3);
+    int asked = 0;
+    EXPECT_TRUE(extract::OrderAlongPath(points, [&](int, int) { return ++asked < 2; }).empty());
+    EXPECT_EQ(2, asked);
+}
+
 } // namespace

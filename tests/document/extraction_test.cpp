@@ -124,6 +124,26 @@ TEST(ExtractOrderAlongPath, OrdersALoopInOneStep)
     EXPECT_EQ(shuffled, doc.Packages()[0].screenPoints);
 }
 
+TEST(ExtractOrderAlongPath, StoppedItChangesNothing)
+{
+    // Many points, so that the order asks its progress before it is done.
+    std::vector<wxRealPoint> points;
+    for (long i = 0; i < 60000; ++i) points.push_back(wxRealPoint(i * 7919 % 3000, i * 104729 % 2000));
+    Document doc;
+    doc.Load({Package("many", points)}, Calibrated(), wxImage(), wxString());
+    doc.SetSelectedPoints(0, {5, 9});
+    int asked = 0;
+    EXPECT_FALSE(doc.OrderAlongPath(0, [&](int, int) { return ++asked < 2; }));
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ(points, doc.Packages()[0].screenPoints);
+    EXPECT_EQ((std::vector<int>{5, 9}), doc.Packages()[0].selectedRows);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.IsModified());
+    // Let go on, the same order makes one step.
+    EXPECT_TRUE(doc.OrderAlongPath(0, [](int, int) { return true; }));
+    EXPECT_EQ("Order Along Path", doc.UndoName());
+}
+
 TEST(ExtractSession, FindsAndAddsALine)
 {
     Document doc;
