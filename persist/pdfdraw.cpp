@@ -239,7 +239,7 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
                                      d.page + 1, d.name, d.budget.seconds));
     case PdfStop::TooLarge:
         return fail(wxString::Format("Page %d of the PDF file '%s' needs more than %s of memory to draw at %.0f dpi, "
-                                     "so it was stopped.",
+                                     "so it was stopped. Choose a lower resolution.",
                                      d.page + 1, d.name, Gigabytes(AddressLimit(d)), d.dpi));
     case PdfStop::None:
         break;

@@ -667,7 +667,7 @@ void ReadIcons(Reader& r, const unsigned char* head18, PictureHeader& h)
 // TIFF: the directory of the given page (0 for the first) with its width, length and data
 // (strips or tiles), each within the file; the directories are counted along their chain (a
 // chain that loops back ends where it does). libtiff reads the picture as RGBA rows.
-void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
+void ReadTiff(wxInputStream& in, bool big, unsigned page, std::uint64_t maxPages, PictureHeader& h)
 {
     if (!in.IsSeekable())
         return;
@@ -688,9 +688,13 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
     // The chain of directories: each ends with the offset of the next, 0 after the last.
     std::vector<std::uint64_t> directories;
     std::set<std::uint64_t> seen;
-    for (std::uint64_t next = u32(head + 4); next != 0 && directories.size() < 65536;) {
+    for (std::uint64_t next = u32(head + 4); next != 0;) {
         if (!seen.insert(next).second)
             break;
+        if (directories.size() >= maxPages) {
+            h.morePages = true;
+            break;
+        }
         unsigned char countBytes[2];
         if (!at(next, countBytes, 2))
             break;
@@ -925,7 +929,7 @@ wxString Pixels(std::uint64_t value) { return wxString::Format("%llu", static_ca
 
 } // namespace
 
-PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page)
+PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page, std::uint64_t maxPages)
 {
     PictureHeader h;
     Reader r(in);
@@ -969,7 +973,7 @@ PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page)
             return h;
         if (std::memcmp(magic, "II*\0", 4) != 0 && std::memcmp(magic, "MM\0*", 4) != 0)
             return PictureHeader();
-        ReadTiff(in, magic[0] == 'M', page, h);
+        ReadTiff(in, magic[0] == 'M', page, maxPages, h);
     } else if (magic[0] == '/' && magic[1] == '*') {
         unsigned char rest[7];
         if (r.ReadSome(rest, sizeof rest) != sizeof rest || std::memcmp(rest, " XPM */", 7) != 0)
@@ -1104,15 +1108,19 @@ wxString CheckPictureFile(const wxString& path, const PictureLimits& limits, uns
     return CheckPicture(in, path, limits, page);
 }
 
-unsigned CountPicturePages(const wxString& path)
+unsigned CountPicturePages(const wxString& path, bool* more, std::uint64_t maxPages)
 {
+    if (more)
+        *more = false;
     wxLogNull quiet;
     wxFileInputStream file(path);
     if (!file.IsOk())
         return 0;
     wxBufferedInputStream in(file);
-    const PictureHeader h = ReadPictureHeader(in);
+    const PictureHeader h = ReadPictureHeader(in, 0, maxPages);
     if (h.format == PictureHeader::Unknown)
         return 0;
+    if (more)
+        *more = h.morePages;
     return h.format == PictureHeader::Tiff ? unsigned(h.pages) : 1;
 }

@@ -46,7 +46,8 @@ TEST(PdfDrawing, APageTooCostlyToDrawEndsWithItsMessageAndThePictureStays)
                           Case{kCostlyFillsPage, "Page 3 of the PDF file 'costly.pdf' takes more than 2 seconds to "
                                                  "draw, so it was stopped."},
                           Case{kCostlyLinesPage, "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
-                                                 "memory to draw at 72 dpi, so it was stopped."}}) {
+                                                 "memory to draw at 72 dpi, so it was stopped. Choose a lower "
+                                                 "resolution."}}) {
         SCOPED_TRACE(c.page);
         wxImage picture = PatternPicture(3, 2);
         wxString error;
