@@ -266,6 +266,7 @@ const PicturePageDialog::TiffPage& PicturePageDialog::TiffPageInfo(unsigned page
     if (found != m_tiffPages.end())
         return found->second;
     TiffPage info;
+    info.refusal = CheckPictureFile(m_tiff, PictureLimits(), page);
     {
         wxLogNull quiet;
         wxFileInputStream file(m_tiff);
@@ -274,8 +275,6 @@ const PicturePageDialog::TiffPage& PicturePageDialog::TiffPageInfo(unsigned page
             const PictureHeader h = ReadPictureHeader(in, page);
             info.width = h.width;
             info.height = h.height;
-            in.SeekI(0);
-            info.refusal = CheckPicture(in, m_tiff, PictureLimits(), page);
         }
     }
     return m_tiffPages.emplace(page, info).first->second;

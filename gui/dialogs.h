@@ -161,7 +161,6 @@ private:
 class dlgPicturePage : public wxDialog
 {
 protected:
-    wxStaticText* m_pageLabel;
     wxStaticText* m_resolutionLabel;
     wxStaticLine* m_staticLine;
     wxStdDialogButtonSizer* m_buttonSizer;
@@ -173,6 +172,8 @@ protected:
     virtual void OnResolution(wxSpinEvent& event) { event.Skip(); }
 
 public:
+    // "Page", and for a TIFF of more pages than are listed, that it has more.
+    wxStaticText* m_pageLabel;
     PageThumbnailList* m_pageList;
     // Dots per inch, 72 to 1200; hidden for a picture file whose pages have their own size.
     wxSpinCtrl* m_resolutionSpin;

@@ -674,11 +674,36 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, std::uint64_t maxPages
     const wxFileOffset length = in.GetLength();
     if (length == wxInvalidOffset)
         return;
+    // The chain of a file of 100000 pages is walked with 200000 small reads, each after a seek,
+    // which a stream's buffer does not keep across (a third of a second each walk): small reads
+    // are served from one block of the file read at a time.
+    std::vector<unsigned char> block;
+    std::uint64_t blockStart = 0;
     auto at = [&](std::uint64_t offset, unsigned char* out, size_t count) {
-        if (offset + count > std::uint64_t(length) || in.SeekI(wxFileOffset(offset)) == wxInvalidOffset)
+        constexpr size_t kBlock = 64 * 1024;
+        if (offset + count > std::uint64_t(length))
             return false;
-        in.Read(out, count);
-        return in.LastRead() == count;
+        if (count > kBlock) {
+            if (in.SeekI(wxFileOffset(offset)) == wxInvalidOffset)
+                return false;
+            in.Read(out, count);
+            return in.LastRead() == count;
+        }
+        if (block.empty() || offset < blockStart || offset + count > blockStart + block.size()) {
+            block.resize(size_t(std::min<std::uint64_t>(kBlock, std::uint64_t(length) - offset)));
+            blockStart = offset;
+            if (in.SeekI(wxFileOffset(offset)) == wxInvalidOffset) {
+                block.clear();
+                return false;
+            }
+            in.Read(block.data(), block.size());
+            if (in.LastRead() != block.size()) {
+                block.clear();
+                return false;
+            }
+        }
+        std::memcpy(out, block.data() + (offset - blockStart), count);
+        return true;
     };
     auto u16 = [&](const unsigned char* p) { return big ? Big16(p) : Little16(p); };
     auto u32 = [&](const unsigned char* p) { return big ? Big32(p) : Little32(p); };

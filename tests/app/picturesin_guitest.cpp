@@ -317,6 +317,18 @@ TEST_F(PicturesIn, TiffPagesAndWebpFilesAreImportedPixelForPixel)
     EXPECT_TRUE(SamePixels(Picture(), pages[1]));
 }
 
+TEST_F(PicturesIn, ATiffOfMorePagesThanAreCountedSaysSoAboveItsList)
+{
+    const wxString tiff = work->File("scan.tiff");
+    WriteTiffPages(tiff, {Chart(30, 20, 10), Chart(25, 40, 120), Chart(50, 12, 250)});
+    struct Case { unsigned pages; bool more; const char* label; };
+    for (const Case& c : {Case{3, false, "Page"}, Case{2, true, "Page (the file has more pages; the first 2 are listed)"}}) {
+        PicturePageDialog dialog(frame, tiff, c.pages, c.more);
+        EXPECT_EQ(dialog.m_pageLabel->GetLabel(), c.label);
+        EXPECT_EQ(dialog.m_pageList->GetItemCount(), c.pages);
+    }
+}
+
 TEST_F(PicturesIn, PasteImageTakesTheClipboardPictureAsOneStep)
 {
     EXPECT_EQ(FrameTestAccess::menubar(*frame)->FindItem(MenuId("Edit", "Paste Image"))->GetItemLabel(),
