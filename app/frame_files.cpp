@@ -2,6 +2,8 @@
 // pages, Paste Image, files dropped on the window, the recent projects.
 #include "app/tolvekdigitizerframe.h"
 
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #include <wx/clipbrd.h>
@@ -10,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include "app/picturepage.h"
@@ -80,9 +83,10 @@ bool TolvekDigitizerFrame::ImportPictureFile(const wxString& path)
     // A file named .pdf that is no PDF is said to be so, in the PDF's words.
     if (IsPdfFile(path) || wxFileName(path).GetExt().Lower() == "pdf")
         return ImportPdf(path);
-    const unsigned pages = CountPicturePages(path);
+    bool more = false;
+    const unsigned pages = CountPicturePages(path, &more);
     if (pages > 1)
-        return ImportTiffPage(path, pages);
+        return ImportTiffPage(path, pages, more);
     return m_canvas->LoadImage(path);
 }
 
@@ -93,15 +97,43 @@ bool TolvekDigitizerFrame::ImportPdf(const wxString& path)
         wxLogError("%s", pdf.Error());
         return false;
     }
-    PicturePageDialog dialog(this, pdf);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
+    int page, dpi;
+    {
+        PicturePageDialog dialog(this, pdf);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        page = dialog.Page();
+        dpi = dialog.Resolution();
+    }
+    // The page is drawn on a thread of its own (by the helper process, within its budget) while
+    // the window answers: a page at 1200 dpi takes a few seconds, a hostile one would take hours
+    // but is stopped. Cancel or Escape in the progress window stops it at once.
     wxImage picture;
     wxString error;
-    bool rendered;
+    bool rendered = false;
     {
-        wxBusyCursor busy; // a page at 1200 dpi takes a few seconds
-        rendered = pdf.Render(dialog.Page(), dialog.Resolution(), picture, &error);
+        std::atomic<bool> cancel(false), done(false);
+        std::thread drawing([&] {
+            rendered = pdf.Render(page, dpi, picture, &error, PictureLimits(), &cancel);
+            done = true;
+        });
+        wxBusyCursor busy;
+        // Most pages are drawn before a progress window would be seen.
+        for (int i = 0; i < 25 && !done; ++i)
+            wxMilliSleep(20);
+        if (!done) {
+            wxProgressDialog progress("Import PDF Page",
+                                      wxString::Format("Drawing page %d at %d dpi...", page + 1, dpi), 100, this,
+                                      wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+            while (!done) {
+                if (!progress.Pulse())
+                    cancel = true;
+                wxMilliSleep(20);
+            }
+        }
+        drawing.join();
+        if (cancel)
+            return false; // the user's own choice: nothing to say
     }
     if (!rendered) {
         wxLogError("%s", error);
@@ -113,15 +145,19 @@ bool TolvekDigitizerFrame::ImportPdf(const wxString& path)
     return true;
 }
 
-bool TolvekDigitizerFrame::ImportTiffPage(const wxString& path, unsigned pages)
+bool TolvekDigitizerFrame::ImportTiffPage(const wxString& path, unsigned pages, bool morePages)
 {
-    PicturePageDialog dialog(this, path, pages);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
+    unsigned page;
+    {
+        PicturePageDialog dialog(this, path, pages, morePages);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        page = unsigned(dialog.Page());
+    }
     wxImage picture;
     {
         wxBusyCursor busy;
-        if (!LoadPictureFile(path, picture, unsigned(dialog.Page())))
+        if (!LoadPictureFile(path, picture, page))
             return false;
     }
     GetDocument().SetPicture(std::move(picture), path);

@@ -179,7 +179,7 @@ private:
     // The page and, for a PDF, the resolution asked for; false when the user cancelled or the
     // file cannot be used (the user has been told).
     bool ImportPdf(const wxString& path);
-    bool ImportTiffPage(const wxString& path, unsigned pages);
+    bool ImportTiffPage(const wxString& path, unsigned pages, bool morePages);
     // The package whose points the data grid shows, or -1.
     int m_gridPackage = -1;
     // True while the data grid reports a selection the user made, which it already shows.

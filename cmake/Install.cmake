@@ -6,6 +6,7 @@
 # Layout below the prefix (GNUInstallDirs):
 #   bin/tolvek-digitizer
 #   bin/tolvek-batch                                   the command line (no display needed)
+#   libexec/tolvek-digitizer/tolvek-pdf-page           draws a PDF page for the program
 #   share/man/man1/tolvek-batch.1
 #   share/tolvek-digitizer/doc/tolvekdigitizer.chm     the help file that How To opens
 #   share/tolvek-digitizer/examples/                   sample charts, their true data, a project
@@ -32,6 +33,12 @@ endif()
 
 install(TARGETS tolvek-digitizer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tolvek-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The PDF page helper, found relative to the program as its data is.
+install(TARGETS tolvek-pdf-page RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tolvek-digitizer)
+file(RELATIVE_PATH TOLVEK_PDF_HELPER_FROM_BINDIR
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/tolvek-digitizer/tolvek-pdf-page)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/persist/pdfdraw.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS TOLVEK_PDF_HELPER_FROM_BINDIR="${TOLVEK_PDF_HELPER_FROM_BINDIR}")
 install(FILES ${CMAKE_SOURCE_DIR}/batch/tolvek-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The compiled user guide (cmake/HelpFile.cmake builds it into the build folder's doc/, where the

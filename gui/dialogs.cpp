@@ -248,13 +248,33 @@ PageThumbnailList::PageThumbnailList(wxWindow* parent, wxWindowID id, const wxPo
 {
 }
 
-void PageThumbnailList::SetPages(size_t count, Thumbnails thumbnails, Labels labels)
+void PageThumbnailList::SetPages(size_t count, Requests requests, Labels labels)
 {
-    m_thumbnails = std::move(thumbnails);
+    m_requests = std::move(requests);
     m_labels = std::move(labels);
     m_made.clear();
+    m_requested.clear();
     SetItemCount(count);
     Refresh();
+}
+
+void PageThumbnailList::SetThumbnail(size_t i, const wxImage& thumbnail, const wxString& note)
+{
+    m_made[i] = Made{thumbnail.IsOk() ? wxBitmap(thumbnail) : wxBitmap(), note};
+    m_requested.erase(i);
+    RefreshRow(i);
+}
+
+void PageThumbnailList::ForgetRequest(size_t i)
+{
+    m_requested.erase(i);
+}
+
+const wxString& PageThumbnailList::Note(size_t i) const
+{
+    static const wxString none;
+    const auto found = m_made.find(i);
+    return found == m_made.end() ? none : found->second.note;
 }
 
 wxCoord PageThumbnailList::OnMeasureItem(size_t) const
@@ -264,19 +284,19 @@ wxCoord PageThumbnailList::OnMeasureItem(size_t) const
 
 void PageThumbnailList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 {
-    auto found = m_made.find(n);
-    if (found == m_made.end()) {
-        const wxImage thumbnail = m_thumbnails ? m_thumbnails(n) : wxImage();
-        found = m_made.emplace(n, thumbnail.IsOk() ? wxBitmap(thumbnail) : wxBitmap()).first;
-    }
+    const auto found = m_made.find(n);
+    if (found == m_made.end() && m_requests && m_requested.insert(n).second)
+        m_requests(n);
     const int side = ThumbnailSide();
     const wxRect box(rect.x + 4, rect.y + 4, side, side);
-    if (found->second.IsOk()) {
-        const wxBitmap& bitmap = found->second;
+    const wxColour text = wxSystemSettings::GetColour(IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT);
+    dc.SetTextForeground(text);
+    if (found != m_made.end() && found->second.bitmap.IsOk()) {
+        const wxBitmap& bitmap = found->second.bitmap;
         dc.DrawBitmap(bitmap, box.x + (side - bitmap.GetWidth()) / 2, box.y + (side - bitmap.GetHeight()) / 2);
+    } else if (found != m_made.end() && !found->second.note.empty()) {
+        dc.DrawLabel(found->second.note, box, wxALIGN_CENTER);
     }
-    dc.SetTextForeground(wxSystemSettings::GetColour(IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT
-                                                                    : wxSYS_COLOUR_LISTBOXTEXT));
     const wxString label = m_labels ? m_labels(n) : wxString::Format("Page %zu", n + 1);
     dc.DrawLabel(label, wxRect(box.GetRight() + 12, rect.y, rect.width - side - 16, rect.height),
                  wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -113,33 +114,45 @@ public:
 };
 
 // A list of pages, each a thumbnail with its label beside it. Only the rows in view are drawn, and
-// a row's thumbnail is asked of the thumbnail function the first time the row is drawn and kept
-// afterwards: a document of hundreds of pages opens at once.
+// a row's thumbnail is asked for the first time the row is drawn and kept once it comes: a
+// document of hundreds of thousands of pages opens at once, and a thumbnail slow to make is made
+// elsewhere while the list goes on.
 class PageThumbnailList : public wxVListBox
 {
 public:
-    // The thumbnail of page i, at most ThumbnailSide() pixels on its longer side; not ok when
-    // there is none.
-    using Thumbnails = std::function<wxImage(size_t)>;
+    // Asks for page i's thumbnail, at most ThumbnailSide() pixels on its longer side; the answer
+    // comes with SetThumbnail, at once or later.
+    using Requests = std::function<void(size_t)>;
     using Labels = std::function<wxString(size_t)>;
 
     PageThumbnailList(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize);
 
     // Fills the list with count pages.
-    void SetPages(size_t count, Thumbnails thumbnails, Labels labels);
+    void SetPages(size_t count, Requests requests, Labels labels);
     static int ThumbnailSide() { return 96; }
-    // How many thumbnails were made so far.
+    // Page i's thumbnail, or when there is none (not ok), the few words shown in its place.
+    void SetThumbnail(size_t i, const wxImage& thumbnail, const wxString& note = wxString());
+    // Page i's request was dropped unanswered: it is asked for again when its row is drawn next.
+    void ForgetRequest(size_t i);
+    // How many thumbnails (or notes in their place) came so far.
     size_t ThumbnailsMade() const { return m_made.size(); }
+    const wxString& Note(size_t i) const;
 
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
     wxCoord OnMeasureItem(size_t n) const override;
 
 private:
-    Thumbnails m_thumbnails;
+    struct Made
+    {
+        wxBitmap bitmap;
+        wxString note;
+    };
+    Requests m_requests;
     Labels m_labels;
-    mutable std::map<size_t, wxBitmap> m_made;
+    std::map<size_t, Made> m_made;
+    mutable std::set<size_t> m_requested;
 };
 
 // Asks which page of a document of several pages becomes the picture, and for a PDF at which
@@ -148,7 +161,6 @@ private:
 class dlgPicturePage : public wxDialog
 {
 protected:
-    wxStaticText* m_pageLabel;
     wxStaticText* m_resolutionLabel;
     wxStaticLine* m_staticLine;
     wxStdDialogButtonSizer* m_buttonSizer;
@@ -160,6 +172,8 @@ protected:
     virtual void OnResolution(wxSpinEvent& event) { event.Skip(); }
 
 public:
+    // "Page", and for a TIFF of more pages than are listed, that it has more.
+    wxStaticText* m_pageLabel;
     PageThumbnailList* m_pageList;
     // Dots per inch, 72 to 1200; hidden for a picture file whose pages have their own size.
     wxSpinCtrl* m_resolutionSpin;

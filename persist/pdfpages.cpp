@@ -61,7 +61,8 @@ bool IsPdfFile(const wxString& path)
     return false;
 }
 
-PdfPages::PdfPages(const wxString& path) : m_poppler(new Poppler), m_name(wxFileName(path).GetFullName())
+PdfPages::PdfPages(const wxString& path)
+    : m_poppler(new Poppler), m_path(wxFileName(path).GetAbsolutePath()), m_name(wxFileName(path).GetFullName())
 {
     poppler::set_debug_error_function(QuietPoppler, nullptr);
     m_poppler->document.reset(poppler::document::load_from_file(std::string(path.fn_str())));
@@ -170,29 +171,46 @@ wxImage PdfPages::RenderUnchecked(int page, double dpi) const
     return picture;
 }
 
-bool PdfPages::Render(int page, double dpi, wxImage& picture, wxString* error, const PictureLimits& limits) const
+bool PdfPages::Render(int page, double dpi, wxImage& picture, wxString* error, const PictureLimits& limits,
+                      const std::atomic<bool>* cancel) const
 {
-    wxString refusal = CheckRender(page, dpi, limits);
-    wxImage rendered;
-    if (refusal.empty()) {
-        rendered = RenderUnchecked(page, dpi);
-        if (!rendered.IsOk())
-            refusal = wxString::Format("Page %d of the PDF file '%s' could not be rendered.", page + 1, m_name);
-    }
+    const wxString refusal = CheckRender(page, dpi, limits);
     if (!refusal.empty()) {
         if (error)
             *error = refusal;
         return false;
     }
-    picture = rendered;
-    return true;
+    return DrawPdfPage(Drawing(page, dpi, PdfPageBudget()), picture, error, cancel);
 }
 
-wxImage PdfPages::Thumbnail(int page, int side) const
+PdfDrawing PdfPages::Drawing(int page, double dpi, const PdfBudget& budget) const
+{
+    PdfDrawing drawing;
+    drawing.path = m_path;
+    drawing.name = m_name;
+    drawing.page = page;
+    drawing.dpi = dpi;
+    drawing.size = RenderedSize(page, dpi);
+    drawing.budget = budget;
+    return drawing;
+}
+
+PdfDrawing PdfPages::ThumbnailDrawing(int page, int side) const
 {
     const wxRealPoint points = PageSize(page);
     const double longer = std::max(points.x, points.y);
     if (!(longer > 0) || side < 1)
-        return wxImage();
-    return RenderUnchecked(page, 72.0 * side / longer);
+        return Drawing(page, 0, PdfThumbnailBudget());
+    return Drawing(page, 72.0 * side / longer, PdfThumbnailBudget());
+}
+
+wxImage PdfPages::Thumbnail(int page, int side, wxString* error) const
+{
+    const PdfDrawing drawing = ThumbnailDrawing(page, side);
+    wxImage picture;
+    if (drawing.dpi > 0)
+        DrawPdfPage(drawing, picture, error);
+    else if (error)
+        *error = wxString::Format("Page %d of the PDF file '%s' has no area.", page + 1, m_name);
+    return picture;
 }

@@ -616,18 +616,43 @@ void ReadIcons(Reader& r, const unsigned char* head18, PictureHeader& h)
 // TIFF: the directory of the given page (0 for the first) with its width, length and data
 // (strips or tiles), each within the file; the directories are counted along their chain (a
 // chain that loops back ends where it does). libtiff reads the picture as RGBA rows.
-void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
+void ReadTiff(wxInputStream& in, bool big, unsigned page, std::uint64_t maxPages, PictureHeader& h)
 {
     if (!in.IsSeekable())
         return;
     const wxFileOffset length = in.GetLength();
     if (length == wxInvalidOffset)
         return;
+    // The chain of a file of 100000 pages is walked with 200000 small reads, each after a seek,
+    // which a stream's buffer does not keep across (a third of a second each walk): small reads
+    // are served from one block of the file read at a time.
+    std::vector<unsigned char> block;
+    std::uint64_t blockStart = 0;
     auto at = [&](std::uint64_t offset, unsigned char* out, size_t count) {
-        if (offset + count > std::uint64_t(length) || in.SeekI(wxFileOffset(offset)) == wxInvalidOffset)
+        constexpr size_t kBlock = 64 * 1024;
+        if (offset + count > std::uint64_t(length))
             return false;
-        in.Read(out, count);
-        return in.LastRead() == count;
+        if (count > kBlock) {
+            if (in.SeekI(wxFileOffset(offset)) == wxInvalidOffset)
+                return false;
+            in.Read(out, count);
+            return in.LastRead() == count;
+        }
+        if (block.empty() || offset < blockStart || offset + count > blockStart + block.size()) {
+            block.resize(size_t(std::min<std::uint64_t>(kBlock, std::uint64_t(length) - offset)));
+            blockStart = offset;
+            if (in.SeekI(wxFileOffset(offset)) == wxInvalidOffset) {
+                block.clear();
+                return false;
+            }
+            in.Read(block.data(), block.size());
+            if (in.LastRead() != block.size()) {
+                block.clear();
+                return false;
+            }
+        }
+        std::memcpy(out, block.data() + (offset - blockStart), count);
+        return true;
     };
     auto u16 = [&](const unsigned char* p) { return big ? Big16(p) : Little16(p); };
     auto u32 = [&](const unsigned char* p) { return big ? Big32(p) : Little32(p); };
@@ -637,9 +662,13 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, PictureHeader& h)
     // The chain of directories: each ends with the offset of the next, 0 after the last.
     std::vector<std::uint64_t> directories;
     std::set<std::uint64_t> seen;
-    for (std::uint64_t next = u32(head + 4); next != 0 && directories.size() < 65536;) {
+    for (std::uint64_t next = u32(head + 4); next != 0;) {
         if (!seen.insert(next).second)
             break;
+        if (directories.size() >= maxPages) {
+            h.morePages = true;
+            break;
+        }
         unsigned char countBytes[2];
         if (!at(next, countBytes, 2))
             break;
@@ -906,7 +935,7 @@ wxString Pixels(std::uint64_t value) { return wxString::Format("%llu", static_ca
 
 } // namespace
 
-PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page)
+PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page, std::uint64_t maxPages)
 {
     PictureHeader h;
     Reader r(in);
@@ -950,7 +979,7 @@ PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page)
             return h;
         if (std::memcmp(magic, "II*\0", 4) != 0 && std::memcmp(magic, "MM\0*", 4) != 0)
             return PictureHeader();
-        ReadTiff(in, magic[0] == 'M', page, h);
+        ReadTiff(in, magic[0] == 'M', page, maxPages, h);
     } else if (magic[0] == '/' && magic[1] == '*') {
         unsigned char rest[7];
         if (r.ReadSome(rest, sizeof rest) != sizeof rest || std::memcmp(rest, " XPM */", 7) != 0)
@@ -1085,15 +1114,19 @@ wxString CheckPictureFile(const wxString& path, const PictureLimits& limits, uns
     return CheckPicture(in, path, limits, page);
 }
 
-unsigned CountPicturePages(const wxString& path)
+unsigned CountPicturePages(const wxString& path, bool* more, std::uint64_t maxPages)
 {
+    if (more)
+        *more = false;
     wxLogNull quiet;
     wxFileInputStream file(path);
     if (!file.IsOk())
         return 0;
     wxBufferedInputStream in(file);
-    const PictureHeader h = ReadPictureHeader(in);
+    const PictureHeader h = ReadPictureHeader(in, 0, maxPages);
     if (h.format == PictureHeader::Unknown)
         return 0;
+    if (more)
+        *more = h.morePages;
     return h.format == PictureHeader::Tiff ? unsigned(h.pages) : 1;
 }

@@ -32,17 +32,22 @@ struct PictureHeader
     // animated cursor (ANI), an IFF and an XPM whatever their headers say: a chart is no cursor,
     // and the library's IFF and XPM decoders are unsafe on files whose structure is whole.
     bool complete = false;
-    // The directories (pages) of a TIFF, counted along their chain; the header describes the one
-    // asked for.
+    // The directories (pages) of a TIFF, counted along their chain up to kMaxPicturePages; the
+    // header describes the one asked for. morePages: the chain goes on past the count.
     std::uint64_t pages = 0;
+    bool morePages = false;
     // A WebP that holds an animation (CheckPicture refuses it).
     bool animated = false;
 };
 
+// The most pages of a TIFF that are counted and can be chosen: a million, which a scan never
+// reaches, while a chain of that many directories is walked in a fraction of a second.
+constexpr std::uint64_t kMaxPicturePages = 1000000;
+
 // Reads the header of a picture of any of the formats above from in and follows its structure
 // to the end without decoding pixels. Anything else comes back as Unknown. page chooses the
-// directory of a TIFF (0, the first, for every other kind).
-PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page = 0);
+// directory of a TIFF (0, the first, for every other kind); at most maxPages are counted.
+PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page = 0, std::uint64_t maxPages = kMaxPicturePages);
 
 // What the canvas can hold. With GTK 3 a bitmap is a cairo image surface, which refuses a side
 // above 32767 pixels (and wxBitmap then crashes). The canvas turns the picture by any whole angle,
@@ -82,5 +87,6 @@ wxString CheckPictureSize(const PictureHeader& header, const wxString& name,
                           const PictureLimits& limits = PictureLimits());
 
 // How many pages the picture file at path holds: the directories of a TIFF, 1 for any other kind
-// the guard knows, 0 when it is none of them.
-unsigned CountPicturePages(const wxString& path);
+// the guard knows, 0 when it is none of them. At most maxPages are counted; *more (when given)
+// says whether the file holds more.
+unsigned CountPicturePages(const wxString& path, bool* more = nullptr, std::uint64_t maxPages = kMaxPicturePages);

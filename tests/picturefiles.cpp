@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 void WriteChartPdf(const wxString& path, const std::vector<PdfPageSize>& pages)
 {
@@ -122,6 +123,51 @@ std::string TurnedPdf()
                            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                                "\nendstream"},
                           "");
+}
+
+std::string CostlyPdf()
+{
+    const auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"};
+    // Objects 3 to 6 are the pages, 7 to 10 their contents; the resources follow from 11.
+    const std::string box = "/MediaBox [0 0 200 200]";
+    const std::vector<std::string> resources = {"<< >>", "<< /Pattern << /P 11 0 R >> >>",
+                                                "<< /XObject << /X 20 0 R >> >>", "<< >>"};
+    for (int i = 0; i < 4; ++i)
+        objects.push_back("<< /Type /Page /Parent 2 0 R " + box + " /Resources " + resources[size_t(i)] +
+                          " /Contents " + std::to_string(7 + i) + " 0 R >>");
+    objects.push_back(stream("", "0 g 50 50 100 100 re f"));
+    objects.push_back(stream("", "/Pattern cs /P scn 0 0 200 200 re f"));
+    objects.push_back(stream("", "/X Do"));
+    std::string lines = "0 0 m\n";
+    for (int i = 0; i < 1000000; ++i) lines += "1 199 l 199 1 l\n";
+    lines += "S";
+    uLongf packedSize = compressBound(uLong(lines.size()));
+    std::string packed(packedSize, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
+                        reinterpret_cast<const Bytef*>(lines.data()), uLong(lines.size()), 9),
+              Z_OK);
+    packed.resize(packedSize);
+    objects.push_back(stream("/Filter /FlateDecode", packed));
+    // 11: the pattern's tile.
+    objects.push_back(stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 0.001 0.001] "
+                             "/XStep 0.001 /YStep 0.001 /Resources << >>",
+                             "0 0 0.0005 0.0005 re f"));
+    // 12 to 20: form k draws form k - 1 ten times; form 12 fills a square.
+    for (int k = 0; k <= 8; ++k) {
+        std::string body, res;
+        if (k == 0) {
+            body = "0 0 1 1 re f";
+        } else {
+            for (int i = 0; i < 10; ++i) body += "/X Do ";
+            res = " /Resources << /XObject << /X " + std::to_string(12 + k - 1) + " 0 R >> >>";
+        }
+        objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]" + res, body));
+    }
+    return HandWrittenPdf(objects, "");
 }
 
 void WriteTiffPages(const wxString& path, const std::vector<wxImage>& pages)

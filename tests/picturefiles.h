@@ -30,6 +30,14 @@ std::string PasswordPdf();
 // points along its media box's left edge: shown 100 x 200, with the bar along the top.
 std::string TurnedPdf();
 
+// A PDF of four pages of 200 x 200 points that poppler cannot draw in reason, after a plain first
+// page (a black square of 100 points in its middle): a tiling pattern of a step of a thousandth
+// of a point over the page (hours), a form drawn ten times in a form nested eight deep (10^8
+// fills: hours), and one path of two million line segments (10 GB), compressed with zlib.
+// A few kilobytes.
+std::string CostlyPdf();
+constexpr int kCostlyTilingPage = 1, kCostlyFillsPage = 2, kCostlyLinesPage = 3;
+
 // Writes the pictures as the pages of one uncompressed RGB TIFF.
 void WriteTiffPages(const wxString& path, const std::vector<wxImage>& pages);
 

@@ -23,6 +23,7 @@
 #include "app/picturepage.h"
 #include "app/recentplaces.h"
 #include "app/tolvekdigitizerapp.h"
+#include "persist/pdfpages.h"
 #include "picturefiles.h"
 
 namespace {
@@ -189,6 +190,105 @@ TEST_F(PicturesIn, APageTooLargeAtTheChosenResolutionCannotBeTaken)
     EXPECT_FALSE(Picture().IsOk());
 }
 
+// Sets a PDF drawing budget's time for as long as it lives.
+class ScopedBudget
+{
+public:
+    ScopedBudget(PdfBudget& budget, int seconds) : m_budget(budget), m_saved(budget) { budget.seconds = seconds; }
+    ~ScopedBudget() { m_budget = m_saved; }
+
+private:
+    PdfBudget& m_budget;
+    PdfBudget m_saved;
+};
+
+// Waits (with a generous deadline: no speed is measured) until done says so, letting events in.
+template <typename Done>
+bool WaitLong(Done done)
+{
+    const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 20000;
+    while (!done() && wxGetLocalTimeMillis() < deadline) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+TEST_F(PicturesIn, ThePageDialogOfPagesTooCostlyToDrawShowsWhyAndAnswersMeanwhile)
+{
+    const wxString path = work->File("costly.pdf");
+    PutBytes(path, CostlyPdf());
+    const PdfPages pdf(path);
+    ASSERT_TRUE(pdf.IsOk()) << pdf.Error();
+    const ScopedBudget budget(PdfThumbnailBudget(), 1);
+    PicturePageDialog dialog(frame, pdf);
+    dialog.SetSize(420, 1000); // every row in view
+    dialog.Show();
+    // The thumbnails are made one after the other, away from the window's thread: the dialog
+    // answers while the hours-long pages are drawn.
+    Pump();
+    dialog.ChoosePage(kCostlyLinesPage);
+    EXPECT_EQ(dialog.m_sizeText->GetLabel(), "The picture will be 833 x 833 pixels.");
+    EXPECT_TRUE(WaitLong([&] { return dialog.m_pageList->ThumbnailsMade() == 4; }));
+    EXPECT_EQ(dialog.m_pageList->Note(0), "");
+    EXPECT_EQ(dialog.m_pageList->Note(kCostlyTilingPage), "Too slow\nto preview");
+    EXPECT_EQ(dialog.m_pageList->Note(kCostlyFillsPage), "Too slow\nto preview");
+    EXPECT_EQ(dialog.m_pageList->Note(kCostlyLinesPage), "Too large\nto preview");
+    EXPECT_FALSE(dialog.MakingThumbnails());
+    EXPECT_TRUE(dialog.m_okButton->IsEnabled()) << "the page may still be imported at another budget";
+}
+
+TEST_F(PicturesIn, EscapeOrCancelClosesThePageDialogWhileAPageIsDrawing)
+{
+    const wxString path = work->File("costly.pdf");
+    PutBytes(path, CostlyPdf());
+    const PdfPages pdf(path);
+    ASSERT_TRUE(pdf.IsOk());
+    // Longer than the wait below: only the close can end the drawing in time.
+    const ScopedBudget budget(PdfThumbnailBudget(), 60);
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        PicturePageDialog dialog(frame, pdf);
+        dialog.Show();
+        // The plain page comes; the tiling pattern's is being drawn.
+        ASSERT_TRUE(WaitLong([&] { return dialog.m_pageList->ThumbnailsMade() >= 1; }));
+        EXPECT_TRUE(dialog.MakingThumbnails());
+        if (escape) {
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_ESCAPE;
+            key.SetEventObject(&dialog);
+            dialog.GetEventHandler()->ProcessEvent(key);
+        } else {
+            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+            click.SetEventObject(dialog.FindWindow(wxID_CANCEL));
+            dialog.FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
+        }
+        EXPECT_FALSE(dialog.IsShown());
+        EXPECT_TRUE(WaitLong([&] { return !dialog.MakingThumbnails(); })) << "the drawing goes on";
+        EXPECT_EQ(dialog.m_pageList->ThumbnailsMade(), 1u);
+    }
+}
+
+TEST_F(PicturesIn, AnImportedPageTooCostlyToDrawEndsWithAMessage)
+{
+    const wxString path = work->File("costly.pdf");
+    PutBytes(path, CostlyPdf());
+    const ScopedBudget budget(PdfPageBudget(), 2);
+    struct Case { int page; const char* message; };
+    for (const Case& c : {Case{kCostlyTilingPage, "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds to "
+                                                  "draw, so it was stopped."},
+                          Case{kCostlyLinesPage, "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
+                                                 "memory to draw at 72 dpi, so it was stopped. Choose a lower "
+                                                 "resolution."}}) {
+        SCOPED_TRACE(c.page);
+        LogCapture log;
+        wxTEST_DIALOG(ImportImage(), ExpectFileDialog(path), ExpectPageDialog(c.page, 72));
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0], c.message);
+        EXPECT_FALSE(Picture().IsOk());
+    }
+}
+
 TEST_F(PicturesIn, TiffPagesAndWebpFilesAreImportedPixelForPixel)
 {
     const std::vector<wxImage> pages = {Chart(30, 20, 10), Chart(25, 40, 120), Chart(50, 12, 250)};
@@ -215,6 +315,18 @@ TEST_F(PicturesIn, TiffPagesAndWebpFilesAreImportedPixelForPixel)
     EXPECT_TRUE(SamePixels(Picture(), pages[0]));
     canvas->GetDocument().Undo();
     EXPECT_TRUE(SamePixels(Picture(), pages[1]));
+}
+
+TEST_F(PicturesIn, ATiffOfMorePagesThanAreCountedSaysSoAboveItsList)
+{
+    const wxString tiff = work->File("scan.tiff");
+    WriteTiffPages(tiff, {Chart(30, 20, 10), Chart(25, 40, 120), Chart(50, 12, 250)});
+    struct Case { unsigned pages; bool more; const char* label; };
+    for (const Case& c : {Case{3, false, "Page"}, Case{2, true, "Page (the file has more pages; the first 2 are listed)"}}) {
+        PicturePageDialog dialog(frame, tiff, c.pages, c.more);
+        EXPECT_EQ(dialog.m_pageLabel->GetLabel(), c.label);
+        EXPECT_EQ(dialog.m_pageList->GetItemCount(), c.pages);
+    }
 }
 
 TEST_F(PicturesIn, PasteImageTakesTheClipboardPictureAsOneStep)
