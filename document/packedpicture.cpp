@@ -79,7 +79,7 @@ bool Inflate(const std::vector<unsigned char>& packed, unsigned char* rows, size
 
 PackedPicture::PackedPicture(const wxImage& picture)
 {
-    if (!picture.IsOk())
+    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
         return;
     m_picture = true;
     m_width = picture.GetWidth();
