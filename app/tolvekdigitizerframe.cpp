@@ -338,7 +338,9 @@ void TolvekDigitizerFrame::AddGridRows(const DataPackage& package)
 void TolvekDigitizerFrame::UpdateEditMenu()
 {
     const Document& doc = GetDocument();
-    m_menuUndo->SetItemLabel((doc.CanUndo() ? "Undo " + doc.UndoName() : wxString("Undo")) + "\tCtrl+Z");
+    const wxString note = doc.UndoNote();
+    const wxString undo = doc.CanUndo() ? "Undo " + doc.UndoName() : note.empty() ? wxString("Undo") : "Undo (" + note + ")";
+    m_menuUndo->SetItemLabel(undo + "\tCtrl+Z");
     m_menuRedo->SetItemLabel((doc.CanRedo() ? "Redo " + doc.RedoName() : wxString("Redo")) + "\tCtrl+Shift+Z");
     m_menuUndo->Enable(doc.CanUndo());
     m_menuRedo->Enable(doc.CanRedo());

@@ -15,7 +15,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
+#include <wx/thread.h>
 
+#include "core/parallel.h"
 #include "core/rotation.h"
 #include "document/document.h"
 #include "persist/staging.h"
@@ -286,18 +288,23 @@ std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::
         // several threads at once.
         const ApplyOptions own = options;
         CollectingLog log;
-        wxLog* const previous = wxLog::SetThreadActiveTarget(&log);
+        // The main thread's log is the process's (when no thread could be started).
+        const bool main = wxThread::IsMain();
+        wxLog* const previous = main ? wxLog::SetActiveTarget(&log) : wxLog::SetThreadActiveTarget(&log);
         for (size_t i = next++; i < pictures.size(); i = next++) {
             outcomes[i] = ApplyOne(tmpl, wxString(pictures[i]), wxString(names[i]), own, inputs, log);
             std::lock_guard<std::mutex> lock(mutex);
             ++done;
             finished.notify_one();
         }
-        wxLog::SetThreadActiveTarget(previous);
+        main ? wxLog::SetActiveTarget(previous) : wxLog::SetThreadActiveTarget(previous);
     };
     const size_t jobs = std::clamp<size_t>(static_cast<size_t>(std::max(options.jobs, 1)), 1, std::max<size_t>(pictures.size(), 1));
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < jobs; ++t) threads.emplace_back(work);
+    parallel::Team threads;
+    // Without a single thread from the system, the pictures are done here, and their progress
+    // is told once at the end.
+    if (threads.Launch(static_cast<int>(jobs), work) == 0)
+        work();
 
     size_t reported = 0;
     {
@@ -311,6 +318,6 @@ std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::
             lock.lock();
         }
     }
-    for (std::thread& thread : threads) thread.join();
+    threads.Join();
     return outcomes;
 }

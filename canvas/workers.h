@@ -1,5 +1,6 @@
 // Threads that share out the parts of one job: the calling thread takes parts too and returns
-// when all are done; the threads wait between jobs.
+// when all are done; the threads wait between jobs. Fewer threads than cores when the system
+// refuses some: every part is still done, the caller's share being larger.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/parallel.h"
+
 class Workers
 {
 public:
@@ -17,7 +20,7 @@ public:
     {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned extra = std::min(cores, 32u) - 1;
-        for (unsigned i = 0; i < extra; ++i) m_threads.emplace_back([this] { Loop(); });
+        m_team.Launch(static_cast<int>(extra), [this] { Loop(); });
     }
     ~Workers()
     {
@@ -26,20 +29,20 @@ public:
             m_stop = true;
         }
         m_wake.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
+        m_team.Join();
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
     // The threads, the caller's included.
-    int Count() const { return static_cast<int>(m_threads.size()) + 1; }
+    int Count() const { return m_team.Size() + 1; }
 
     // Runs job(0) ... job(count - 1), each once, spread over the threads.
     void Run(int count, const std::function<void(int)>& job)
     {
         if (count <= 0)
             return;
-        if (count == 1 || m_threads.empty()) {
+        if (count == 1 || m_team.Size() == 0) {
             for (int i = 0; i < count; ++i) job(i);
             return;
         }
@@ -48,7 +51,7 @@ public:
             m_job = &job;
             m_count = count;
             m_next = 0;
-            m_running = static_cast<int>(m_threads.size());
+            m_running = m_team.Size();
             ++m_round;
         }
         m_wake.notify_all();
@@ -81,7 +84,6 @@ private:
         for (int i = m_next++; i < m_count; i = m_next++) (*m_job)(i);
     }
 
-    std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     const std::function<void(int)>* m_job = nullptr;
@@ -90,4 +92,5 @@ private:
     int m_running = 0;
     unsigned m_round = 0;
     bool m_stop = false;
+    parallel::Team m_team;
 };

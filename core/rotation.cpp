@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/parallel.h"
+
 // Every value below is the double the library computes, in its order of evaluation, so that the
 // bytes come out the same; this file is built without contraction of a multiply and an add into
 // one rounding (-ffp-contract=off). The work is done a run of pixels at a time, each step over
@@ -374,11 +376,10 @@ void RotateInto(const wxImage& image, double angle, const wxPoint& centre, const
     const int threads = static_cast<int>(
         std::min<long>(std::min<long>(cores, pixels / kPixelsPerThread + 1), (plan.rH + kRowsPerTake - 1) / kRowsPerTake));
     std::atomic<int> next(0);
-    std::vector<std::thread> workers;
-    workers.reserve(std::max(0, threads - 1));
-    for (int t = 1; t < threads; ++t) workers.emplace_back(RotateRows, std::cref(job), std::ref(next));
+    parallel::Team team;
+    team.Launch(threads - 1, [&] { RotateRows(job, next); });
     RotateRows(job, next);
-    for (std::thread& worker : workers) worker.join();
+    team.Join();
 }
 
 wxImage RotateImage(const wxImage& image, double angle, const wxPoint& centre)

@@ -9,6 +9,7 @@
 #include "core/conversion.h"
 #include "core/numbers.h"
 #include "core/packagenames.h"
+#include "document/packedpicture.h"
 #include "persist/textformats.h"
 
 #include <wx/log.h>
@@ -65,6 +66,8 @@ public:
     // Takes the later step next into this one when both change the same control in a row.
     virtual bool Merge(Step&) { return false; }
     virtual size_t Bytes() const { return sizeof(*this); }
+    // True when the last Undo or Redo could not be done for want of memory: nothing changed.
+    virtual bool Failed() const { return false; }
 
     const wxString& Name() const { return m_name; }
     PointSelection before;
@@ -334,26 +337,39 @@ public:
         int m_mergeKey;
     };
 
-    // The picture, swapped with the one kept here.
+    // The picture, swapped with the one kept here packed.
     class Picture : public Document::Step
     {
     public:
-        Picture(wxImage other, wxString otherName)
+        Picture(PackedPicture other, wxString otherName)
             : Step("Import Image"), m_other(std::move(other)), m_otherName(std::move(otherName))
         {
         }
         DocumentChange Undo(Document& doc) override { return Swap(doc); }
         DocumentChange Redo(Document& doc) override { return Swap(doc); }
+        size_t Bytes() const override
+        {
+            return sizeof(*this) + m_other.Bytes() + (before.rows.capacity() + after.rows.capacity()) * sizeof(int);
+        }
+        bool Failed() const override { return m_failed; }
 
     private:
         DocumentChange Swap(Document& doc)
         {
-            std::swap(doc.m_state.picture, m_other);
+            // Both or nothing: the picture shown packed, and the one kept here unpacked.
+            PackedPicture shown(doc.m_state.picture);
+            wxImage kept = m_other.Unpack();
+            m_failed = !shown.IsComplete() || (m_other.HoldsPicture() && !kept.IsOk());
+            if (m_failed)
+                return {};
+            doc.m_state.picture = kept;
+            m_other = std::move(shown);
             std::swap(doc.m_state.pictureName, m_otherName);
             return {DocumentChange::Picture};
         }
-        wxImage m_other;
+        PackedPicture m_other;
         wxString m_otherName;
+        bool m_failed = false;
     };
 
     // All packages, swapped with the ones kept here (a data file read).
@@ -553,15 +569,59 @@ void Document::RestoreSelection(const PointSelection& selection)
 void Document::Push(std::unique_ptr<Step> step)
 {
     step->after = CurrentSelection();
-    m_redo.clear();
+    ClearRedo();
     if (m_savedDepth > static_cast<long>(m_undo.size()))
         m_savedDepth = -1;
     // A merged step changes the state the save left only when the save came after its start.
-    if (m_mergeOpen && !m_undo.empty() && m_savedDepth != static_cast<long>(m_undo.size()) &&
-        m_undo.back()->Merge(*step))
-        return;
+    if (m_mergeOpen && !m_undo.empty() && m_savedDepth != static_cast<long>(m_undo.size())) {
+        const size_t held = m_undo.back()->Bytes();
+        if (m_undo.back()->Merge(*step)) {
+            m_heldBytes = m_heldBytes - held + m_undo.back()->Bytes();
+            return;
+        }
+    }
+    m_heldBytes += step->Bytes();
     m_undo.push_back(std::move(step));
     m_mergeOpen = true;
+    KeepWithinBudget();
+}
+
+void Document::ClearRedo()
+{
+    for (const auto& step : m_redo) m_heldBytes -= step->Bytes();
+    m_redo.clear();
+}
+
+void Document::DropOldest(size_t count)
+{
+    count = std::min(count, m_undo.size());
+    if (count == 0)
+        return;
+    for (size_t i = 0; i < count; ++i) m_heldBytes -= m_undo[i]->Bytes();
+    m_undo.erase(m_undo.begin(), m_undo.begin() + static_cast<long>(count));
+    // The depths count from the oldest step kept.
+    m_savedDepth = m_savedDepth >= static_cast<long>(count) ? m_savedDepth - static_cast<long>(count) : -1;
+    m_dropped = true;
+}
+
+void Document::DropFarthestRedo(size_t count)
+{
+    count = std::min(count, m_redo.size());
+    if (count == 0)
+        return;
+    for (size_t i = 0; i < count; ++i) m_heldBytes -= m_redo[i]->Bytes();
+    m_redo.erase(m_redo.begin(), m_redo.begin() + static_cast<long>(count));
+    if (m_savedDepth > static_cast<long>(m_undo.size() + m_redo.size()))
+        m_savedDepth = -1;
+}
+
+void Document::KeepWithinBudget()
+{
+    size_t held = m_heldBytes, oldest = 0, farthest = 0;
+    for (; held > m_historyBudget && oldest < m_undo.size(); ++oldest) held -= m_undo[oldest]->Bytes();
+    for (; held > m_historyBudget && farthest < m_redo.size(); ++farthest) held -= m_redo[farthest]->Bytes();
+    DropOldest(oldest);
+    DropFarthestRedo(farthest);
 }
 
 void Document::Finish(std::unique_ptr<Step> step, DocumentChange change)
@@ -965,10 +1025,22 @@ void Document::SetAxesGrid(bool shown)
 
 void Document::SetPicture(wxImage picture, const wxString& name)
 {
-    std::unique_ptr<Step> step(new DocumentSteps::Picture(std::move(picture), name));
+    PackedPicture old(m_state.picture);
+    m_state.picture = std::move(picture);
+    if (!old.IsComplete()) {
+        // Memory ran out for the history's copy: the steps before cannot be reached any more.
+        ClearRedo();
+        DropOldest(m_undo.size());
+        m_savedDepth = -1;
+        m_mergeOpen = false;
+        m_state.pictureName = name;
+        Notify(DocumentChange::Picture | DocumentChange::History);
+        return;
+    }
+    std::unique_ptr<Step> step(new DocumentSteps::Picture(std::move(old), m_state.pictureName));
     step->before = CurrentSelection();
-    const DocumentChange change = step->Redo(*this);
-    Finish(std::move(step), change);
+    m_state.pictureName = name;
+    Finish(std::move(step), {DocumentChange::Picture});
 }
 
 bool Document::ReplacePackages(std::vector<DataPackage> packages)
@@ -1174,6 +1246,11 @@ wxString Document::UndoName() const
     return m_undo.empty() ? wxString() : m_undo.back()->Name();
 }
 
+wxString Document::UndoNote() const
+{
+    return !CanUndo() && m_dropped ? wxString("older steps were dropped to save memory") : wxString();
+}
+
 wxString Document::RedoName() const
 {
     return CanRedo() ? m_redo.back()->Name() : wxString();
@@ -1198,9 +1275,21 @@ void Document::Undo()
         return;
     std::unique_ptr<Step> step = std::move(m_undo.back());
     m_undo.pop_back();
+    m_heldBytes -= step->Bytes();
     DocumentChange change = step->Undo(*this);
+    if (step->Failed()) {
+        // Memory ran out: nothing changed, and neither this step nor the ones before can be taken
+        // back any more.
+        m_heldBytes += step->Bytes();
+        m_undo.push_back(std::move(step));
+        DropOldest(m_undo.size());
+        Notify(DocumentChange::History);
+        return;
+    }
     RestoreSelection(step->before);
+    m_heldBytes += step->Bytes();
     m_redo.push_back(std::move(step));
+    KeepWithinBudget();
     Tell(change);
 }
 
@@ -1212,9 +1301,20 @@ void Document::Redo()
     m_lastPickX = m_lastPickY = -1.0;
     std::unique_ptr<Step> step = std::move(m_redo.back());
     m_redo.pop_back();
+    m_heldBytes -= step->Bytes();
     DocumentChange change = step->Redo(*this);
+    if (step->Failed()) {
+        // As in Undo: this step and the ones after it cannot be done again.
+        m_heldBytes += step->Bytes();
+        m_redo.push_back(std::move(step));
+        DropFarthestRedo(m_redo.size());
+        Notify(DocumentChange::History);
+        return;
+    }
     RestoreSelection(step->after);
+    m_heldBytes += step->Bytes();
     m_undo.push_back(std::move(step));
+    KeepWithinBudget();
     Tell(change);
 }
 
@@ -1230,6 +1330,8 @@ void Document::ClearHistory()
 {
     m_undo.clear();
     m_redo.clear();
+    m_heldBytes = 0;
+    m_dropped = false;
     m_savedDepth = 0;
     m_mergeOpen = false;
     Notify(DocumentChange::History);

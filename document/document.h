@@ -227,6 +227,17 @@ public:
     void MarkSaved();
     // Bytes the history holds beyond the object itself, roughly.
     size_t HistoryBytes() const;
+    // What the history may hold. Past it the oldest steps are dropped (then the farthest Redo
+    // steps). Pictures are kept packed: a 50-MP photo takes about 80 MB, a 50-MP chart about 1 MB,
+    // so this keeps six such photos or hundreds of charts, at a fiftieth of the memory the
+    // picture limits allow a machine, and a few times the 150 MB of the picture shown.
+    static constexpr size_t kHistoryBudget = size_t(512) << 20;
+    // Whether steps older than the oldest one Undo reaches were dropped, to stay within the budget
+    // or because memory ran out, since the last Load, Reset or ClearHistory.
+    bool OlderStepsDropped() const { return m_dropped; }
+    // With nothing left to undo: why, when it is not the start of the history ("older steps were
+    // dropped to save memory"); empty otherwise.
+    wxString UndoNote() const;
 
     class Step;
 
@@ -244,6 +255,10 @@ private:
     long m_savedDepth = 0;
     // A step may take the next edit of the same control into itself while this is true.
     bool m_mergeOpen = false;
+    // The sum of the steps' Bytes, kept as they change, and the most it may reach.
+    size_t m_heldBytes = 0;
+    size_t m_historyBudget = kHistoryBudget;
+    bool m_dropped = false;
 
     friend struct DocumentTestAccess;
     friend class DocumentSteps;
@@ -256,6 +271,12 @@ private:
     void RestoreSelection(const PointSelection& selection);
     // Adds a done step to the history; it may merge into the one before.
     void Push(std::unique_ptr<Step> step);
+    // Drops the count oldest undo steps, or the count farthest redo steps.
+    void DropOldest(size_t count);
+    void DropFarthestRedo(size_t count);
+    void ClearRedo();
+    // Drops the oldest steps, then the farthest redo steps, until the history is within its budget.
+    void KeepWithinBudget();
     // Push, then one notice of what the step changed, with the history.
     void Finish(std::unique_ptr<Step> step, DocumentChange change);
     // The notice after an undo or redo: what the step changed, the selection and the history.

@@ -18,6 +18,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "core/parallel.h"
+
 namespace {
 
 // One row of poppler's pixels (native 32-bit words 0xAARRGGBB) as the picture's RGB bytes.
@@ -163,11 +165,14 @@ wxImage PdfPages::RenderUnchecked(int page, double dpi) const
     };
     const int threads = static_cast<int>(std::min<std::uint64_t>(
         std::max(1u, std::thread::hardware_concurrency()), std::uint64_t(width) * height / (1 << 20) + 1));
-    std::vector<std::thread> workers;
-    for (int k = 1; k < threads; ++k)
-        workers.emplace_back(convert, int(std::int64_t(height) * k / threads), int(std::int64_t(height) * (k + 1) / threads));
-    convert(0, int(std::int64_t(height) / threads));
-    for (std::thread& worker : workers) worker.join();
+    const auto band = [=](int k) { convert(int(std::int64_t(height) * k / threads), int(std::int64_t(height) * (k + 1) / threads)); };
+    parallel::Team team;
+    int launched = 1;
+    while (launched < threads && team.Launch([=] { band(launched); })) ++launched;
+    band(0);
+    // The bands of threads the system refused.
+    for (int k = launched; k < threads; ++k) band(k);
+    team.Join();
     return picture;
 }
 

@@ -11,4 +11,5 @@ struct DocumentTestAccess
     static int& calibCount(Document& d) { return d.m_calibCount; }
     static double& lastPickX(Document& d) { return d.m_lastPickX; }
     static double& lastPickY(Document& d) { return d.m_lastPickY; }
+    static size_t& historyBudget(Document& d) { return d.m_historyBudget; }
 };

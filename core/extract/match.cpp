@@ -634,10 +634,12 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
     std::vector<uint8_t>& work = plane.match;
     // Fresh memory costs its page faults at the first touch, on one thread per vector: the two
     // side by side, and the paper meanwhile.
-    std::thread weightMemory([&] { plane.weight.resize(pixels); });
+    parallel::Team weightMemory;
+    if (!weightMemory.Launch([&] { plane.weight.resize(pixels); }))
+        plane.weight.resize(pixels);
     work.resize(pixels);
     const Rgb paper = EstimatePaper(picture, region);
-    weightMemory.join();
+    weightMemory.Join();
 
     const uint8_t threshold = DistancePlane::Threshold(distance);
     // The colour read, not copied: a search may run on a thread of its own, and a wxColour

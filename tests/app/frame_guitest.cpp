@@ -1,5 +1,7 @@
 #include "guitest.h"
 
+#include <random>
+
 #include <wx/filename.h>
 
 
@@ -124,6 +126,25 @@ TEST_F(StartUp, EditMenuNamesTheStepsItWouldTakeBackAndDoAgain)
     EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
     EXPECT_TRUE(undo->IsEnabled());
     EXPECT_FALSE(redo->IsEnabled());
+}
+
+TEST_F(StartUp, EditMenuSaysWhenOlderStepsWereDroppedToSaveMemory)
+{
+    wxMenuItem* undo = FrameTestAccess::menuUndo(*frame);
+    Document& doc = canvas->GetDocument();
+    // Room for one step of a 40 x 30 picture of noise, not two.
+    DocumentTestAccess::historyBudget(doc) = 5000;
+    std::mt19937 random(5);
+    for (int i = 0; i < 3; ++i) {
+        wxImage picture(40, 30, false);
+        for (int p = 0; p < 3 * 40 * 30; ++p) picture.GetData()[p] = static_cast<unsigned char>(random());
+        doc.SetPicture(picture, wxString::Format("%d.png", i));
+    }
+    EXPECT_EQ(undo->GetItemLabel(), "Undo Import Image\tCtrl+Z");
+    SendMenu(frame, undo->GetId());
+    EXPECT_EQ(TestState(*canvas).pictureName, "1.png");
+    EXPECT_EQ(undo->GetItemLabel(), "Undo (older steps were dropped to save memory)\tCtrl+Z");
+    EXPECT_FALSE(undo->IsEnabled());
 }
 
 TEST_F(StartUp, ShowPackageCallsWithNoPackageChangeNothing)

@@ -1,0 +1,113 @@
+// Worker threads the system refuses: every place that starts them goes on with the threads it got
+// (none at all included) and gives the result of a run with all of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <wx/image.h>
+
+#include "canvas/workers.h"
+#include "core/parallel.h"
+#include "core/rotation.h"
+#include "persist/pdfpages.h"
+#include "persist/scratch.h"
+#include "picturefiles.h"
+
+namespace {
+
+// From its making on, the launches after the first `allowed` fail; negative for none failing.
+class LaunchLimit
+{
+public:
+    explicit LaunchLimit(long allowed) { parallel::g_launchesAllowed = allowed; }
+    ~LaunchLimit() { parallel::g_launchesAllowed = -1; }
+    LaunchLimit(const LaunchLimit&) = delete;
+    LaunchLimit& operator=(const LaunchLimit&) = delete;
+};
+
+// No thread, the first only, a few, and more than any job here asks for.
+const long kLimits[] = {0, 1, 3, 1000};
+
+bool SameImage(const wxImage& a, const wxImage& b)
+{
+    const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
+    return a.GetSize() == b.GetSize() && a.HasAlpha() == b.HasAlpha() &&
+           std::memcmp(a.GetData(), b.GetData(), 3 * pixels) == 0 &&
+           (!a.HasAlpha() || std::memcmp(a.GetAlpha(), b.GetAlpha(), pixels) == 0);
+}
+
+} // namespace
+
+TEST(ThreadLaunch, ARefusedThreadLeavesTheJobToTheOthersAndTheTeamJoinsWhatItStarted)
+{
+    for (long limit : kLimits) {
+        LaunchLimit refusing(limit);
+        std::atomic<int> ran{0};
+        parallel::Team team;
+        const int started = team.Launch(8, [&] { ++ran; });
+        team.Join();
+        EXPECT_EQ(started, std::min(8L, limit)) << "limit " << limit;
+        EXPECT_EQ(team.Size(), 0);
+        EXPECT_EQ(ran.load(), started) << "limit " << limit;
+    }
+}
+
+TEST(ThreadLaunch, EveryPlaceThatStartsThreadsGivesTheSameResultWithFewer)
+{
+    // parallel::For: every item once.
+    const long count = 1 << 22;
+    const auto visits = [&] {
+        std::vector<unsigned char> seen(count, 0);
+        parallel::For(count, 4096, 1, [&](long begin, long end) {
+            for (long i = begin; i < end; ++i) ++seen[i];
+        });
+        return seen;
+    };
+    // The rotation: a picture of several threads' worth of pixels, with alpha.
+    wxImage noise(1400, 1000, false);
+    noise.SetAlpha();
+    std::mt19937 random(7);
+    for (long i = 0; i < 3L * 1400 * 1000; ++i) noise.GetData()[i] = static_cast<unsigned char>(random());
+    for (long i = 0; i < 1400L * 1000; ++i) noise.GetAlpha()[i] = static_cast<unsigned char>(random());
+    const auto turned = [&] { return RotateImage(noise, 0.3, wxPoint(700, 500)); };
+    // The canvas's workers, made while launches fail.
+    const auto parts = [&] {
+        Workers workers;
+        std::vector<int> done(100, 0);
+        workers.Run(100, [&](int i) { done[i] += i; });
+        return done;
+    };
+    // A PDF page of about four million pixels, converted by bands.
+    scratch::Folder folder;
+    const wxString path = folder / "page.pdf";
+    WriteChartPdf(path, {{595, 842}});
+    const PdfPages pdf(path);
+    ASSERT_TRUE(pdf.IsOk()) << pdf.Error();
+    const auto page = [&] {
+        wxImage picture;
+        wxString error;
+        EXPECT_TRUE(pdf.Render(0, 170, picture, &error)) << error;
+        return picture;
+    };
+
+    const std::vector<unsigned char> allVisits = visits();
+    ASSERT_EQ(std::count(allVisits.begin(), allVisits.end(), 1), count);
+    const wxImage allTurned = turned();
+    const std::vector<int> allParts = parts();
+    const wxImage allPage = page();
+    for (long limit : kLimits) {
+        // Each job with the same number of launches left.
+        const auto under = [limit](const auto& job) {
+            LaunchLimit refusing(limit);
+            return job();
+        };
+        EXPECT_EQ(under(visits), allVisits) << "limit " << limit;
+        EXPECT_TRUE(SameImage(under(turned), allTurned)) << "limit " << limit;
+        EXPECT_EQ(under(parts), allParts) << "limit " << limit;
+        EXPECT_TRUE(SameImage(under(page), allPage)) << "limit " << limit;
+    }
+}
