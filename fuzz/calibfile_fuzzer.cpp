@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same bytes as a calibration file with the settings beyond the old form after its ten
     // lines: an axis calibration it accepts converts, and is written and read back unchanged.
     CalibrationSettings full;
-    if (ApplyFullCalibrationFile(lines, full)) {
+    if (ApplyFullCalibrationFile(lines, full).Read()) {
         if (full.axisKind && CheckAxisPoints(full.axisPoints, full.XScale(), full.YScale()) != CalibrationFault::None)
             __builtin_trap();
         const Calibration calibration = full.MakeCalibration();
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (full.axisKind) {
             const std::vector<wxString> fullLines = FormatFullCalibrationFile(full);
             CalibrationSettings back;
-            if (!ApplyFullCalibrationFile(fullLines, back) || FormatFullCalibrationFile(back) != fullLines)
+            if (!ApplyFullCalibrationFile(fullLines, back).Read() || FormatFullCalibrationFile(back) != fullLines)
                 __builtin_trap();
         }
     }
