@@ -36,7 +36,7 @@ void GUIPanel::ReadCalibrationFile(const wxString& path)
     std::vector<wxString> lines;
     const CalibrationLinesRead lineRead = ReadCalibrationLines(path, kCalibrationFileLines + kCalibrationExtraLines, lines);
     if (lineRead == CalibrationLinesRead::TooLong)
-        wxLogWarning("\"%s\" has more lines than a calibration file holds and was not read.", path);
+        wxLogWarning("\"%s\" is longer than a calibration file can be and was not read.", path);
     if (lineRead != CalibrationLinesRead::Read)
         return;
     // Settings lines missing from a short file keep the current values; the points are always

@@ -279,15 +279,15 @@ void ReadProjectCalibration(const wxString& folder, ProjectFiles& files)
     std::vector<wxString> lines;
     if (wxFileExists(calib) &&
         ReadCalibrationLines(calib, kCalibrationFileLines, lines) == CalibrationLinesRead::TooLong)
-        wxLogWarning("The entry \"calib.txt\" of the project has more lines than a calibration holds and was "
-                     "ignored; the default calibration and view settings are used.");
+        wxLogWarning("The entry \"calib.txt\" of the project is longer than a calibration can be and was ignored; "
+                     "the default calibration and view settings are used.");
     const wxString extra = folder + "/" + kCalibrationExtraEntry;
     std::vector<wxString> extraLines;
     const bool hasExtra = wxFileExists(extra);
     const CalibrationLinesRead extraRead =
         hasExtra ? ReadCalibrationLines(extra, kCalibrationExtraLines, extraLines) : CalibrationLinesRead::Read;
     if (extraRead == CalibrationLinesRead::TooLong)
-        wxLogWarning("The entry \"%s\" of the project has more lines than its settings take and was ignored; the "
+        wxLogWarning("The entry \"%s\" of the project is longer than its settings can be and was ignored; the "
                      "calibration of \"calib.txt\" is used.",
                      kCalibrationExtraEntry);
     const CalibrationRead read = ApplyCalibrationLines(
