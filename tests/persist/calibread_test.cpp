@@ -65,6 +65,11 @@ struct LengthCase {
     bool refused;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PaddedCalibrationEntry : public testing::TestWithParam<LengthCase>
 {
 };
@@ -164,6 +169,11 @@ struct ConversionCase {
     bool picture;          // a picture of 400 x 400 pixels
     const char* refused;   // the entry named in the message, nullptr when both are taken
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ConvertingCalibration : public testing::TestWithParam<ConversionCase>
 {
