@@ -461,8 +461,7 @@ bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettin
         next.calibScreen.clear();
         next.calibReal.clear();
     }
-    // The scales of a two-point calibration are checked with its points as the window checks a
-    // switch of scale.
+    // The window's rule: for the two-point kind, the scales read here must suit calib.txt's points.
     if (CheckCalibration(next, picture) != CalibrationFault::None)
         return false;
     settings = next;
