@@ -34,12 +34,22 @@ void GUIPanel::ReadCalibrationFile(const wxString& path)
     if (!wxFileExists(path))
         return;
     std::vector<wxString> lines;
-    if (!ReadTextLines(path, lines))
+    const CalibrationLinesRead lineRead = ReadCalibrationLines(path, kCalibrationFileLines + kCalibrationExtraLines, lines);
+    if (lineRead == CalibrationLinesRead::TooLong)
+        wxLogWarning("\"%s\" is longer than a calibration file can be and was not read.", path);
+    if (lineRead != CalibrationLinesRead::Read)
         return;
     // Settings lines missing from a short file keep the current values; the points are always
     // replaced (by the file's, or by the default calibration).
     CalibrationSettings settings = m_doc->Settings();
-    if (!ApplyFullCalibrationFile(lines, settings))
+    const wxImage& picture = m_doc->Picture();
+    const CalibrationRead read =
+        ApplyFullCalibrationFile(lines, settings, picture.IsOk() ? picture.GetSize() : wxSize());
+    if (read.refused != CalibrationFault::None) {
+        wxLogWarning("The calibration in \"%s\" was not read. %s", path, DescribeCalibrationFault(read.refused));
+        return;
+    }
+    if (read.extraIgnored)
         wxLogWarning("The lines after the calibration in \"%s\" are damaged or not of this program and were "
                      "ignored.",
                      path);

@@ -1,11 +1,16 @@
 #include "core/calibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <wx/image.h>
 
 #include "core/conversion.h"
 #include "core/datetime.h"
 #include "core/numbers.h"
+#include "core/rotation.h"
+#include "core/settings.h"
 
 namespace {
 
@@ -87,6 +92,9 @@ wxString DescribeCalibrationFault(CalibrationFault fault)
     case CalibrationFault::YNotPositive:
         return "A logarithmic Y axis has no place for a value of 0 or less. Give Y values above 0, or choose a "
                "linear Y scale.";
+    case CalibrationFault::NotFinite:
+        return "The calibration gives parts of the picture values too large for a number. Give the calibration "
+               "points smaller values, or values nearer to each other.";
     }
     return wxString();
 }
@@ -124,6 +132,47 @@ CalibrationFault CheckAxisPoints(const AxisPoints& p, AxisScale xScale, AxisScal
     if (!(std::fabs(Cross(dx, dy)) > kParallelSine * Length(dx) * Length(dy)))
         return CalibrationFault::AxesParallel;
     return CalibrationFault::None;
+}
+
+CalibrationFault CheckConversion(const Calibration& c, double left, double top, double right, double bottom)
+{
+    if (!c.Converts())
+        return CalibrationFault::None;
+    for (double x : {left, right})
+        for (double y : {top, bottom}) {
+            const wxRealPoint r = c.ToReal(x, y);
+            if (!std::isfinite(r.x) || !std::isfinite(r.y))
+                return CalibrationFault::NotFinite;
+        }
+    return CalibrationFault::None;
+}
+
+CalibrationFault CheckCalibration(const CalibrationSettings& s, const wxSize& picture)
+{
+    const CalibrationFault fault = s.axisKind ? CheckAxisPoints(s.axisPoints, s.XScale(), s.YScale())
+                                              : CheckTwoPointValues(s.calibReal, s.XScale(), s.YScale());
+    if (fault != CalibrationFault::None)
+        return fault;
+    double right = 0, bottom = 0, left = 0, top = 0;
+    if (picture.x > 0 && picture.y > 0) {
+        const wxSize shown = ShownPictureSize(picture, s.angle);
+        right = shown.x;
+        bottom = shown.y;
+    } else {
+        // The picture the points were picked on held at least them.
+        for (const wxRealPoint& p : s.axisKind ? s.axisPoints.Clicks() : s.calibScreen) {
+            left = std::min(left, p.x);
+            top = std::min(top, p.y);
+            right = std::max(right, p.x);
+            bottom = std::max(bottom, p.y);
+        }
+    }
+    return CheckConversion(s.MakeCalibration(), left, top, right, bottom);
+}
+
+CalibrationFault CheckCalibration(const CalibrationSettings& s, const wxImage& picture)
+{
+    return CheckCalibration(s, picture.IsOk() ? picture.GetSize() : wxSize());
 }
 
 Calibration Calibration::TwoPoint(const std::vector<wxRealPoint>& screen, const std::vector<wxRealPoint>& real,

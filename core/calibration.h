@@ -48,6 +48,7 @@ enum class CalibrationFault {
     AxesParallel,      // the line through the X points runs along the line through the Y points
     XNotPositive,      // a value of 0 or less on a logarithmic X axis
     YNotPositive,
+    NotFinite,         // somewhere on the picture the values are beyond what a number holds
 };
 
 // A sentence for the user: what is wrong and what to do.
@@ -58,6 +59,14 @@ CalibrationFault CheckAxisPoints(const AxisPoints& points, AxisScale xScale, Axi
 // Checks the real values of a two-point calibration against its scales (log axes need values
 // above 0); the image positions are checked when the points are picked.
 CalibrationFault CheckTwoPointValues(const std::vector<wxRealPoint>& real, AxisScale xScale, AxisScale yScale);
+
+class Calibration;
+
+// NotFinite when c converts some position of the box from (left, top) to (right, bottom) to a
+// value that is not finite, None otherwise, and None too when c does not convert at all (that
+// fault is the points' own). Both maps are linear in the image position before a log axis's
+// power, which only grows with its argument: the four corners decide for the whole box.
+CalibrationFault CheckConversion(const Calibration& c, double left, double top, double right, double bottom);
 
 class Calibration
 {

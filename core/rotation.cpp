@@ -402,6 +402,14 @@ wxImage RotateImage(const wxImage& image, double angle, const wxPoint& centre)
     return rotated;
 }
 
+wxSize ShownPictureSize(const wxSize& picture, double degrees)
+{
+    if (picture.x <= 0 || picture.y <= 0)
+        return wxSize(0, 0);
+    const Plan plan = MakePlan(picture.x, picture.y, PictureTurn(degrees), wxPoint(picture.x / 2, picture.y / 2));
+    return wxSize(plan.rW, plan.rH);
+}
+
 wxImage ShownPicture(const wxImage& picture, double degrees)
 {
     if (!picture.IsOk())

@@ -50,3 +50,5 @@ inline double PictureTurn(double degrees)
 // The picture as the canvas shows it at Bitmap Angle degrees, turned about its middle: its
 // points are the positions packages and calibrations hold. At 0 degrees the picture itself.
 wxImage ShownPicture(const wxImage& picture, double degrees);
+// Its size, from the picture's own size, without turning a pixel.
+wxSize ShownPictureSize(const wxSize& picture, double degrees);

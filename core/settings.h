@@ -59,3 +59,13 @@ struct CalibrationSettings {
     }
     bool operator!=(const CalibrationSettings& o) const { return !(*this == o); }
 };
+
+class wxImage;
+
+// The one rule a calibration keeps, whether typed, clicked or read from a file: its values fit
+// its scales (CheckAxisPoints, CheckTwoPointValues), and it converts every position of the
+// picture as shown (turned by the settings' angle) to finite values (CheckConversion). picture
+// is the picture's own size, 0 x 0 without one: then the box from (0, 0) to the farthest
+// calibration point, which the picture they were picked on held, stands for it.
+CalibrationFault CheckCalibration(const CalibrationSettings& settings, const wxSize& picture);
+CalibrationFault CheckCalibration(const CalibrationSettings& settings, const wxImage& picture);

@@ -913,19 +913,6 @@ void Document::SetPackageShown(PackageShown mode)
     SetSetting(&CalibrationSettings::packageShown, mode, "Package Shown", kNoMerge);
 }
 
-namespace {
-
-// The fault that the settings' calibration has with its scales, of the kinds a value or a
-// scale can cause (log axes under values of 0 or less, and for an axis calibration any).
-CalibrationFault ValueFault(const CalibrationSettings& s)
-{
-    if (s.axisKind)
-        return CheckAxisPoints(s.axisPoints, s.XScale(), s.YScale());
-    return CheckTwoPointValues(s.calibReal, s.XScale(), s.YScale());
-}
-
-} // namespace
-
 CalibrationFault Document::SetAxisScale(bool xAxis, AxisScale scale)
 {
     CalibrationSettings next = m_state.settings;
@@ -933,8 +920,8 @@ CalibrationFault Document::SetAxisScale(bool xAxis, AxisScale scale)
     (xAxis ? next.xDate : next.yDate) = scale == AxisScale::DateTime;
     if (next == m_state.settings)
         return CalibrationFault::None;
-    const CalibrationFault fault = ValueFault(next);
-    if (fault != CalibrationFault::None && fault != ValueFault(m_state.settings)) {
+    const CalibrationFault fault = CheckCalibration(next, m_state.picture);
+    if (fault != CalibrationFault::None && fault != CheckCalibration(m_state.settings, m_state.picture)) {
         // The controls show the scale that stays.
         Notify(DocumentChange::Calibration);
         return fault;
@@ -990,7 +977,7 @@ CalibrationFault Document::SetCalibrationRealPoint(int row, double realX, double
         Notify(DocumentChange::Calibration);
         return CalibrationFault::None;
     }
-    const CalibrationFault fault = CheckTwoPointValues(next.calibReal, next.XScale(), next.YScale());
+    const CalibrationFault fault = CheckCalibration(next, m_state.picture);
     if (fault != CalibrationFault::None) {
         Notify(DocumentChange::Calibration);
         return fault;
@@ -1009,7 +996,7 @@ CalibrationFault Document::SetAxisValue(int index, double value)
     AxisPoints& p = next.axisPoints;
     double* values[] = {&p.valueX1, &p.valueX2, &p.valueY1, &p.valueY2};
     *values[index] = value;
-    const CalibrationFault fault = CheckAxisPoints(p, next.XScale(), next.YScale());
+    const CalibrationFault fault = CheckCalibration(next, m_state.picture);
     if (fault != CalibrationFault::None || next == m_state.settings) {
         Notify(DocumentChange::Calibration);
         return fault;
@@ -1166,10 +1153,10 @@ CalibrationFault Document::FinishAxisCalibration(double x1, double x2, double y1
     p.valueX2 = x2;
     p.valueY1 = y1;
     p.valueY2 = y2;
-    const CalibrationFault fault = CheckAxisPoints(p, next.XScale(), next.YScale());
+    next.axisKind = true;
+    const CalibrationFault fault = CheckCalibration(next, m_state.picture);
     if (fault != CalibrationFault::None)
         return fault;
-    next.axisKind = true;
     // The two points of the calibration file are made when it is written.
     next.calibScreen.clear();
     next.calibReal.clear();

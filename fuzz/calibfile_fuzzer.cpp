@@ -1,7 +1,8 @@
 // The calibration file reader on any bytes: every file gives settings in their ranges and a
 // calibration of two and two points, which a save writes and an open reads back unchanged, and
-// with which the conversion runs.
+// with which the conversion runs; what the checked reader takes converts to finite values.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/conversion.h"
 #include "core/numbers.h"
+#include "core/rotation.h"
 #include "persist/textformats.h"
 
 #include "assert_trap.h"
@@ -54,19 +56,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
 
     // The same bytes as a calibration file with the settings beyond the old form after its ten
-    // lines: an axis calibration it accepts converts, and is written and read back unchanged.
+    // lines, read beside a picture whose size the first two bytes choose (or none): what it
+    // accepts converts, to finite values everywhere on the picture as shown (or over the box
+    // from (0, 0) to the calibration's points), and an axis calibration is written and read
+    // back unchanged. What it refuses leaves the settings as they were.
+    const wxSize picture = size >= 2 && data[0] % 2 ? wxSize(1 + data[0] * 4, 1 + data[1] * 4) : wxSize();
     CalibrationSettings full;
-    if (ApplyFullCalibrationFile(lines, full)) {
-        if (full.axisKind && CheckAxisPoints(full.axisPoints, full.XScale(), full.YScale()) != CalibrationFault::None)
+    const CalibrationRead read = ApplyFullCalibrationFile(lines, full, picture);
+    if (read.refused != CalibrationFault::None && full != CalibrationSettings())
+        __builtin_trap();
+    if (read.refused == CalibrationFault::None) {
+        if (CheckCalibration(full, picture) != CalibrationFault::None)
             __builtin_trap();
         const Calibration calibration = full.MakeCalibration();
-        const wxRealPoint r = calibration.ToReal(10, 20);
-        FormatAxisValue(r.x, full.XScale(), full.decimals);
-        FormatAxisValue(r.y, full.YScale(), full.decimals);
+        std::vector<wxRealPoint> places = full.axisKind ? full.axisPoints.Clicks() : full.calibScreen;
+        places.push_back(wxRealPoint(0, 0));
+        if (picture.x > 0) {
+            const wxSize shown = ShownPictureSize(picture, full.angle);
+            places = {wxRealPoint(0, 0), wxRealPoint(shown.x, shown.y), wxRealPoint(shown.x / 2.0, shown.y / 3.0),
+                      wxRealPoint(shown.x, 0), wxRealPoint(0, shown.y)};
+        }
+        for (const wxRealPoint& place : places) {
+            const wxRealPoint r = calibration.ToReal(place.x, place.y);
+            if (!std::isfinite(r.x) || !std::isfinite(r.y))
+                __builtin_trap();
+            FormatAxisValue(r.x, full.XScale(), full.decimals);
+            FormatAxisValue(r.y, full.YScale(), full.decimals);
+        }
+    }
+    if (read.Read()) {
         if (full.axisKind) {
             const std::vector<wxString> fullLines = FormatFullCalibrationFile(full);
             CalibrationSettings back;
-            if (!ApplyFullCalibrationFile(fullLines, back) || FormatFullCalibrationFile(back) != fullLines)
+            if (!ApplyFullCalibrationFile(fullLines, back, picture).Read() || FormatFullCalibrationFile(back) != fullLines)
                 __builtin_trap();
         }
     }

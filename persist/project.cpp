@@ -280,6 +280,49 @@ struct StagingFolder {
     }
 };
 
+// The calibration entries of the unpacked project in folder, read into files.settings (its
+// picture already read): the angle turns the picture and the points convert the packages'
+// positions. Settings lines missing from a short calib.txt keep the defaults. An entry longer
+// than its form, or refused by ApplyCalibrationLines, is passed over with a message naming it:
+// without calib.txt the defaults stand, without calibex.txt calib.txt's two-point calibration.
+void ReadProjectCalibration(const wxString& folder, ProjectFiles& files)
+{
+    const wxString calib = folder + "/calib.txt";
+    std::vector<wxString> lines;
+    const CalibrationLinesRead calibRead =
+        wxFileExists(calib) ? ReadCalibrationLines(calib, kCalibrationFileLines, lines) : CalibrationLinesRead::Read;
+    if (calibRead != CalibrationLinesRead::Read)
+        files.refused.push_back("calib.txt");
+    if (calibRead == CalibrationLinesRead::TooLong)
+        wxLogWarning("The entry \"calib.txt\" of the project is longer than a calibration can be and was ignored; "
+                     "the default calibration and view settings are used.");
+    const wxString extra = folder + "/" + kCalibrationExtraEntry;
+    std::vector<wxString> extraLines;
+    const bool hasExtra = wxFileExists(extra);
+    const CalibrationLinesRead extraRead =
+        hasExtra ? ReadCalibrationLines(extra, kCalibrationExtraLines, extraLines) : CalibrationLinesRead::Read;
+    if (extraRead == CalibrationLinesRead::TooLong)
+        wxLogWarning("The entry \"%s\" of the project is longer than its settings can be and was ignored; the "
+                     "calibration of \"calib.txt\" is used.",
+                     kCalibrationExtraEntry);
+    const CalibrationRead read = ApplyCalibrationLines(
+        lines, hasExtra && extraRead != CalibrationLinesRead::TooLong ? &extraLines : nullptr, files.settings,
+        files.picture.IsOk() ? files.picture.GetSize() : wxSize());
+    // A damaged or foreign calibex.txt is passed over: the two-point calibration of calib.txt stands.
+    if (read.extraIgnored)
+        wxLogWarning("The entry \"%s\" of the project is damaged or not of this program and was ignored; the "
+                     "calibration of \"calib.txt\" is used.",
+                     kCalibrationExtraEntry);
+    if (extraRead != CalibrationLinesRead::Read || read.extraIgnored)
+        files.refused.push_back(kCalibrationExtraEntry);
+    if (read.refused != CalibrationFault::None && calibRead == CalibrationLinesRead::Read)
+        files.refused.push_back("calib.txt");
+    if (read.refused != CalibrationFault::None)
+        wxLogWarning("The entry \"calib.txt\" of the project was ignored; the default calibration and view "
+                     "settings are used. %s",
+                     DescribeCalibrationFault(read.refused));
+}
+
 } // namespace
 
 ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, ProjectFiles& files)
@@ -298,29 +341,11 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
         return ProjectRead::Damaged;
 
     files = ProjectFiles();
-    // The calibration comes first: its angle turns the picture and its points convert the
-    // packages' positions. Settings lines missing from a short file keep the defaults.
-    const wxString calib = folder.path + "/calib.txt";
-    std::vector<wxString> lines;
-    if (wxFileExists(calib)) {
-        if (ReadTextLines(calib, lines))
-            ApplyCalibrationFile(lines, files.settings);
-        else
-            files.refused.push_back("calib.txt");
-    }
-    // The settings beyond calib.txt's form, when the project has them. A damaged or foreign
-    // entry is passed over: the two-point calibration of calib.txt stands.
-    const wxString extra = folder.path + "/" + kCalibrationExtraEntry;
-    std::vector<wxString> extraLines;
-    if (wxFileExists(extra) && (!ReadTextLines(extra, extraLines) || !ApplyCalibrationExtra(extraLines, files.settings))) {
-        wxLogWarning("The entry \"%s\" of the project is damaged or not of this program and was ignored; the "
-                     "calibration of \"calib.txt\" is used.",
-                     kCalibrationExtraEntry);
-        files.refused.push_back(kCalibrationExtraEntry);
-    }
+    // The picture comes first: the calibration must convert all of it.
     const wxString image = folder.path + "/image.png";
     if (wxFileExists(image) && !LoadPictureFile(image, files.picture))
         files.refused.push_back("image.png");
+    ReadProjectCalibration(folder.path, files);
     const wxString data = folder.path + "/data.txt";
     if (wxFileExists(data)) {
         std::vector<DataPackage> packages;

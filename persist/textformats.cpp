@@ -435,7 +435,7 @@ std::vector<wxString> FormatCalibrationExtra(const CalibrationSettings& settings
     return lines;
 }
 
-bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettings& settings)
+bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettings& settings, const wxSize& picture)
 {
     if (lines.empty() || lines[0] != kExtraHeader)
         return false;
@@ -502,14 +502,16 @@ bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettin
     next.axisKind = axis;
     if (axis) {
         p.threePoints = points == 3;
-        if (points == 0 || seen != 0xFFu || (p.threePoints && p.x1 != p.y1) ||
-            CheckAxisPoints(p, xScale, yScale) != CalibrationFault::None)
+        if (points == 0 || seen != 0xFFu || (p.threePoints && p.x1 != p.y1))
             return false;
         next.axisPoints = p;
         // The two points of calib.txt stand for it in the older form only.
         next.calibScreen.clear();
         next.calibReal.clear();
     }
+    // The window's rule: for the two-point kind, the scales read here must suit calib.txt's points.
+    if (CheckCalibration(next, picture) != CalibrationFault::None)
+        return false;
     settings = next;
     return true;
 }
@@ -529,12 +531,33 @@ std::vector<wxString> FormatFullCalibrationFile(const CalibrationSettings& setti
     return lines;
 }
 
-bool ApplyFullCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings)
+CalibrationRead ApplyCalibrationLines(const std::vector<wxString>& lines, const std::vector<wxString>* extra,
+                                      CalibrationSettings& settings, const wxSize& picture)
 {
-    ApplyCalibrationFile(lines, settings);
-    if (lines.size() <= 10)
-        return true;
-    return ApplyCalibrationExtra(std::vector<wxString>(lines.begin() + 10, lines.end()), settings);
+    CalibrationRead read;
+    CalibrationSettings next = settings;
+    ApplyCalibrationFile(lines, next);
+    // The two points of an axis calibration's calib.txt are its nearest two-point form at ten
+    // decimals, which need not keep the rule (a value of 1e-12 is 0 there): the extra settings
+    // come first, and the old lines alone answer for themselves only without them.
+    if (extra && ApplyCalibrationExtra(*extra, next, picture)) {
+        settings = std::move(next);
+        return read;
+    }
+    read.extraIgnored = extra != nullptr;
+    read.refused = CheckCalibration(next, picture);
+    if (read.refused == CalibrationFault::None)
+        settings = std::move(next);
+    return read;
+}
+
+CalibrationRead ApplyFullCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings,
+                                         const wxSize& picture)
+{
+    if (lines.size() <= kCalibrationFileLines)
+        return ApplyCalibrationLines(lines, nullptr, settings, picture);
+    const std::vector<wxString> extra(lines.begin() + kCalibrationFileLines, lines.end());
+    return ApplyCalibrationLines(lines, &extra, settings, picture);
 }
 
 // --- Files ---
@@ -595,6 +618,34 @@ bool ReadTextLines(const wxString& path, std::vector<wxString>& lines)
     }
     file.Close();
     return true;
+}
+
+CalibrationLinesRead ReadCalibrationLines(const wxString& path, size_t maxLines, std::vector<wxString>& lines)
+{
+    lines.clear();
+    wxFile file;
+    if (!file.Open(path))
+        return CalibrationLinesRead::Unreadable;
+    // A project of a few hundred kilobytes can unpack to hundreds of megabytes of line ends:
+    // read whole, each line would cost a hundred bytes and more.
+    const size_t budget = maxLines * 4096;
+    std::string bytes;
+    char block[4096];
+    while (true) {
+        const ssize_t got = file.Read(block, sizeof block);
+        if (got == wxInvalidOffset)
+            return CalibrationLinesRead::Unreadable;
+        if (got == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(got) > budget)
+            return CalibrationLinesRead::TooLong;
+        bytes.append(block, static_cast<size_t>(got));
+    }
+    std::vector<wxString> decoded = DecodeTextLines(bytes.data(), bytes.size());
+    if (decoded.size() > maxLines)
+        return CalibrationLinesRead::TooLong;
+    lines = std::move(decoded);
+    return CalibrationLinesRead::Read;
 }
 
 std::vector<wxString> DecodeTextLines(const char* data, size_t size)

@@ -73,15 +73,33 @@ bool HasCalibrationExtra(const CalibrationSettings& settings);
 std::vector<wxString> FormatCalibrationExtra(const CalibrationSettings& settings);
 // Applies such lines to settings, all or nothing: false, with settings left as they were, when
 // the first line is not the header of this form's version, a line is not a setting of it, a
-// value does not read, or an axis calibration does not convert.
-bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettings& settings);
+// value does not read, or the calibration they make with the settings does not keep
+// CheckCalibration over picture (the picture's own size, 0 x 0 without one).
+bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettings& settings,
+                           const wxSize& picture = wxSize());
+
+// What reading a calibration came to.
+struct CalibrationRead {
+    // The fault of the old lines' calibration, which stood alone: nothing was applied.
+    CalibrationFault refused = CalibrationFault::None;
+    // The extra lines were damaged, foreign or refused (ApplyCalibrationExtra).
+    bool extraIgnored = false;
+    bool Read() const { return refused == CalibrationFault::None && !extraIgnored; }
+};
+// The lines of calib.txt's form and, when extra is given, the extra settings' lines, applied to
+// settings as every reader of a project or calibration file takes them: the extra lines over
+// the old ones when ApplyCalibrationExtra takes them (with picture); otherwise the old lines
+// alone when their calibration keeps CheckCalibration over picture, and nothing at all when it
+// does not.
+CalibrationRead ApplyCalibrationLines(const std::vector<wxString>& lines, const std::vector<wxString>* extra,
+                                      CalibrationSettings& settings, const wxSize& picture);
 // A calibration file as the Digitizer's calibration file commands write it: FormatCalibrationFile
 // followed by FormatCalibrationExtra when HasCalibrationExtra, which a reader of the old form
-// passes over. Reading one
-// applies the old lines, then the extra lines when they are there; false (the old lines
-// applied, the extra ones not) when the extra lines are damaged or foreign.
+// passes over. Reading one is ApplyCalibrationLines of its first ten lines and of the lines
+// after them, when there are any.
 std::vector<wxString> FormatFullCalibrationFile(const CalibrationSettings& settings);
-bool ApplyFullCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings);
+CalibrationRead ApplyFullCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings,
+                                         const wxSize& picture = wxSize());
 
 // A point line: x, a tab and y, each at `decimals` decimals.
 wxString FormatPointLine(const wxRealPoint& point, int decimals);
@@ -113,6 +131,8 @@ std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines);
 // present replaces its value (decimals clamped to 0..10); the four point lines replace both
 // calibration lists when all four are there, otherwise the calibration becomes the default one,
 // (10, 10) and (100, 100) in both lists, so the conversion always has two points to work with.
+// The calibration is taken as it is: the readers of files hold it to CheckCalibration
+// (ApplyCalibrationLines).
 void ApplyCalibrationFile(const std::vector<wxString>& lines, CalibrationSettings& settings);
 
 // (x, y) of a point line: tokens split at blanks, tabs, CR and LF, runs counting as one, each
@@ -131,6 +151,19 @@ int ParseIntLine(const wxString& line);
 bool ReadTextLines(const wxString& path, std::vector<wxString>& lines);
 // The same decoding and line splitting applied to bytes in memory, for tests and fuzzers.
 std::vector<wxString> DecodeTextLines(const char* data, size_t size);
+
+// The most lines each calibration form has: calib.txt's ten (FormatCalibrationFile), the extra
+// settings' fourteen (FormatCalibrationExtra of an axis calibration); a calibration file holds
+// both.
+constexpr size_t kCalibrationFileLines = 10;
+constexpr size_t kCalibrationExtraLines = 14;
+enum class CalibrationLinesRead { Read, Unreadable, TooLong };
+// The lines of a calibration file or entry, decoded as ReadTextLines decodes them, in memory
+// bounded by its form: TooLong, with lines empty, when the file holds more than maxLines lines
+// or more bytes than so many lines can take (4 KiB a line, enough for the longest line of the
+// form in UTF-32), which is seen without reading the file further. Unreadable, with the
+// library's message logged, when the file cannot be read.
+CalibrationLinesRead ReadCalibrationLines(const wxString& path, size_t maxLines, std::vector<wxString>& lines);
 
 // Replaces the file at path whole with lines, each ended by the platform's line end, in UTF-8
 // without a byte-order mark. The text goes to a temporary file beside the target, which is

@@ -258,6 +258,35 @@ TEST_F(Files, DamagedColoursAndTypesShowValidItems)
     EXPECT_EQ(ReadBytes(dir.File("again.txt")), "1\nA\n5\n-2\nrgb(0, 0, 0)\nrgb(0, 0, 0)\n0\n\n");
 }
 
+// Calibration files that are refused whole: one padded far past the form, one whose values
+// leave no number for the picture's positions. The canvas keeps its calibration and says why.
+TEST_F(Files, ARefusedCalibrationFileChangesNothingAndSaysWhy)
+{
+    canvas->SetDecimals(5);
+    const CalibrationSettings before = TestState(*canvas).settings;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"padded", "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n1\t1\n9\t9\nTolvekCalibration 1\naxes-grid 1\n" +
+                       std::string(1000000, '\n'),
+         "is longer than a calibration file can be"},
+        {"largest", "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n1e308\t1\n-1e308\t2\n", "values too large for a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.File(wxString(c.name) + ".txt");
+        PutBytes(path, c.text);
+        LogCapture log;
+        canvas->ReadCalibrationFile(path);
+        EXPECT_TRUE(log.Contains(c.message));
+        EXPECT_TRUE(log.Contains(path.ToStdString()));
+        EXPECT_EQ(TestState(*canvas).settings, before);
+        EXPECT_EQ(frame->m_decimalSpin->GetValue(), 5);
+    }
+}
+
 TEST_F(Files, MissingFilesChangeNothing)
 {
     AddPackage("kept", {wxRealPoint(1, 2)});

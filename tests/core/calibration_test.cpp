@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/calibration.h"
 #include "core/conversion.h"
+#include "core/settings.h"
 
 namespace {
 
@@ -152,6 +154,97 @@ TEST(TwoPointCalibration, NearestFormOfAnAxisCalibrationHitsTheAxisPoints)
     EXPECT_NEAR(c.ToReal(p.x2.x, 0).x, p.valueX2, 1e-9);
     EXPECT_NEAR(c.ToReal(0, p.y1.y).y, p.valueY1, 1e-9);
     EXPECT_NEAR(c.ToReal(0, p.y2.y).y, p.valueY2, 1e-9);
+}
+
+
+// The rule of every calibration, over the picture as shown or, without one, over the box from
+// (0, 0) to the calibration's points.
+TEST(CalibrationRule, TheConversionMustStayFiniteOverThePicture)
+{
+    const Chart chart{3, 0};
+    const struct Case {
+        const char* name;
+        std::function<void(CalibrationSettings&)> change;
+        wxSize picture;
+        CalibrationFault fault;
+    } cases[] = {
+        {"Defaults", [](CalibrationSettings&) {}, wxSize(), CalibrationFault::None},
+        {"DefaultsOverALargePicture", [](CalibrationSettings&) {}, wxSize(4000, 3000), CalibrationFault::None},
+        {"LargestNumberOnOnePoint", [](CalibrationSettings& s) { s.calibReal = {{0, 0}, {1e308, 1}}; }, wxSize(),
+         CalibrationFault::None},
+        {"PlusAndMinusTheLargestNumber", [](CalibrationSettings& s) { s.calibReal = {{1e308, 1}, {-1e308, 2}}; },
+         wxSize(), CalibrationFault::NotFinite},
+        {"NotANumber", [](CalibrationSettings& s) { s.calibReal[0].y = std::nan(""); }, wxSize(),
+         CalibrationFault::NotFinite},
+        {"LogarithmicOverZero",
+         [](CalibrationSettings& s) {
+             s.xLog = true;
+             s.calibReal = {{0, 1}, {5, 2}};
+         },
+         wxSize(), CalibrationFault::XNotPositive},
+        // Ten decades a pixel: finite over the twenty pixels its points span, not over 400.
+        {"SteepLogarithmicWithoutAPicture",
+         [](CalibrationSettings& s) {
+             s.yLog = true;
+             s.calibScreen = {{10, 10}, {20, 20}};
+             s.calibReal = {{1, 1}, {2, 1e100}};
+         },
+         wxSize(), CalibrationFault::None},
+        {"SteepLogarithmicOverAPicture",
+         [](CalibrationSettings& s) {
+             s.yLog = true;
+             s.calibScreen = {{10, 10}, {20, 20}};
+             s.calibReal = {{1, 1}, {2, 1e100}};
+         },
+         wxSize(400, 400), CalibrationFault::NotFinite},
+        // 2.9 decades a pixel reach 1e299 across the picture, and beyond any number across it
+        // turned by 45 degrees, which is wider.
+        {"PictureAsItStands",
+         [](CalibrationSettings& s) {
+             s.xLog = true;
+             s.calibScreen = {{0, 0}, {100, 100}};
+             s.calibReal = {{1, 1}, {1e290, 2}};
+         },
+         wxSize(102, 102), CalibrationFault::None},
+        {"PictureTurned",
+         [](CalibrationSettings& s) {
+             s.angle = 45;
+             s.xLog = true;
+             s.calibScreen = {{0, 0}, {100, 100}};
+             s.calibReal = {{1, 1}, {1e290, 2}};
+         },
+         wxSize(102, 102), CalibrationFault::NotFinite},
+        {"WaitingForItsPoints", [](CalibrationSettings& s) { s.calibReal = {{1e308, 1}}; }, wxSize(),
+         CalibrationFault::None},
+        {"AxisKind",
+         [&](CalibrationSettings& s) {
+             s.axisKind = true;
+             s.axisPoints = PointsOn(chart, false);
+         },
+         wxSize(800, 600), CalibrationFault::None},
+        {"AxisKindTooWide",
+         [&](CalibrationSettings& s) {
+             s.axisKind = true;
+             s.axisPoints = PointsOn(chart, false);
+             s.axisPoints.valueX1 = -1e308;
+             s.axisPoints.valueX2 = 1e308;
+         },
+         wxSize(), CalibrationFault::NotFinite},
+        {"AxisKindWithItsOwnFault",
+         [&](CalibrationSettings& s) {
+             s.axisKind = true;
+             s.axisPoints = PointsOn(chart, false);
+             s.axisPoints.x2 = s.axisPoints.x1;
+         },
+         wxSize(), CalibrationFault::XSamePlace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibrationSettings s;
+        c.change(s);
+        EXPECT_EQ(CheckCalibration(s, c.picture), c.fault);
+    }
+    EXPECT_FALSE(DescribeCalibrationFault(CalibrationFault::NotFinite).empty());
 }
 
 } // namespace

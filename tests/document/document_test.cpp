@@ -190,6 +190,31 @@ TEST(Calibration, LogarithmicAxisRefusesValuesOfZeroOrLessAndKeepsThem)
     EXPECT_EQ(doc.Settings().calibReal[1].x, 0);
 }
 
+TEST(Calibration, AValueThatMakesTheConversionOverflowIsRefusedAndKeepsTheOldOne)
+{
+    Document doc;
+    LoadSample(doc);  // real values (0, 0) and (30, 100)
+    // The largest number on one point still converts every position in numbers.
+    EXPECT_EQ(doc.SetCalibrationReal(1, 0, 1e308), CalibrationFault::None);
+    const CalibrationSettings before = doc.Settings();
+    // Its negative on the other leaves none: 1e308 - (-1e308) is beyond any number.
+    EXPECT_EQ(doc.SetCalibrationReal(0, 0, -1e308), CalibrationFault::NotFinite);
+    EXPECT_EQ(doc.SetCalibrationRealPoint(0, -1e308, 0), CalibrationFault::NotFinite);
+    EXPECT_EQ(doc.Settings(), before);
+    for (const DataPackage& package : doc.Packages())
+        for (const wxRealPoint& p : package.realPoints) EXPECT_TRUE(std::isfinite(p.x));
+    // A decade a pixel on a logarithmic X axis: taken over a picture of 100 pixels, refused over
+    // one of 400.
+    EXPECT_EQ(doc.SetCalibrationRealPoint(1, 1e300, 100), CalibrationFault::None);
+    EXPECT_EQ(doc.SetCalibrationRealPoint(0, 1, 0), CalibrationFault::None);
+    doc.SetPicture(wxImage(100, 100), "small.png");
+    EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::None);
+    EXPECT_EQ(doc.SetXAxisLog(false), CalibrationFault::None);
+    doc.SetPicture(wxImage(400, 400), "large.png");
+    EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::NotFinite);
+    EXPECT_FALSE(doc.Settings().xLog);
+}
+
 TEST(Calibration, OneRealCellKeepsTheOtherValueOfItsRow)
 {
     Document doc;

@@ -181,7 +181,7 @@ TEST(CalibrationExtra, CalibrationFileCarriesTheNewSettingsAndTheOldFormStillRea
     const std::vector<wxString> lines = FormatFullCalibrationFile(settings);
     ASSERT_GT(lines.size(), 10u);
     CalibrationSettings read;
-    EXPECT_TRUE(ApplyFullCalibrationFile(lines, read));
+    EXPECT_TRUE(ApplyFullCalibrationFile(lines, read).Read());
     EXPECT_EQ(read, settings);
     // The old reader of the same lines: the first ten, the two-point form.
     CalibrationSettings old;
@@ -193,7 +193,7 @@ TEST(CalibrationExtra, CalibrationFileCarriesTheNewSettingsAndTheOldFormStillRea
     CalibrationSettings plain;
     plain.calibScreen = {wxRealPoint(5, 6), wxRealPoint(70, 80)};
     CalibrationSettings into = settings;
-    EXPECT_TRUE(ApplyFullCalibrationFile(FormatCalibrationFile(plain), into));
+    EXPECT_TRUE(ApplyFullCalibrationFile(FormatCalibrationFile(plain), into).Read());
     EXPECT_FALSE(into.axisKind);
     EXPECT_FALSE(into.xDate);
     EXPECT_EQ(into.calibScreen, plain.calibScreen);
@@ -201,7 +201,7 @@ TEST(CalibrationExtra, CalibrationFileCarriesTheNewSettingsAndTheOldFormStillRea
     std::vector<wxString> damaged = lines;
     damaged[11] = "x-scale sideways";
     CalibrationSettings partly;
-    EXPECT_FALSE(ApplyFullCalibrationFile(damaged, partly));
+    EXPECT_TRUE(ApplyFullCalibrationFile(damaged, partly).extraIgnored);
     EXPECT_FALSE(partly.axisKind);
 }
 
