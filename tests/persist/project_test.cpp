@@ -136,6 +136,14 @@ TEST(ProjectArchive, EntriesThatCouldNotBeReadAreNamed)
          {"image.png"}, 1},
         {"picture and data", {{"image.png", "not a picture"}, {"data.txt", TooManyPackages()}},
          {"image.png", "data.txt"}, 0},
+        {"calib.txt padded past its form", {{"calib.txt", calib + std::string(100000, '\n')}, {"data.txt", data}},
+         {"calib.txt"}, 1},
+        {"calib.txt that converts to no number",
+         {{"calib.txt", "0\n0\n3\n0\n0\n0\n10\t200\n300\t20\n-1e308\t0\n1e308\t10\n"}, {"data.txt", data}},
+         {"calib.txt"}, 1},
+        {"calibex.txt padded past its form",
+         {{"calib.txt", calib}, {"calibex.txt", "TolvekCalibration 1\n" + std::string(100000, '\n')}, {"data.txt", data}},
+         {"calibex.txt"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
