@@ -106,11 +106,12 @@ protected:
     // what changed, as the document tells its views after an edit (package: the package whose
     // points or settings changed, -1 for all).
     void Announce(unsigned what, int package = -1);
-    // Waits (two seconds at most) until done says so, letting the events in.
+    // Waits (two seconds at most, or the milliseconds given) until done says so, letting the
+    // events in. A deadline only keeps a fault from hanging the suite: no speed is measured.
     template <typename Done>
-    bool WaitFor(Done done)
+    bool WaitFor(Done done, int milliseconds = 2000)
     {
-        const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 2000;
+        const wxMilliClock_t deadline = wxGetLocalTimeMillis() + milliseconds;
         while (!done() && wxGetLocalTimeMillis() < deadline) {
             wxYield();
             wxMilliSleep(10);

@@ -8,6 +8,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include "persist/pdfpages.h"
+
 // The chart drawn on every page of a test PDF, in points from the page's top-left corner: the two
 // axes, and a black square marker of side kPdfMarkerSide at (kPdfMarkerX + 30 * page, kPdfMarkerY).
 constexpr double kPdfMarkerX = 40;
@@ -53,3 +55,15 @@ const std::vector<ChartPoint>& ChartData();
 // Where a data point lies on the page, in points from the top-left corner.
 ChartPoint ChartPlace(const ChartPoint& data);
 void WriteDataChartPdf(const wxString& path);
+
+// Sets a PDF drawing budget's time (seconds) for as long as it lives.
+class ScopedBudget
+{
+public:
+    ScopedBudget(PdfBudget& budget, int seconds) : m_budget(budget), m_saved(budget) { budget.seconds = seconds; }
+    ~ScopedBudget() { m_budget = m_saved; }
+
+private:
+    PdfBudget& m_budget;
+    PdfBudget m_saved;
+};

@@ -190,30 +190,6 @@ TEST_F(PicturesIn, APageTooLargeAtTheChosenResolutionCannotBeTaken)
     EXPECT_FALSE(Picture().IsOk());
 }
 
-// Sets a PDF drawing budget's time for as long as it lives.
-class ScopedBudget
-{
-public:
-    ScopedBudget(PdfBudget& budget, int seconds) : m_budget(budget), m_saved(budget) { budget.seconds = seconds; }
-    ~ScopedBudget() { m_budget = m_saved; }
-
-private:
-    PdfBudget& m_budget;
-    PdfBudget m_saved;
-};
-
-// Waits (with a generous deadline: no speed is measured) until done says so, letting events in.
-template <typename Done>
-bool WaitLong(Done done)
-{
-    const wxMilliClock_t deadline = wxGetLocalTimeMillis() + 20000;
-    while (!done() && wxGetLocalTimeMillis() < deadline) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
 TEST_F(PicturesIn, ThePageDialogOfPagesTooCostlyToDrawShowsWhyAndAnswersMeanwhile)
 {
     const wxString path = work->File("costly.pdf");
@@ -229,7 +205,7 @@ TEST_F(PicturesIn, ThePageDialogOfPagesTooCostlyToDrawShowsWhyAndAnswersMeanwhil
     Pump();
     dialog.ChoosePage(kCostlyLinesPage);
     EXPECT_EQ(dialog.m_sizeText->GetLabel(), "The picture will be 833 x 833 pixels.");
-    EXPECT_TRUE(WaitLong([&] { return dialog.m_pageList->ThumbnailsMade() == 4; }));
+    EXPECT_TRUE(WaitFor([&] { return dialog.m_pageList->ThumbnailsMade() == 4; }, 20000));
     EXPECT_EQ(dialog.m_pageList->Note(0), "");
     EXPECT_EQ(dialog.m_pageList->Note(kCostlyTilingPage), "Too slow\nto preview");
     EXPECT_EQ(dialog.m_pageList->Note(kCostlyFillsPage), "Too slow\nto preview");
@@ -251,7 +227,7 @@ TEST_F(PicturesIn, EscapeOrCancelClosesThePageDialogWhileAPageIsDrawing)
         PicturePageDialog dialog(frame, pdf);
         dialog.Show();
         // The plain page comes; the tiling pattern's is being drawn.
-        ASSERT_TRUE(WaitLong([&] { return dialog.m_pageList->ThumbnailsMade() >= 1; }));
+        ASSERT_TRUE(WaitFor([&] { return dialog.m_pageList->ThumbnailsMade() >= 1; }, 20000));
         EXPECT_TRUE(dialog.MakingThumbnails());
         if (escape) {
             wxKeyEvent key(wxEVT_CHAR_HOOK);
@@ -264,7 +240,7 @@ TEST_F(PicturesIn, EscapeOrCancelClosesThePageDialogWhileAPageIsDrawing)
             dialog.FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(click);
         }
         EXPECT_FALSE(dialog.IsShown());
-        EXPECT_TRUE(WaitLong([&] { return !dialog.MakingThumbnails(); })) << "the drawing goes on";
+        EXPECT_TRUE(WaitFor([&] { return !dialog.MakingThumbnails(); }, 20000)) << "the drawing goes on";
         EXPECT_EQ(dialog.m_pageList->ThumbnailsMade(), 1u);
     }
 }

@@ -13,22 +13,6 @@
 #include "scratch.h"
 #include "testfiles.h"
 
-namespace {
-
-// Sets a budget for as long as it lives.
-class ScopedBudget
-{
-public:
-    ScopedBudget(PdfBudget& budget, int seconds) : m_budget(budget), m_saved(budget) { budget.seconds = seconds; }
-    ~ScopedBudget() { m_budget = m_saved; }
-
-private:
-    PdfBudget& m_budget;
-    PdfBudget m_saved;
-};
-
-} // namespace
-
 TEST(PdfDrawing, APageTooCostlyToDrawEndsWithItsMessageAndThePictureStays)
 {
     scratch::Folder folder;
