@@ -1,17 +1,20 @@
 // The history's packed pictures: packing and unpacking a 50-MP photo-like and a chart-like
-// picture, with the bytes kept, beside the floor of copying the picture once.
+// picture, with the bytes kept, beside the floor of copying the picture once; and a hundred
+// imports of such pictures, with the history's bytes and the process's memory.
 //
 // Run: build/bench/tolvek-history-bench   (no display needed; the usual Google Benchmark flags)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "document/document.h"
 #include "document/packedpicture.h"
 
 namespace {
@@ -103,6 +106,48 @@ void BM_Copy(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(picture.Copy());
 }
 BENCHMARK(BM_Copy)->Name("history/copy")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The process's resident memory now, from /proc.
+double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4096.0 / 1e6;
+}
+
+// A hundred Import Image steps of 50-MP pictures, photos and charts in turn, each one a picture of
+// its own (a pixel changed), as a user replacing scans does: the history's bytes and the
+// process's memory stay within the budget, whatever the number of imports. The time is what the
+// user waits for over the hundred imports (packing each picture the step replaces).
+void BM_Imports(benchmark::State& state)
+{
+    const int imports = int(state.range(0));
+    double mostHeld = 0, mostGrowth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Photo(), Chart();
+        const double before = ResidentMB();
+        state.ResumeTiming();
+        {
+            Document doc;
+            for (int i = 0; i < imports; ++i) {
+                wxImage picture = Picture(i % 2).Copy();
+                picture.SetRGB(i, 0, 1, 2, 3);
+                doc.SetPicture(std::move(picture), wxString::Format("scan-%d.png", i));
+                mostHeld = std::max(mostHeld, doc.HistoryBytes() / 1e6);
+                mostGrowth = std::max(mostGrowth, ResidentMB() - before);
+            }
+        }
+    }
+    state.counters["history_MB_most"] = mostHeld;
+    state.counters["budget_MB"] = Document::kHistoryBudget / 1e6;
+    state.counters["resident_growth_MB_most"] = mostGrowth;
+}
+BENCHMARK(BM_Imports)->Name("history/imports")->Arg(100)->ArgName("pictures")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
