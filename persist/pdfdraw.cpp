@@ -7,7 +7,8 @@
 // and poppler ends the process when an allocation fails ("Out of memory", then abort). Only the
 // system can stop such a call, and only for a whole process: the helper is killed when it runs
 // over its time or when the user cancels, and the system refuses it memory beyond its
-// address-space limit (RLIMIT_AS), so that it ends, not the program.
+// address-space limit (RLIMIT_AS, counted from what it holds once started), so that it ends,
+// not the program.
 //
 // Why a program of its own, started with posix_spawn, rather than fork: the window's process has
 // threads (GTK's, the canvas's workers) that may hold locks at the moment of a fork, fontconfig's
@@ -82,7 +83,7 @@ wxString Gigabytes(std::uint64_t bytes)
 
 // The address space the helper may have: the page's pixels as poppler holds them and as the
 // picture they become (8 bytes a pixel, as PdfPages::CheckRender counts them), and the budget's
-// allowance for poppler's own work, the libraries and the threads.
+// allowance for poppler's own work and its threads.
 std::uint64_t AddressLimit(const PdfDrawing& d)
 {
     return 8 * std::uint64_t(std::max(0, d.size.x)) * std::uint64_t(std::max(0, d.size.y)) + d.budget.workBytes;
@@ -103,15 +104,34 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+// The memory the process holds now (resident), from /proc; 0 when it cannot be read.
+std::uint64_t ResidentBytes(pid_t pid)
+{
+    unsigned long long pages = 0, resident = 0;
+    const std::string statm = "/proc/" + std::to_string(pid) + "/statm";
+    if (FILE* file = std::fopen(statm.c_str(), "r")) {
+        if (std::fscanf(file, "%llu %llu", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return std::uint64_t(resident) * std::uint64_t(sysconf(_SC_PAGESIZE));
+}
+
 // Reads the helper's output until size bytes are in, the helper closes the pipe, the time runs
-// out or a cancel comes. Returns the bytes read.
+// out, a cancel comes or the helper holds more memory than limit. Returns the bytes read.
 size_t ReadFor(int fd, unsigned char* out, size_t size, std::chrono::steady_clock::time_point deadline,
-               const std::atomic<bool>* cancel, PdfStop& stop)
+               const std::atomic<bool>* cancel, pid_t helper, std::uint64_t limit, PdfStop& stop)
 {
     size_t done = 0;
     while (done < size) {
         if (cancel && cancel->load()) {
             stop = PdfStop::Cancelled;
+            return done;
+        }
+        // The address-space limit stops the helper first where it applies; this is the limit
+        // where it cannot (a build with AddressSanitizer, which reserves terabytes at start).
+        if (ResidentBytes(helper) > limit) {
+            stop = PdfStop::TooLarge;
             return done;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
@@ -200,7 +220,8 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
     unsigned char head[12];
     wxImage drawn;
     bool whole = false;
-    if (ReadFor(pipeFds[0], head, sizeof head, deadline, cancel, stop) == sizeof head &&
+    const std::uint64_t memory = AddressLimit(d);
+    if (ReadFor(pipeFds[0], head, sizeof head, deadline, cancel, child, memory, stop) == sizeof head &&
         std::memcmp(head, kMagic, 4) == 0) {
         std::uint32_t width, height;
         std::memcpy(&width, head + 4, 4);
@@ -209,7 +230,7 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
         if (width >= 1 && height >= 1 && width <= std::uint32_t(d.size.x) + 1 && height <= std::uint32_t(d.size.y) + 1 &&
             drawn.Create(int(width), int(height), false)) {
             const size_t bytes = size_t(width) * height * 3;
-            whole = ReadFor(pipeFds[0], drawn.GetData(), bytes, deadline, cancel, stop) == bytes;
+            whole = ReadFor(pipeFds[0], drawn.GetData(), bytes, deadline, cancel, child, memory, stop) == bytes;
         }
     }
     close(pipeFds[0]);
@@ -247,6 +268,22 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
     return fail(unrendered);
 }
 
+namespace {
+
+// The bytes of address space this process has mapped now, from /proc.
+std::uint64_t AddressSpaceInUse()
+{
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return std::uint64_t(pages) * std::uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
 int RunPdfHelper(int argc, char** argv)
 {
     if (argc != 6)
@@ -261,12 +298,26 @@ int RunPdfHelper(int argc, char** argv)
         return kBadArguments;
     // One allocator arena: each thread's own would take 64 MB of the address space.
     mallopt(M_ARENA_MAX, 1);
-    const rlimit space{rlim_t(limit), rlim_t(limit)};
+    // The limit is what the page may take beyond what the helper holds once started: its code
+    // and libraries (a few hundred MB of mappings, little of it memory), or, in a build with
+    // AddressSanitizer, the terabytes of address space it reserves at start and fills only as
+    // memory is used.
+    const rlim_t started = rlim_t(AddressSpaceInUse());
+    const rlimit space{started + rlim_t(limit), started + rlim_t(limit)};
     const rlimit cpu{rlim_t(seconds) + 1, rlim_t(seconds) + 2};
     const rlimit core{0, 0};
     setrlimit(RLIMIT_CORE, &core);
-    if (setrlimit(RLIMIT_AS, &space) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0)
+    if (setrlimit(RLIMIT_CPU, &cpu) != 0)
         return kBadArguments;
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator takes its memory from the space it reserved at start and
+    // reports a refusal as an error of its own: there the caller's watch of the memory held is
+    // the limit.
+    if (setrlimit(RLIMIT_AS, &space) != 0)
+        return kBadArguments;
+#else
+    (void)space;
+#endif
     try {
         const PdfPages pdf(wxString(argv[1], *wxConvFileName));
         if (!pdf.IsOk() || page >= pdf.PageCount())

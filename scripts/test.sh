@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Every build here treats a warning about the program's own code as an error.
+bash scripts/build.sh -DTOLVEK_WERROR=ON
 
 run_x() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; fi
@@ -19,7 +20,7 @@ run_x ctest --test-dir build --output-on-failure -j"$(nproc)"
 # own are not.
 echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 # -O1 -g1 halves the build time of -O2 -g and keeps file and line in every report.
-BUILD_DIR=build-asan bash scripts/build.sh -DTOLVEK_SANITIZE=ON -DTOLVEK_BUILD_BENCH=OFF \
+BUILD_DIR=build-asan bash scripts/build.sh -DTOLVEK_WERROR=ON -DTOLVEK_SANITIZE=ON -DTOLVEK_BUILD_BENCH=OFF \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_init_order=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
@@ -31,7 +32,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # seed, with no time limit, so that one commit gets one verdict (fuzz/run.sh). Open-ended
 # exploration is a developer's, outside this command: FUZZ_SECONDS=3600 bash fuzz/run.sh.
 echo "== fuzzers (replay of the seeds and a fixed exploration)"
-cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEK_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_RUNS=${FUZZ_RUNS:-100000} bash fuzz/run.sh
 

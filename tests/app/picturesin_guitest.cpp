@@ -196,7 +196,9 @@ TEST_F(PicturesIn, ThePageDialogOfPagesTooCostlyToDrawShowsWhyAndAnswersMeanwhil
     PutBytes(path, CostlyPdf());
     const PdfPages pdf(path);
     ASSERT_TRUE(pdf.IsOk()) << pdf.Error();
-    const ScopedBudget budget(PdfThumbnailBudget(), 1);
+    // Time enough that the page of two million segments meets the memory limit before the clock,
+    // however fast the machine (a sanitizer build draws it in about a second and a half).
+    const ScopedBudget budget(PdfThumbnailBudget(), 6);
     PicturePageDialog dialog(frame, pdf);
     dialog.SetSize(420, 1000); // every row in view
     dialog.Show();
@@ -249,14 +251,15 @@ TEST_F(PicturesIn, AnImportedPageTooCostlyToDrawEndsWithAMessage)
 {
     const wxString path = work->File("costly.pdf");
     PutBytes(path, CostlyPdf());
-    const ScopedBudget budget(PdfPageBudget(), 2);
-    struct Case { int page; const char* message; };
-    for (const Case& c : {Case{kCostlyTilingPage, "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds to "
-                                                  "draw, so it was stopped."},
-                          Case{kCostlyLinesPage, "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
-                                                 "memory to draw at 72 dpi, so it was stopped. Choose a lower "
-                                                 "resolution."}}) {
+    // The page of two million segments gets time enough to meet the memory limit before the clock.
+    struct Case { int page; int seconds; const char* message; };
+    for (const Case& c : {Case{kCostlyTilingPage, 2, "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds "
+                                                     "to draw, so it was stopped."},
+                          Case{kCostlyLinesPage, 600, "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
+                                                      "memory to draw at 72 dpi, so it was stopped. Choose a lower "
+                                                      "resolution."}}) {
         SCOPED_TRACE(c.page);
+        const ScopedBudget budget(PdfPageBudget(), c.seconds);
         LogCapture log;
         wxTEST_DIALOG(ImportImage(), ExpectFileDialog(path), ExpectPageDialog(c.page, 72));
         ASSERT_EQ(log.errors.size(), 1u);
