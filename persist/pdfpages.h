@@ -99,6 +99,9 @@ public:
     PdfDrawing ThumbnailDrawing(int page, int side) const;
     // That small picture drawn; not ok when the page cannot be drawn (*error says why).
     wxImage Thumbnail(int page, int side, wxString* error = nullptr) const;
+    // The page drawn in this process with no budget of time or memory, on all cores: what the
+    // helper program runs. Not for the program's own use (Render and Thumbnail keep the budget).
+    wxImage RenderUnchecked(int page, double dpi) const;
 
 private:
     struct Poppler;
@@ -106,7 +109,4 @@ private:
     wxString m_path;
     wxString m_name;
     wxString m_error;
-
-    wxImage RenderUnchecked(int page, double dpi) const;
-    friend int RunPdfHelper(int argc, char** argv);
 };

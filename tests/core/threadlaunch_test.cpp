@@ -34,6 +34,8 @@ const long kLimits[] = {0, 1, 3, 1000};
 
 bool SameImage(const wxImage& a, const wxImage& b)
 {
+    if (!a.IsOk() || !b.IsOk())
+        return false;
     const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
     return a.GetSize() == b.GetSize() && a.HasAlpha() == b.HasAlpha() &&
            std::memcmp(a.GetData(), b.GetData(), 3 * pixels) == 0 &&
@@ -87,10 +89,10 @@ TEST(ThreadLaunch, EveryPlaceThatStartsThreadsGivesTheSameResultWithFewer)
     WriteChartPdf(path, {{595, 842}});
     const PdfPages pdf(path);
     ASSERT_TRUE(pdf.IsOk()) << pdf.Error();
+    // The drawing itself, as the helper program runs it on its threads.
     const auto page = [&] {
-        wxImage picture;
-        wxString error;
-        EXPECT_TRUE(pdf.Render(0, 170, picture, &error)) << error;
+        const wxImage picture = pdf.RenderUnchecked(0, 170);
+        EXPECT_TRUE(picture.IsOk());
         return picture;
     };
 
