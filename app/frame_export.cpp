@@ -9,7 +9,6 @@
 #include "app/savename.h"
 #include "app/tolvekdigitizerframe.h"
 #include "app/widecolumnsdialog.h"
-#include "canvas/guipanel.h"
 #include "persist/exportformats.h"
 
 void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
@@ -23,31 +22,26 @@ void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     const int type = dialog.GetFilterIndex();
-    const ExportFormat format = type == 1 ? ExportFormat::Csv : type == 2 ? ExportFormat::Wide : ExportFormat::Tab;
-    WideColumns columns;
-    if (format == ExportFormat::Wide) {
+    ExportChoice choice;
+    choice.format = type == 1 ? ExportFormat::Csv : type == 2 ? ExportFormat::Wide : ExportFormat::Tab;
+    if (choice.format == ExportFormat::Wide) {
         WideColumnsDialog ask(this, GetDocument().Packages(), GetDocument().SelectedPackage());
         if (ask.ShowModal() != wxID_OK)
             return;
         wxString error;
-        if (!ask.GetColumns(columns, &error) ||
-            !CheckWideColumns(GetDocument().Packages(), columns, nullptr, &error)) {
+        if (!ask.GetColumns(choice.columns, &error) ||
+            !CheckWideColumns(GetDocument().Packages(), choice.columns, nullptr, &error)) {
             wxMessageBox(error, "Tolvek Digitizer", wxOK | wxICON_ERROR, this);
             return;
         }
     }
-    const wxString path = WithDefaultExtension(dialog.GetPath(), format == ExportFormat::Tab ? "txt" : "csv");
+    const wxString path = WithDefaultExtension(dialog.GetPath(), choice.format == ExportFormat::Tab ? "txt" : "csv");
     if (!MayReplaceFile(path, dialog.GetPath()))
         return;
     GetRecentPlaces().RememberFolder(RecentPlaces::Data, path);
     // A failure is reported by the writer's log message; the old file stays as it was.
-    if (format == ExportFormat::Tab) {
-        m_canvas->WriteDataFile(path, false);
-        return;
-    }
-    wxBusyCursor busy;
-    WriteExport(path, GetDocument().Packages(), GetDocument().Settings(), format, GetDocument().Settings().decimals,
-                columns);
+    wxBusyCursor busy;  // a million points take a noticeable moment
+    WriteExport(path, GetDocument().Packages(), GetDocument().Settings(), choice);
 }
 
 void TolvekDigitizerFrame::OnCopyData(wxCommandEvent&)
@@ -57,10 +51,12 @@ void TolvekDigitizerFrame::OnCopyData(wxCommandEvent&)
 
 bool TolvekDigitizerFrame::CopyData()
 {
-    const DataPackage* package = GetDocument().Package(GetDocument().SelectedPackage());
-    if (!package)
+    ExportChoice choice;
+    choice.format = ExportFormat::Copy;
+    choice.package = GetDocument().SelectedPackage();
+    if (!GetDocument().Package(choice.package))
         return false;
-    const std::string text = FormatCopyData(*package, GetDocument().Settings().xDate, GetDocument().Settings().yDate);
+    const std::string text = ExportText(GetDocument().Packages(), GetDocument().Settings(), choice, nullptr);
     wxClipboardLocker locker;
     if (!locker)
         return false;

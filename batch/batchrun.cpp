@@ -14,7 +14,6 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/textfile.h>
 #include <wx/thread.h>
 
 #include "core/parallel.h"
@@ -139,8 +138,9 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
     if (!WriteProjectArchive(base + ".tdp", options.tempDir, project.packages, project.settings, project.picture,
                              &error))
         return fail("cannot write " + base + ".tdp" + (error.empty() ? wxString() : " (" + error + ")"));
-    const std::string csv = FormatCsvExport(RealPackages(project), project.settings.xDate, project.settings.yDate);
-    if (!WriteFileBytes(base + ".csv", csv.data(), csv.size()))
+    ExportChoice csv;
+    csv.format = ExportFormat::Csv;
+    if (!WriteExport(base + ".csv", RealPackages(project), project.settings, csv))
         return fail("cannot write " + base + ".csv");
     outcome.result = PictureOutcome::Written;
     return outcome;
@@ -175,30 +175,6 @@ bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packag
     settings = files.settings;
     packages = RealPackages(files);
     return true;
-}
-
-bool StreamExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
-                  ExportFormat format, int decimals, const WideColumns& columns, const ExportSink& sink,
-                  wxString* error)
-{
-    switch (format) {
-    case ExportFormat::Csv: {
-        const std::string text = FormatCsvExport(packages, settings.xDate, settings.yDate);
-        return sink(text.data(), text.size());
-    }
-    case ExportFormat::Wide:
-        return StreamWideCsvExport(packages, settings, columns, sink, error);
-    case ExportFormat::Tab:
-        break;
-    }
-    // The lines of FormatExportFile, each ended as WriteTextLines ends them.
-    const std::string eol = wxString(wxTextFile::GetEOL()).utf8_string();
-    std::string out;
-    for (const wxString& line : FormatExportFile(packages, decimals)) {
-        out += line.utf8_string();
-        out += eol;
-    }
-    return sink(out.data(), out.size());
 }
 
 BatchTemplate MakeBatchTemplate(const ProjectFiles& project)

@@ -24,14 +24,6 @@ wxString RefusedEntriesText(const std::vector<wxString>& entries);
 bool ReadProjectForExport(const wxString& path, std::vector<DataPackage>& packages, CalibrationSettings& settings,
                           wxString* error);
 
-// The bytes Export Data writes for packages in format, handed to sink: the tab form at decimals
-// (the platform's line ends, as WriteExportFileText), or a CSV form; the wide form piece by
-// piece as it is made (StreamWideCsvExport). False when the wide columns are refused (*error
-// says why, and nothing went to sink) or sink failed.
-bool StreamExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
-                  ExportFormat format, int decimals, const WideColumns& columns, const ExportSink& sink,
-                  wxString* error);
-
 // What of the template goes over to every picture: its calibration and view settings, and
 // its packages as empty packages with their names and looks. Plain values only (no shared
 // library objects), so that every worker thread builds its own project from it.

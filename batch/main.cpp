@@ -140,9 +140,9 @@ bool ReadRange(const std::string& text, WideColumns& columns)
 int Export(const std::vector<std::string>& args)
 {
     wxString project, output;
-    ExportFormat format = ExportFormat::Tab;
+    ExportChoice choice;
     int decimals = -1;
-    WideColumns columns;
+    WideColumns& columns = choice.columns;
     int xPackage = 1;
     bool range = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -151,11 +151,11 @@ int Export(const std::vector<std::string>& args)
         if (a == "--format" && hasValue) {
             const std::string f = args[++i];
             if (f == "tab")
-                format = ExportFormat::Tab;
+                choice.format = ExportFormat::Tab;
             else if (f == "csv")
-                format = ExportFormat::Csv;
+                choice.format = ExportFormat::Csv;
             else if (f == "wide")
-                format = ExportFormat::Wide;
+                choice.format = ExportFormat::Wide;
             else
                 return Usage("unknown format \"" + f + "\" (tab, csv or wide)");
         } else if (a == "--decimals" && hasValue) {
@@ -193,13 +193,14 @@ int Export(const std::vector<std::string>& args)
         std::fprintf(stderr, "tolvek-batch: %s: %s\n", Shown(project).c_str(), Shown(error).c_str());
         return 1;
     }
-    const int places = decimals >= 0 ? decimals : settings.decimals;
+    if (decimals >= 0)
+        settings.decimals = decimals;
     if (!output.empty()) {
         // The file dialog's way: the file is replaced whole, or left as it was.
-        return WriteExport(output, packages, settings, format, places, columns) ? 0 : 1;
+        return WriteExport(output, packages, settings, choice) ? 0 : 1;
     }
     const bool written = StreamExport(
-        packages, settings, format, places, columns,
+        packages, settings, choice,
         [](const char* data, size_t size) { return std::fwrite(data, 1, size, stdout) == size; }, &error);
     if (!error.empty()) {
         std::fprintf(stderr, "tolvek-batch: %s\n", Shown(error).c_str());

@@ -199,7 +199,9 @@ int main(int argc, char** argv)
     auto writer = [&](ExportFormat format, const char* name) {
         return Least(3, [&] {
             const double start = Now();
-            if (!WriteExport(dir + "/" + name, packages, settings, format, 2))
+            ExportChoice choice;
+            choice.format = format;
+            if (!WriteExport(dir + "/" + name, packages, settings, choice))
                 std::exit(1);
             return Now() - start;
         });

@@ -43,6 +43,7 @@
 #include "canvas/magnifier.h"
 #include "app/extractpanel.h"
 #include "document/extraction.h"
+#include "persist/exportformats.h"
 #include "core/snap.h"
 #include "tests/extractcharts.h"
 
@@ -854,7 +855,8 @@ void BM_Export(benchmark::State& state)
 {
     MillionSetUp();
     for (auto _ : state)
-        Canvas().WriteDataFile(g_in.exportFile, false);
+        WriteExport(g_in.exportFile, Canvas().GetDocument().Packages(), Canvas().GetDocument().Settings(),
+                    ExportChoice());
 }
 
 // The same lines with plain stdio: fprintf of every name and number into a file.
@@ -1161,7 +1163,7 @@ void MakeInputs()
     MillionSetUp();
     g_in.dataFile = g_in.dir + "/million-data.txt";
     g_in.exportFile = g_in.dir + "/million-export.txt";
-    Canvas().WriteDataFile(g_in.dataFile, true);
+    Canvas().WriteDataFile(g_in.dataFile);
     Fresh();
 }
 

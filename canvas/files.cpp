@@ -1,4 +1,4 @@
-// The canvas's text files and picture entry: data, calibration, export, image.
+// The canvas's text files and picture entry: data, calibration, image.
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -9,13 +9,10 @@
 #include "persist/project.h"
 #include "persist/textformats.h"
 
-bool GUIPanel::WriteDataFile(const wxString& path, bool project)
+bool GUIPanel::WriteDataFile(const wxString& path)
 {
     wxBusyCursor busy;  // a million points take a noticeable moment
-    const std::vector<DataPackage>& packages = m_doc->Packages();
-    return project ? WriteDataFileText(path, packages)
-                   : WriteExportFileText(path, packages, m_doc->Settings().decimals, m_doc->Settings().XScale(),
-                                         m_doc->Settings().YScale());
+    return WriteDataFileText(path, m_doc->Packages());
 }
 
 bool GUIPanel::WriteCalibrationFile(const wxString& path)

@@ -168,9 +168,9 @@ public:
 
     // The writers replace the file at path whole; false (the old file left as it was and the
     // library's message logged) when it cannot be written.
-    // The packages: the project form ("data.txt") when project is true, else the export form
-    // with the real points at the current decimals.
-    bool WriteDataFile(const wxString& path, bool project);
+    // The packages in the project form ("data.txt"). Exports go through WriteExport
+    // (persist/exportformats.h).
+    bool WriteDataFile(const wxString& path);
     // The view settings and the calibration ("calib.txt").
     bool WriteCalibrationFile(const wxString& path);
     // The picture as loaded, as PNG without its mask; without a picture nothing is written and

@@ -57,6 +57,122 @@ double InterpolateSorted(const std::vector<wxRealPoint>& points, double x, bool 
     return yLog ? std::pow(10.0, y) : y;
 }
 
+// A value of an axis in the CSV forms and Copy Data: a date and time to the millisecond on a
+// Date/Time axis, else the shortest number.
+void AppendValue(std::string& out, double value, bool date)
+{
+    if (date)
+        out += FormatDateTime(value, 3).utf8_string();
+    else
+        AppendShortest(out, value);
+}
+
+// Text made a row at a time and handed to the sink in pieces of about 64 KiB, so that the rows
+// are never all held at once.
+class Pieces
+{
+public:
+    explicit Pieces(const ExportSink& sink) : m_sink(sink) { text.reserve(kPiece + 4096); }
+    std::string text;
+    // After a row: hands the text on once it is a piece; false when the sink stopped.
+    bool RowDone() { return text.size() < kPiece || HandOn(); }
+    bool Finish() { return text.empty() || HandOn(); }
+
+private:
+    static constexpr size_t kPiece = 1 << 16;
+    bool HandOn()
+    {
+        const bool ok = m_sink(text.data(), text.size());
+        text.clear();
+        return ok;
+    }
+    const ExportSink& m_sink;
+};
+
+bool StreamCsv(const std::vector<DataPackage>& packages, const CalibrationSettings& settings, const ExportSink& sink)
+{
+    Pieces out(sink);
+    out.text = "package,x,y";
+    out.text += kCrLf;
+    for (const DataPackage& package : packages) {
+        const std::string name = CsvField(package.name);
+        for (const wxRealPoint& point : package.realPoints) {
+            out.text += name;
+            out.text += ',';
+            AppendValue(out.text, point.x, settings.xDate);
+            out.text += ',';
+            AppendValue(out.text, point.y, settings.yDate);
+            out.text += kCrLf;
+            if (!out.RowDone())
+                return false;
+        }
+    }
+    return out.Finish();
+}
+
+// The wide form, once CheckWideColumns has given its rows.
+bool StreamWide(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                const WideColumns& columns, size_t rows, const ExportSink& sink)
+{
+    Pieces out(sink);
+    out.text = "x";
+    std::vector<std::vector<wxRealPoint>> sorted(packages.size());
+    for (size_t i = 0; i < packages.size(); ++i) {
+        out.text += ',';
+        out.text += CsvField(packages[i].name);
+        if (static_cast<int>(i) != columns.xPackage)
+            sorted[i] = PointsInXOrder(packages[i]);
+        if (!out.RowDone())
+            return false;
+    }
+    out.text += kCrLf;
+    // A stepped range's X values only grow, so each package's search goes on from the last.
+    const bool growing = columns.xPackage < 0;
+    std::vector<size_t> cursor(packages.size(), 0);
+    for (size_t row = 0; row < rows; ++row) {
+        const double x = growing ? columns.from + columns.step * row : packages[columns.xPackage].realPoints[row].x;
+        AppendValue(out.text, x, settings.xDate);
+        for (size_t i = 0; i < packages.size(); ++i) {
+            out.text += ',';
+            const double y = static_cast<int>(i) == columns.xPackage
+                                 ? packages[i].realPoints[row].y
+                                 : InterpolateSorted(sorted[i], x, settings.xLog, settings.yLog,
+                                                     growing ? &cursor[i] : nullptr);
+            if (!std::isnan(y))
+                AppendValue(out.text, y, settings.yDate);
+            if (!out.RowDone())
+                return false;
+        }
+        out.text += kCrLf;
+    }
+    return out.Finish();
+}
+
+bool StreamCopy(const DataPackage& package, const CalibrationSettings& settings, const ExportSink& sink)
+{
+    std::vector<int> rows;
+    const int count = static_cast<int>(package.realPoints.size());
+    for (int row : package.selectedRows)
+        if (row >= 0 && row < count)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        for (int row = 0; row < count; ++row) rows.push_back(row);
+
+    Pieces out(sink);
+    out.text = "x\ty\n";
+    for (int row : rows) {
+        AppendValue(out.text, package.realPoints[row].x, settings.xDate);
+        out.text += '\t';
+        AppendValue(out.text, package.realPoints[row].y, settings.yDate);
+        out.text += '\n';
+        if (!out.RowDone())
+            return false;
+    }
+    return out.Finish();
+}
+
 }  // namespace
 
 void AppendShortest(std::string& out, double value)
@@ -69,15 +185,6 @@ void AppendShortest(std::string& out, double value)
     char buffer[64];
     const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, end.ptr);
-}
-
-// A value of an axis: a date and time on a Date/Time axis, else the shortest number.
-void AppendValue(std::string& out, double value, bool date)
-{
-    if (date)
-        out += FormatDateTime(value, 3).utf8_string();
-    else
-        AppendShortest(out, value);
 }
 
 std::string ShortestNumber(double value)
@@ -105,36 +212,6 @@ std::string CsvField(const wxString& name)
     }
     field += '"';
     return field;
-}
-
-std::string FormatCsvExport(const std::vector<DataPackage>& packages, bool xDate, bool yDate)
-{
-    // One allocation for the whole text: a row is the name and two numbers of at most 24
-    // characters each, with their separators.
-    size_t size = 16;
-    std::vector<std::string> names;
-    names.reserve(packages.size());
-    for (const DataPackage& package : packages) {
-        names.push_back(CsvField(package.name));
-        size += package.realPoints.size() * (names.back().size() + 52);
-    }
-    std::string out;
-    out.reserve(size);
-    out += "package,x,y";
-    out += kCrLf;
-    for (size_t k = 0; k < packages.size(); ++k) {
-        const DataPackage& package = packages[k];
-        const std::string& name = names[k];
-        for (const wxRealPoint& point : package.realPoints) {
-            out += name;
-            out += ',';
-            AppendValue(out, point.x, xDate);
-            out += ',';
-            AppendValue(out, point.y, yDate);
-            out += kCrLf;
-        }
-    }
-    return out;
 }
 
 double InterpolateY(const DataPackage& package, double x, bool xLog, bool yLog)
@@ -172,114 +249,55 @@ bool CheckWideColumns(const std::vector<DataPackage>& packages, const WideColumn
     return true;
 }
 
-bool StreamWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
-                         const WideColumns& columns, const ExportSink& sink, wxString* error)
+bool StreamExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                  const ExportChoice& choice, const ExportSink& sink, wxString* error)
 {
-    size_t rows = 0;
-    if (!CheckWideColumns(packages, columns, &rows, error))
-        return false;
-
-    // The text goes out in pieces of about 64 KiB: the rows are never all held at once.
-    constexpr size_t kPiece = 1 << 16;
-    std::string out;
-    out.reserve(kPiece + 4096);
-    auto handOn = [&]() {
-        const bool ok = sink(out.data(), out.size());
-        out.clear();
-        return ok;
-    };
-
-    out = "x";
-    std::vector<std::vector<wxRealPoint>> sorted(packages.size());
-    for (size_t i = 0; i < packages.size(); ++i) {
-        out += ',';
-        out += CsvField(packages[i].name);
-        if (static_cast<int>(i) != columns.xPackage)
-            sorted[i] = PointsInXOrder(packages[i]);
-        if (out.size() >= kPiece && !handOn())
-            return false;
+    switch (choice.format) {
+    case ExportFormat::Tab:
+        return StreamExportFileText(packages, settings.decimals, settings.XScale(), settings.YScale(), sink, error);
+    case ExportFormat::Csv:
+        return StreamCsv(packages, settings, sink);
+    case ExportFormat::Wide: {
+        size_t rows = 0;
+        return CheckWideColumns(packages, choice.columns, &rows, error) &&
+               StreamWide(packages, settings, choice.columns, rows, sink);
     }
-    out += kCrLf;
-    // A stepped range's X values only grow, so each package's search goes on from the last.
-    const bool growing = columns.xPackage < 0;
-    std::vector<size_t> cursor(packages.size(), 0);
-    for (size_t row = 0; row < rows; ++row) {
-        const double x = growing ? columns.from + columns.step * row : packages[columns.xPackage].realPoints[row].x;
-        AppendValue(out, x, settings.xDate);
-        for (size_t i = 0; i < packages.size(); ++i) {
-            out += ',';
-            const double y = static_cast<int>(i) == columns.xPackage
-                                 ? packages[i].realPoints[row].y
-                                 : InterpolateSorted(sorted[i], x, settings.xLog, settings.yLog,
-                                                     growing ? &cursor[i] : nullptr);
-            if (!std::isnan(y))
-                AppendValue(out, y, settings.yDate);
-            if (out.size() >= kPiece && !handOn())
-                return false;
-        }
-        out += kCrLf;
+    case ExportFormat::Copy:
+        if (IsPackageIndex(choice.package, packages))
+            return StreamCopy(packages[choice.package], settings, sink);
+        break;
     }
-    return out.empty() || handOn();
+    if (error)
+        *error = "There is no package to copy.";
+    return false;
 }
 
-std::string FormatWideCsvExport(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
-                                const WideColumns& columns, wxString* error)
+std::string ExportText(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                       const ExportChoice& choice, wxString* error)
 {
     std::string text;
-    StreamWideCsvExport(
-        packages, settings, columns,
-        [&text](const char* data, size_t size) {
-            text.append(data, size);
-            return true;
-        },
-        error);
+    const auto append = [&text](const char* data, size_t size) {
+        text.append(data, size);
+        return true;
+    };
+    if (!StreamExport(packages, settings, choice, append, error))
+        text.clear();
     return text;
 }
 
-std::string FormatCopyData(const DataPackage& package, bool xDate, bool yDate)
-{
-    std::vector<int> rows;
-    const int count = static_cast<int>(package.realPoints.size());
-    for (int row : package.selectedRows)
-        if (row >= 0 && row < count)
-            rows.push_back(row);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.empty())
-        for (int row = 0; row < count; ++row) rows.push_back(row);
-
-    std::string out = "x\ty\n";
-    for (int row : rows) {
-        AppendValue(out, package.realPoints[row].x, xDate);
-        out += '\t';
-        AppendValue(out, package.realPoints[row].y, yDate);
-        out += '\n';
-    }
-    return out;
-}
-
 bool WriteExport(const wxString& path, const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
-                 ExportFormat format, int decimals, const WideColumns& columns)
+                 const ExportChoice& choice)
 {
-    switch (format) {
-    case ExportFormat::Tab:
-        return WriteExportFileText(path, packages, decimals);
-    case ExportFormat::Csv: {
-        const std::string text = FormatCsvExport(packages, settings.xDate, settings.yDate);
-        return WriteFileBytes(path, text.data(), text.size());
-    }
-    case ExportFormat::Wide:
-        break;
-    }
-    // The wide form can be many times the project's size: straight into the file, piece by piece.
+    // A refused wide range leaves no trace, not even a file begun.
     wxString error;
-    if (!CheckWideColumns(packages, columns, nullptr, &error)) {
+    if (choice.format == ExportFormat::Wide && !CheckWideColumns(packages, choice.columns, nullptr, &error)) {
         wxLogError("%s", error);
         return false;
     }
     ReplacingFile file(path);
-    StreamWideCsvExport(packages, settings, columns,
-                        [&file](const char* data, size_t size) { return file.Write(data, size); }, nullptr);
+    const auto write = [&file](const char* data, size_t size) { return file.Write(data, size); };
+    if (!StreamExport(packages, settings, choice, write, &error) && !error.empty())
+        file.Fail("Cannot write \"" + path + "\": " + error);
     if (file.Commit())
         return true;
     wxLogError("%s", file.Error());

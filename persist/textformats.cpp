@@ -189,6 +189,8 @@ std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages)
     return lines;
 }
 
+const char kNotUtf8[] = "its text has characters that UTF-8 cannot hold.";
+
 std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale,
                                        AxisScale yScale)
 {
@@ -715,7 +717,7 @@ bool WriteTextLines(const wxString& path, const std::vector<wxString>& lines)
     auto writeBlock = [&]() {
         const wxScopedCharBuffer utf8 = block.utf8_str();
         if (utf8.length() == 0 && !block.empty()) {
-            wxLogError("Cannot write \"%s\": its text has characters that UTF-8 cannot hold.", path);
+            wxLogError("Cannot write \"%s\": %s", path, kNotUtf8);
             file.Fail();
             return false;
         }
@@ -761,13 +763,12 @@ void AppendNumber(std::string& out, double value, int decimals)
 namespace
 {
 
-// Lines straight into a file replacement, in UTF-8, each ended by the platform's line end, as
-// WriteTextLines writes them.
-class TextFileWriter
+// Lines into a sink in UTF-8, each ended by the platform's line end, as WriteTextLines writes
+// them, in blocks of about 64 KiB: few system calls, little memory.
+class BlockWriter
 {
 public:
-    explicit TextFileWriter(const wxString& path)
-        : m_path(path), m_file(path), m_eol(wxString(wxTextFile::GetEOL()).utf8_str().data())
+    explicit BlockWriter(const ExportSink& sink) : m_sink(sink), m_eol(wxString(wxTextFile::GetEOL()).utf8_str().data())
     {
         m_block.reserve(kBlockSize + 1024);
     }
@@ -779,9 +780,8 @@ public:
         if (!text.empty()) {
             const wxScopedCharBuffer utf8 = text.utf8_str();
             if (utf8.length() == 0) {
-                wxLogError("Cannot write \"%s\": its text has characters that UTF-8 cannot hold.", m_path);
+                m_notUtf8 = true;
                 m_failed = true;
-                m_file.Fail();
                 return;
             }
             m_block.append(utf8.data(), utf8.length());
@@ -807,32 +807,34 @@ public:
         EndLine();
     }
 
-    bool Commit()
+    // Hands on what is left: false when the sink stopped or a line was not UTF-8 (NotUtf8).
+    bool Finish()
     {
         if (!m_failed && !m_block.empty())
-            m_file.Write(m_block.data(), m_block.size());
-        return m_file.Commit();
+            m_failed = !m_sink(m_block.data(), m_block.size());
+        m_block.clear();
+        return !m_failed;
     }
+    bool NotUtf8() const { return m_notUtf8; }
 
 private:
-    // Blocks of about 64 KiB: few system calls, little memory.
     static constexpr size_t kBlockSize = 1 << 16;
 
     void EndLine()
     {
         m_block += m_eol;
         if (m_block.size() >= kBlockSize) {
-            // After a failed write the replacement ignores the rest; nothing more is formatted.
-            m_failed = !m_file.Write(m_block.data(), m_block.size());
+            // After a failed write nothing more is formatted.
+            m_failed = !m_sink(m_block.data(), m_block.size());
             m_block.clear();
         }
     }
 
-    const wxString& m_path;
-    FileReplacement m_file;
+    const ExportSink& m_sink;
     const std::string m_eol;
     std::string m_block;
     bool m_failed = false;
+    bool m_notUtf8 = false;
 };
 
 // --- Reading ---
@@ -1058,17 +1060,27 @@ bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& pac
                    packages.size(), points, kMaxDataPackages, kMaxDataPoints);
         return false;
     }
-    TextFileWriter out(path);
+    FileReplacement file(path);
+    const ExportSink sink = [&file](const char* data, size_t size) { return file.Write(data, size); };
+    BlockWriter out(sink);
     EmitDataFile(packages, out);
-    return out.Commit();
+    if (!out.Finish() && out.NotUtf8()) {
+        wxLogError("Cannot write \"%s\": %s", path, kNotUtf8);
+        file.Fail();
+    }
+    return file.Commit();
 }
 
-bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals,
-                         AxisScale xScale, AxisScale yScale)
+bool StreamExportFileText(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale, AxisScale yScale,
+                          const ExportSink& sink, wxString* error)
 {
-    TextFileWriter out(path);
+    BlockWriter out(sink);
     EmitExportFile(packages, decimals, xScale, yScale, out);
-    return out.Commit();
+    if (out.Finish())
+        return true;
+    if (out.NotUtf8() && error)
+        *error = kNotUtf8;
+    return false;
 }
 
 std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size)

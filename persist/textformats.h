@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,12 @@ wxString CleanPackageName(const wxString& name);
 // The project form of the data file: the package count, then per package its name, data type,
 // polygon type, two colours, point count, the screen points at 10 decimals and an empty line.
 std::vector<wxString> FormatDataFile(const std::vector<DataPackage>& packages);
-// The export form: per package its name (ExportPackageName), its real points at `decimals`
-// decimals, an empty line.
-// A date axis's values are written as FormatAxisValue shows them (ISO 8601, UTC).
-std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals,
-                                       AxisScale xScale = AxisScale::Linear, AxisScale yScale = AxisScale::Linear);
+// The export form (Export Data's tab form): per package its name (ExportPackageName), its real
+// points at `decimals` decimals, an empty line. A date axis's values are written as
+// FormatAxisValue shows them (ISO 8601, UTC); the program writes it through StreamExport
+// (persist/exportformats.h), which takes the scales from the project's settings.
+std::vector<wxString> FormatExportFile(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale,
+                                       AxisScale yScale);
 // The calibration file: angle, grid mode, decimals, package shown, the two axis flags ("1" or
 // "0"), then every calibration screen point and every real point at 10 decimals. An axis
 // calibration is written as its nearest two-point form (Calibration::NearestTwoPoint), so
@@ -182,9 +184,17 @@ bool WriteFileBytes(const wxString& path, const void* data, size_t size);
 // (FitsDataFile) are refused: false, with the refusal logged (wxLogError) and the file at path
 // left as it was, since the readers would refuse what it wrote.
 bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages);
-// WriteTextLines(path, FormatExportFile(packages, decimals)), byte for byte.
-bool WriteExportFileText(const wxString& path, const std::vector<DataPackage>& packages, int decimals,
-                         AxisScale xScale = AxisScale::Linear, AxisScale yScale = AxisScale::Linear);
+// Takes text a piece at a time, each piece at most about 64 KiB and a line; false stops the
+// writing.
+using ExportSink = std::function<bool(const char* data, size_t size)>;
+// What a writer says of text that holds characters UTF-8 cannot hold, after "Cannot write
+// \"PATH\": ".
+extern const char kNotUtf8[];  // "its text has characters that UTF-8 cannot hold."
+// The bytes WriteTextLines writes for FormatExportFile(packages, decimals, xScale, yScale),
+// handed to sink as they are made. False when sink stopped, or when a line holds characters
+// UTF-8 cannot hold (*error is then kNotUtf8, and nothing of that line or after it reached sink).
+bool StreamExportFileText(const std::vector<DataPackage>& packages, int decimals, AxisScale xScale, AxisScale yScale,
+                          const ExportSink& sink, wxString* error);
 // ParseDataFile(DecodeTextLines(data, size)), for any bytes.
 std::vector<DataPackage> ParseDataFileBytes(const char* data, size_t size);
 // ReadTextLines(path, lines) followed by ParseDataFile(lines): false, with the library's message

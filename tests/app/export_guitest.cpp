@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/widecolumnsdialog.h"
+#include "exportcharts.h"
 #include "guitest.h"
+#include "persist/exportformats.h"
 #include "testfiles.h"
 
 namespace {
@@ -182,6 +184,69 @@ TEST_F(Export, EachTypeOfTheListWritesWhatTheBatchExportWrites)
     }
     EXPECT_NE(ReadBytes(dir.File("tab.txt")).find("0.00\n"), std::string::npos);
     EXPECT_EQ(ReadBytes(dir.File("long.csv")).find("0.00\r\n"), std::string::npos);
+}
+
+// On every kind of axis scale, each type of the list and Copy Data give the export function's
+// bytes for the document's packages and settings, and the batch export of the project the
+// window saved gives the same (dates on a Date/Time axis, in every form).
+TEST_F(Export, EveryTypeAndCopyDataOnEveryScaleGiveTheExportFunctionsBytes)
+{
+    struct Type {
+        int type;
+        const char* file;
+        const char* batchArgs;
+        int xPackage;  // the wide form's, or -1
+    };
+    const Type types[] = {
+        {0, "tab.txt", "", -1},
+        {1, "long.csv", "--format csv", -1},
+        {2, "by-a.csv", "--format wide", 0},
+        {2, "by-b.csv", "--format wide --x-package 2", 1},
+    };
+    for (const exportcharts::Chart& chart : exportcharts::Charts()) {
+        SCOPED_TRACE(chart.name);
+        frame->GetDocument().Load(chart.packages, chart.settings, exportcharts::Picture(), "chart.png");
+        Pump();
+        const Document& doc = frame->GetDocument();
+        const wxString saved = dir.File(wxString(chart.name) + ".tdp");
+        ASSERT_TRUE(frame->WriteProjectArchive(saved));
+        const bool dates = chart.settings.xDate || chart.settings.yDate;
+        for (const Type& t : types) {
+            SCOPED_TRACE(t.file);
+            ExportChoice choice;
+            choice.format = t.type == 0 ? ExportFormat::Tab : t.type == 1 ? ExportFormat::Csv : ExportFormat::Wide;
+            choice.columns.xPackage = t.xPackage;
+            wxString error;
+            const std::string expected = ExportText(doc.Packages(), doc.Settings(), choice, &error);
+            ASSERT_TRUE(error.empty()) << error;
+            EXPECT_EQ(expected.find("2024-") != std::string::npos, dates) << expected;
+
+            ExpectFileDialog file(dir.File(t.file), wxID_OK, t.type);
+            ExpectWideColumns wide(t.xPackage);
+            if (t.type == 2) {
+                wxTEST_DIALOG(Command("&Digitizer", "Export Data"), file, wide);
+            } else {
+                wxTEST_DIALOG(Command("&Digitizer", "Export Data"), file);
+            }
+            EXPECT_EQ(ReadBytes(dir.File(t.file)), expected) << "Export Data";
+            EXPECT_EQ(Batch("export '" + saved.utf8_string() + "' " + t.batchArgs), expected) << "tolvek-batch";
+        }
+
+        // Copy Data of the whole second package (no rows selected) and of two of its rows.
+        for (const std::vector<int>& rows : {std::vector<int>{}, std::vector<int>{1, 0}}) {
+            frame->GetDocument().SelectPackage(1);
+            frame->GetDocument().SetSelectedPoints(1, rows);
+            Pump();
+            ExportChoice copy;
+            copy.format = ExportFormat::Copy;
+            copy.package = 1;
+            const std::string expected = ExportText(doc.Packages(), doc.Settings(), copy, nullptr);
+            EXPECT_EQ(expected.find("2024-") != std::string::npos, dates) << expected;
+            SetClipboardText("before");
+            Command("&Edit", "Copy Data");
+            EXPECT_EQ(ClipboardText(), expected) << "Copy Data";
+        }
+    }
 }
 
 TEST_F(Export, AWideRangeThatGivesNoRowsIsRefusedWithAMessage)

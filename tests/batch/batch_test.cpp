@@ -102,8 +102,13 @@ std::string WindowExport(const std::string& path, ExportFormat format, int decim
     Document doc;
     doc.Load(std::move(files.packages), files.settings, std::move(files.picture), wxString());
     const std::string out = folder / "export";
-    EXPECT_TRUE(WriteExport(out, doc.Packages(), doc.Settings(), format, decimals < 0 ? doc.Settings().decimals : decimals,
-                            columns));
+    CalibrationSettings settings = doc.Settings();
+    if (decimals >= 0)
+        settings.decimals = decimals;
+    ExportChoice choice;
+    choice.format = format;
+    choice.columns = columns;
+    EXPECT_TRUE(WriteExport(out, doc.Packages(), settings, choice));
     return scratch::ReadBytes(out);
 }
 
@@ -395,7 +400,10 @@ TEST_F(BatchTest, TheWideExportToStandardOutputHoldsNoTable)
     const int code = RunInLittleRoom(size_t(64) << 20, [&] {
         size_t bytes = 0, largest = 0, rows = 0;
         wxString error;
-        const bool ok = StreamExport(packages, CalibrationSettings(), ExportFormat::Wide, 2, columns,
+        ExportChoice wide;
+        wide.format = ExportFormat::Wide;
+        wide.columns = columns;
+        const bool ok = StreamExport(packages, CalibrationSettings(), wide,
                                      [&](const char* data, size_t size) {
                                          bytes += size;
                                          largest = std::max(largest, size);

@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "gui/dialogs.h"
+#include "persist/exportformats.h"
 #include "testfiles.h"
 
 namespace {
@@ -221,7 +222,7 @@ TEST_F(AxisCalibrationTest, ProjectCalibrationFileAndExportKeepDatesAndTheAxisCa
 
     // Export: the date column as ISO 8601.
     const wxString exported = dir.File("export.txt");
-    ASSERT_TRUE(canvas->WriteDataFile(exported, false));
+    ASSERT_TRUE(WriteExport(exported, frame->GetDocument().Packages(), frame->GetDocument().Settings(), ExportChoice()));
     const std::string text = ReadBytes(exported);
     EXPECT_NE(text.find("\n2024-03-06 "), std::string::npos) << text;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "guitest.h"
+#include "persist/exportformats.h"
 #include "testfiles.h"
 
 namespace
@@ -56,7 +57,7 @@ TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
     const std::vector<DataPackage> written = TestState(*canvas).packages;
 
     ASSERT_TRUE(canvas->WriteCalibrationFile(dir.File("calib.txt")));
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt"), true));
+    ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt")));
     Reopen(dir.File("calib.txt"), dir.File("data.txt"));
 
     ASSERT_EQ(TestState(*canvas).packages.size(), 3u);
@@ -96,7 +97,7 @@ TEST_F(Files, APackageWithoutPointsFirstHasNoSelectedPoint)
 {
     AddPackage("empty", {});
     AddPackage("full", {wxRealPoint(1, 1)});
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt"), true));
+    ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt")));
     Reopen(dir.File("none.txt"), dir.File("data.txt"));
     ASSERT_EQ(TestState(*canvas).packages.size(), 2u);
     EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
@@ -254,7 +255,7 @@ TEST_F(Files, DamagedColoursAndTypesShowValidItems)
     EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), *wxBLACK);
     EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), *wxBLACK);
 
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("again.txt"), true));
+    ASSERT_TRUE(canvas->WriteDataFile(dir.File("again.txt")));
     EXPECT_EQ(ReadBytes(dir.File("again.txt")), "1\nA\n5\n-2\nrgb(0, 0, 0)\nrgb(0, 0, 0)\n0\n\n");
 }
 
@@ -304,11 +305,16 @@ TEST_F(Files, ExportWritesRealPointsAtTheCanvasDecimals)
     DataPackage& package = AddPackage("Package-1", {wxRealPoint(0, 0), wxRealPoint(9, 9)});
     package.realPoints = {wxRealPoint(1, 2.5), wxRealPoint(3.25, -4)};
     AddPackage("none", {});
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("export.txt"), false));
+    // Export Data's tab form, as the window writes it with the document's settings.
+    auto exportTab = [&] {
+        return WriteExport(dir.File("export.txt"), frame->GetDocument().Packages(), frame->GetDocument().Settings(),
+                           ExportChoice());
+    };
+    ASSERT_TRUE(exportTab());
     EXPECT_EQ(ReadBytes(dir.File("export.txt")), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\nnone\n\n");
 
     canvas->SetDecimals(0);
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("export.txt"), false));
+    ASSERT_TRUE(exportTab());
     EXPECT_EQ(ReadBytes(dir.File("export.txt")), "Package-1\n1\t2\n3\t-4\n\nnone\n\n");
 }
 
@@ -316,7 +322,7 @@ TEST_F(Files, AFileThatCannotBeWrittenIsReported)
 {
     AddPackage("A", {});
     LogCapture log;
-    EXPECT_FALSE(canvas->WriteDataFile(dir.File("no/such/folder/data.txt"), true));
+    EXPECT_FALSE(canvas->WriteDataFile(dir.File("no/such/folder/data.txt")));
     EXPECT_FALSE(canvas->WriteCalibrationFile(dir.File("no/such/folder/calib.txt")));
     EXPECT_FALSE(log.errors.empty());
 }

@@ -312,7 +312,7 @@ std::vector<std::string> Snapshot(const Document& doc)
 {
     std::vector<wxString> lines = FormatDataFile(doc.Packages());
     for (const wxString& line : FormatCalibrationFile(doc.Settings())) lines.push_back(line);
-    for (const wxString& line : FormatExportFile(doc.Packages(), 10)) lines.push_back(line);
+    for (const wxString& line : FormatExportFile(doc.Packages(), 10, AxisScale::Linear, AxisScale::Linear)) lines.push_back(line);
     lines.push_back(wxString::Format("selected %d", doc.SelectedPackage()));
     for (int row : Rows(doc)) lines.push_back(wxString::Format("row %d", row));
     lines.push_back(wxString::Format("picture %dx%d %s", doc.Picture().IsOk() ? doc.Picture().GetWidth() : 0,

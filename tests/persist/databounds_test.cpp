@@ -16,6 +16,7 @@
 #include <wx/colour.h>
 #include <wx/log.h>
 
+#include "exportcharts.h"
 #include "persist/scratch.h"
 #include "persist/textformats.h"
 #include "testfiles.h"
@@ -242,7 +243,7 @@ TEST(DataFileNames, WithALineBreakAreWrittenOnOneLine)
     EXPECT_EQ(scratch::ReadBytes(folder / "fast.txt"), expected);
     ASSERT_TRUE(WriteTextLines(folder / "lines.txt", FormatDataFile(packages)));
     EXPECT_EQ(scratch::ReadBytes(folder / "lines.txt"), expected);
-    ASSERT_TRUE(WriteExportFileText(folder / "export.txt", packages, 0));
+    ASSERT_TRUE(exportcharts::WriteTabExport(folder / "export.txt", packages, 0));
     EXPECT_EQ(scratch::ReadBytes(folder / "export.txt"), "first line second line  third\n1\t2\n3\t4\n\n"
                                                          "first line second line  third\n1\t2\n3\t4\n\n");
 

@@ -95,6 +95,50 @@ std::vector<DataPackage> AwkwardPackages()
     return packages;
 }
 
+ExportChoice Choice(ExportFormat format, const WideColumns& columns = WideColumns(), int package = -1)
+{
+    ExportChoice choice;
+    choice.format = format;
+    choice.columns = columns;
+    choice.package = package;
+    return choice;
+}
+
+CalibrationSettings Dates(bool x, bool y)
+{
+    CalibrationSettings settings;
+    settings.xDate = x;
+    settings.yDate = y;
+    return settings;
+}
+
+CalibrationSettings Decimals(int decimals)
+{
+    CalibrationSettings settings;
+    settings.decimals = decimals;
+    return settings;
+}
+
+std::string Text(const std::vector<DataPackage>& packages, ExportFormat format,
+                 const CalibrationSettings& settings = CalibrationSettings())
+{
+    wxString error;
+    const std::string text = ExportText(packages, settings, Choice(format), &error);
+    EXPECT_TRUE(error.empty()) << error;
+    return text;
+}
+
+std::string Wide(const std::vector<DataPackage>& packages, const CalibrationSettings& settings,
+                 const WideColumns& columns, wxString* error)
+{
+    return ExportText(packages, settings, Choice(ExportFormat::Wide, columns), error);
+}
+
+std::string Copy(const DataPackage& package, const CalibrationSettings& settings = CalibrationSettings())
+{
+    return ExportText({package}, settings, Choice(ExportFormat::Copy, WideColumns(), 0), nullptr);
+}
+
 }  // namespace
 
 TEST(ShortestNumber, ReadsBackAsTheSameDoubleWithTheFewestDigits)
@@ -118,12 +162,12 @@ TEST(CsvExport, PythonReadsTheSameNamesAndValuesAsTheTabExportHolds)
     const std::vector<DataPackage> packages = AwkwardPackages();
     scratch::Folder folder;
     const std::string path = folder / "out.csv";
-    ASSERT_TRUE(WriteExport(path, packages, CalibrationSettings(), ExportFormat::Csv, 2));
+    ASSERT_TRUE(WriteExport(path, packages, CalibrationSettings(), Choice(ExportFormat::Csv)));
     const std::vector<std::string> rows = RowsByPython(path);
 
     // The tab export at every Decimal setting gives the same names and the CSV values rounded.
     for (int decimals : {0, 2, 10}) {
-        const std::vector<wxString> tab = FormatExportFile(packages, decimals);
+        const std::vector<wxString> tab = FormatExportFile(packages, decimals, AxisScale::Linear, AxisScale::Linear);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0], RowOf({"package", "x", "y"}));
         size_t row = 1, line = 0;
@@ -160,7 +204,7 @@ TEST(CsvExport, DateAxesAreWrittenAsDatesThatReadBack)
     ASSERT_TRUE(ParseDateTime("2024-03-05 14:30:15.250", t0));
     ASSERT_TRUE(ParseDateTime("2024-03-06", t1));
     const std::vector<DataPackage> packages = {Package("a", {{t0, 1.5}, {t1, 2.5}})};
-    const std::string csv = FormatCsvExport(packages, true, false);
+    const std::string csv = Text(packages, ExportFormat::Csv, Dates(true, false));
     EXPECT_EQ(csv, "package,x,y\r\na,2024-03-05 14:30:15.250,1.5\r\na,2024-03-06 00:00:00.000,2.5\r\n");
     double back = 0;
     ASSERT_TRUE(ParseDateTime(Split(Split(csv, '\n')[1], ',')[1], back));
@@ -170,10 +214,10 @@ TEST(CsvExport, DateAxesAreWrittenAsDatesThatReadBack)
     WideColumns columns;
     columns.xPackage = 0;
     wxString error;
-    EXPECT_EQ(FormatWideCsvExport(packages, settings, columns, &error),
+    EXPECT_EQ(Wide(packages, settings, columns, &error),
               "x,a\r\n2024-03-05 14:30:15.250,1.5\r\n2024-03-06 00:00:00.000,2.5\r\n")
         << error;
-    EXPECT_EQ(FormatCopyData(packages[0], true, false), "x\ty\n2024-03-05 14:30:15.250\t1.5\n2024-03-06 00:00:00.000\t2.5\n");
+    EXPECT_EQ(Copy(packages[0], Dates(true, false)), "x\ty\n2024-03-05 14:30:15.250\t1.5\n2024-03-06 00:00:00.000\t2.5\n");
 }
 
 TEST(CsvExport, QuotesOnlyWhereNeeded)
@@ -188,13 +232,13 @@ TEST(CsvExport, QuotesOnlyWhereNeeded)
 TEST(CsvExport, DecimalCommaLocaleChangesNothing)
 {
     const std::vector<DataPackage> packages = AwkwardPackages();
-    const std::string inC = FormatCsvExport(packages);
-    const std::string copyInC = FormatCopyData(packages[0]);
+    const std::string inC = Text(packages, ExportFormat::Csv);
+    const std::string copyInC = Copy(packages[0]);
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "locales-all provides de_DE";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    const std::string inGerman = FormatCsvExport(packages);
-    const std::string copyInGerman = FormatCopyData(packages[0]);
+    const std::string inGerman = Text(packages, ExportFormat::Csv);
+    const std::string copyInGerman = Copy(packages[0]);
     std::setlocale(LC_ALL, previous.c_str());
     EXPECT_EQ(inGerman, inC);
     EXPECT_EQ(copyInGerman, copyInC);
@@ -233,7 +277,7 @@ TEST(WideExport, InterpolatesInEachAxisScale)
         columns.to = to + (to - from) / 4;
         columns.step = (to - from) / 8;
         wxString error;
-        const std::string csv = FormatWideCsvExport(packages, settings, columns, &error);
+        const std::string csv = Wide(packages, settings, columns, &error);
         ASSERT_TRUE(error.empty()) << error;
         std::vector<std::string> rows = Split(csv, '\n');
         if (rows.back().empty())
@@ -272,7 +316,7 @@ TEST(WideExport, TakesOnePackagesXValuesAndLeavesOthersEmptyOutsideTheirs)
     WideColumns columns;
     columns.xPackage = 1;
     wxString error;
-    const std::string csv = FormatWideCsvExport(packages, CalibrationSettings(), columns, &error);
+    const std::string csv = Wide(packages, CalibrationSettings(), columns, &error);
     EXPECT_TRUE(error.empty());
     EXPECT_EQ(csv, "x,short,pick\r\n"
                    "5,,1\r\n"
@@ -298,7 +342,7 @@ TEST(WideExport, RefusesColumnsThatGiveNoRows)
     };
     for (const Case& c : cases) {
         wxString error;
-        EXPECT_EQ(FormatWideCsvExport(packages, CalibrationSettings(), c.columns, &error), "") << c.what;
+        EXPECT_EQ(Wide(packages, CalibrationSettings(), c.columns, &error), "") << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
     // The message gives the size asked for.
@@ -308,25 +352,25 @@ TEST(WideExport, RefusesColumnsThatGiveNoRows)
                      "Choose a larger step or a shorter range.");
     scratch::Folder folder;
     wxLogNull quiet;
-    EXPECT_FALSE(WriteExport(folder / "w.csv", packages, CalibrationSettings(), ExportFormat::Wide, 2, cases[1].columns));
+    EXPECT_FALSE(WriteExport(folder / "w.csv", packages, CalibrationSettings(), Choice(ExportFormat::Wide, cases[1].columns)));
     EXPECT_FALSE(wxFileExists(folder / "w.csv"));
 }
 
 TEST(CopyData, SelectedRowsInRowOrderOrTheWholePackage)
 {
     DataPackage package = Package("p", {{0.1, 1}, {0.2, 2}, {0.3, 3}, {0.4, 4}});
-    EXPECT_EQ(FormatCopyData(package), "x\ty\n0.1\t1\n0.2\t2\n0.3\t3\n0.4\t4\n");
+    EXPECT_EQ(Copy(package), "x\ty\n0.1\t1\n0.2\t2\n0.3\t3\n0.4\t4\n");
     package.selectedRows = {3, 1, 3, 9, -1};
-    EXPECT_EQ(FormatCopyData(package), "x\ty\n0.2\t2\n0.4\t4\n");
-    EXPECT_EQ(FormatCopyData(Package("none", {})), "x\ty\n");
+    EXPECT_EQ(Copy(package), "x\ty\n0.2\t2\n0.4\t4\n");
+    EXPECT_EQ(Copy(Package("none", {})), "x\ty\n");
 }
 
 TEST(TabExport, WriteExportKeepsTheTabFormByteForByte)
 {
     const std::vector<DataPackage> packages = AwkwardPackages();
     scratch::Folder folder;
-    ASSERT_TRUE(WriteTextLines(folder / "lines.txt", FormatExportFile(packages, 3)));
-    ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, CalibrationSettings(), ExportFormat::Tab, 3));
+    ASSERT_TRUE(WriteTextLines(folder / "lines.txt", FormatExportFile(packages, 3, AxisScale::Linear, AxisScale::Linear)));
+    ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, Decimals(3), Choice(ExportFormat::Tab)));
     EXPECT_EQ(scratch::ReadBytes(folder / "tab.txt"), scratch::ReadBytes(folder / "lines.txt"));
 }
 
@@ -362,15 +406,15 @@ TEST(ExportNames, FormulasAndControlCharactersAreNeutralisedInEveryForm)
     for (const Case& c : cases) packages.push_back(Package(c.name, {{-1.5, -2}}));
 
     scratch::Folder folder;
-    ASSERT_TRUE(WriteExport(folder / "long.csv", packages, CalibrationSettings(), ExportFormat::Csv, 2));
+    ASSERT_TRUE(WriteExport(folder / "long.csv", packages, CalibrationSettings(), Choice(ExportFormat::Csv)));
     WideColumns columns;
     columns.xPackage = 0;
-    ASSERT_TRUE(WriteExport(folder / "wide.csv", packages, CalibrationSettings(), ExportFormat::Wide, 2, columns));
-    ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, CalibrationSettings(), ExportFormat::Tab, 1));
+    ASSERT_TRUE(WriteExport(folder / "wide.csv", packages, CalibrationSettings(), Choice(ExportFormat::Wide, columns)));
+    ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, Decimals(1), Choice(ExportFormat::Tab)));
     const std::vector<std::string> longRows = RowsByPython(folder / "long.csv");
     const std::vector<std::string> wideRows = RowsByPython(folder / "wide.csv");
     const std::vector<std::string> tabLines = Split(scratch::ReadBytes(folder / "tab.txt"), '\n');
-    const std::vector<wxString> tabForm = FormatExportFile(packages, 1);
+    const std::vector<wxString> tabForm = FormatExportFile(packages, 1, AxisScale::Linear, AxisScale::Linear);
     ASSERT_EQ(longRows.size(), 1 + std::size(cases));
     ASSERT_EQ(wideRows.size(), 2u);
     ASSERT_GE(tabLines.size(), 3 * std::size(cases));
@@ -411,7 +455,8 @@ TEST(ExportNumbers, NanAndInfinityAreWrittenAlikeInEveryForm)
     scratch::Folder folder;
     const std::string eol = wxString(wxTextFile::GetEOL()).utf8_string();
     auto tabFile = [&](AxisScale scale) {
-        EXPECT_TRUE(WriteExportFileText(folder / "tab.txt", packages, 2, scale, scale));
+        CalibrationSettings settings = Dates(scale == AxisScale::DateTime, scale == AxisScale::DateTime);
+        EXPECT_TRUE(WriteExport(folder / "tab.txt", packages, settings, Choice(ExportFormat::Tab)));
         return scratch::ReadBytes(folder / "tab.txt");
     };
     auto tabLines = [&](AxisScale scale) {
@@ -432,13 +477,13 @@ TEST(ExportNumbers, NanAndInfinityAreWrittenAlikeInEveryForm)
         {"tab file", tabFile(AxisScale::Linear), tab},
         {"tab lines, dates", tabLines(AxisScale::DateTime), tabDates},
         {"tab file, dates", tabFile(AxisScale::DateTime), tabDates},
-        {"csv", FormatCsvExport(packages), csv},
-        {"csv, dates", FormatCsvExport(packages, true, true),
+        {"csv", Text(packages, ExportFormat::Csv), csv},
+        {"csv, dates", Text(packages, ExportFormat::Csv, Dates(true, true)),
          "package,x,y\r\np,nan,inf\r\np,-inf,nan\r\np,nan,1970-01-01 00:00:01.000\r\n"},
-        {"wide", FormatWideCsvExport(packages, CalibrationSettings(), ownX, &error), "x,p\r\nnan,inf\r\n-inf,\r\nnan,1\r\n"},
-        {"wide, dates", FormatWideCsvExport(packages, dates, ownX, &error),
+        {"wide", Wide(packages, CalibrationSettings(), ownX, &error), "x,p\r\nnan,inf\r\n-inf,\r\nnan,1\r\n"},
+        {"wide, dates", Wide(packages, dates, ownX, &error),
          "x,p\r\nnan,inf\r\n-inf,\r\nnan,1970-01-01 00:00:01.000\r\n"},
-        {"copy data", FormatCopyData(packages[0]), "x\ty\nnan\tinf\n-inf\tnan\nnan\t1\n"},
+        {"copy data", Copy(packages[0]), "x\ty\nnan\tinf\n-inf\tnan\nnan\t1\n"},
         {"shortest", ShortestNumber(minusNan) + " " + ShortestNumber(-INFINITY), "nan -inf"},
         {"fixed", (FormatNumber(minusNan, 3) + " " + FormatNumber(-INFINITY, 0)).utf8_string(), "nan -inf"},
     };
@@ -471,7 +516,7 @@ TEST(WideExport, ALongRangeIsStreamedIntoTheFileWithoutHoldingTheTable)
     const std::string path = folder / "wide.csv";
     const int code = RunInLittleRoom(size_t(64) << 20, [&] {
         wxLogNull quiet;
-        return WriteExport(path, packages, CalibrationSettings(), ExportFormat::Wide, 2, columns) ? 0 : 1;
+        return WriteExport(path, packages, CalibrationSettings(), Choice(ExportFormat::Wide, columns)) ? 0 : 1;
     });
     ASSERT_EQ(code, 0) << "1: not written, " << kOutOfMemory << ": out of memory";
 
@@ -496,8 +541,8 @@ TEST(WideExport, ALongRangeIsStreamedIntoTheFileWithoutHoldingTheTable)
     WideColumns first = columns, last = columns;
     first.to = 0;
     last.from = last.to = columns.from + columns.step * 999999;
-    const std::string firstRows = FormatWideCsvExport(packages, CalibrationSettings(), first, &error);
-    const std::string lastRows = FormatWideCsvExport(packages, CalibrationSettings(), last, &error);
+    const std::string firstRows = Wide(packages, CalibrationSettings(), first, &error);
+    const std::string lastRows = Wide(packages, CalibrationSettings(), last, &error);
     EXPECT_EQ(head.substr(0, firstRows.size()), firstRows);
     const std::string lastRow = lastRows.substr(lastRows.find('\n') + 1);
     EXPECT_EQ(tail.substr(tail.size() - lastRow.size()), lastRow);

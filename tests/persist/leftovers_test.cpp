@@ -79,13 +79,13 @@ TEST(KeptPositions, ASavedAndReopenedProjectExportsTheSameNumbers)
     doc.BeginCalibration();
     doc.CalibrationPick(10.0 / 3.0, 20.0 / 7.0);
     doc.CalibrationPick(200.0 / 3.0, 400.0 / 7.0);
-    const std::vector<wxString> before = FormatExportFile(doc.Packages(), 10);
+    const std::vector<wxString> before = FormatExportFile(doc.Packages(), 10, AxisScale::Linear, AxisScale::Linear);
 
     Document reopened;
     CalibrationSettings read;
     ApplyCalibrationFile(FormatCalibrationFile(doc.Settings()), read);
     reopened.Load(ParseDataFile(FormatDataFile(doc.Packages())), read, wxImage(), wxString());
-    EXPECT_EQ(FormatExportFile(reopened.Packages(), 10), before);
+    EXPECT_EQ(FormatExportFile(reopened.Packages(), 10, AxisScale::Linear, AxisScale::Linear), before);
     EXPECT_EQ(reopened.Settings().calibScreen, doc.Settings().calibScreen);
 }
 

@@ -439,7 +439,7 @@ TEST(PicturesIn, AChartFromEachKindOfInputDigitizesToItsData)
             doc.PickPoint(at.x, at.y);
         }
         // The tab export, value by value, against the data the chart was drawn from.
-        const std::vector<wxString> lines = FormatExportFile(doc.Packages(), 6);
+        const std::vector<wxString> lines = FormatExportFile(doc.Packages(), 6, AxisScale::Linear, AxisScale::Linear);
         ASSERT_EQ(lines.size(), ChartData().size() + 2);
         EXPECT_EQ(lines[0], "curve");
         double worst = 0;

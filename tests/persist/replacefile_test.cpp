@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "exportcharts.h"
 #include "persist/replacefile.h"
 #include "persist/scratch.h"
 #include "persist/textformats.h"
@@ -136,10 +137,10 @@ const Writer kWriters[] = {
          return Logged(WriteDataFileText(path, {OnePackage()}), log, message);
      },
      "1\nP\n0\n0\nrgb(0, 0, 0)\nrgb(0, 0, 0)\n1\n1.0000000000\t2.0000000000\n\n"},
-    {"WriteExportFileText",
+    {"WriteExportTab",
      [](const std::string& path, std::string* message) {
          LogCapture log;
-         return Logged(WriteExportFileText(path, {OnePackage()}, 1), log, message);
+         return Logged(exportcharts::WriteTabExport(path, {OnePackage()}, 1), log, message);
      },
      "P\n1.0\t2.0\n\n"},
 };

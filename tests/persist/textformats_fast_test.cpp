@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "exportcharts.h"
 #include "persist/textformats.h"
 #include "testfiles.h"
 
@@ -173,14 +174,14 @@ TEST_F(FastFileTest, DataAndExportFilesAreTheLineListsBytes)
         ASSERT_TRUE(WriteDataFileText(File("fast.txt"), packages));
         EXPECT_EQ(ReadBytes(File("fast.txt")), ReadBytes(File("plain.txt"))) << "data file, seed " << seed;
         for (int decimals = 0; decimals <= 10; ++decimals) {
-            ASSERT_TRUE(WriteTextLines(File("plain.txt"), FormatExportFile(packages, decimals)));
-            ASSERT_TRUE(WriteExportFileText(File("fast.txt"), packages, decimals));
+            ASSERT_TRUE(WriteTextLines(File("plain.txt"), FormatExportFile(packages, decimals, AxisScale::Linear, AxisScale::Linear)));
+            ASSERT_TRUE(exportcharts::WriteTabExport(File("fast.txt"), packages, decimals));
             EXPECT_EQ(ReadBytes(File("fast.txt")), ReadBytes(File("plain.txt")))
                 << "export at " << decimals << " decimals, seed " << seed;
         }
     }
     // Nothing to write is an empty export file and a data file of one line, "0".
-    ASSERT_TRUE(WriteExportFileText(File("fast.txt"), {}, 2));
+    ASSERT_TRUE(exportcharts::WriteTabExport(File("fast.txt"), {}, 2));
     EXPECT_EQ(ReadBytes(File("fast.txt")), "");
     ASSERT_TRUE(WriteTextLines(File("plain.txt"), FormatDataFile({})));
     ASSERT_TRUE(WriteDataFileText(File("fast.txt"), {}));
@@ -216,11 +217,11 @@ TEST_F(FastFileTest, ANameUtf8CannotHoldFailsAsTheLineListDoesAndKeepsTheOldFile
     const wxString path = File("data.txt");
     PutBytes(path, "old");
     Messages plain;
-    EXPECT_FALSE(WriteTextLines(path, FormatExportFile(packages, 3)));
+    EXPECT_FALSE(WriteTextLines(path, FormatExportFile(packages, 3, AxisScale::Linear, AxisScale::Linear)));
     plain.Stop();
     EXPECT_EQ(ReadBytes(path), "old");
     Messages fast;
-    EXPECT_FALSE(WriteExportFileText(path, packages, 3));
+    EXPECT_FALSE(exportcharts::WriteTabExport(path, packages, 3));
     fast.Stop();
     EXPECT_EQ(ReadBytes(path), "old");
     EXPECT_FALSE(plain.texts.empty());

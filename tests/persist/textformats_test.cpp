@@ -99,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"ExportExample",
                   FormatExportFile({Package("Package-1", {wxRealPoint(7, 7), wxRealPoint(8, 8)},
                                             {wxRealPoint(1, 2.5), wxRealPoint(3.25, -4)})},
-                                   2),
+                                   2, AxisScale::Linear, AxisScale::Linear),
                   "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n"},
-        BytesCase{"ExportWithoutPackages", FormatExportFile({}, 2), ""},
-        BytesCase{"ExportPackageWithoutPoints", FormatExportFile({Package("P", {})}, 2), "P\n\n"},
+        BytesCase{"ExportWithoutPackages", FormatExportFile({}, 2, AxisScale::Linear, AxisScale::Linear), ""},
+        BytesCase{"ExportPackageWithoutPoints", FormatExportFile({Package("P", {})}, 2, AxisScale::Linear, AxisScale::Linear), "P\n\n"},
         // printf rounds the binary value half to even: 2.5 and -0.5 are exact.
         BytesCase{"ExportAtNoDecimals",
-                  FormatExportFile({Package("R", {}, {wxRealPoint(2.5, 3.5), wxRealPoint(-0.5, 10.49)})}, 0),
+                  FormatExportFile({Package("R", {}, {wxRealPoint(2.5, 3.5), wxRealPoint(-0.5, 10.49)})}, 0, AxisScale::Linear, AxisScale::Linear),
                   "R\n2\t4\n-0\t10\n\n"},
         BytesCase{"CalibrationOfTenLines", FormatCalibrationFile(TenLineCalibration()),
                   "-15\n3\n4\n1\n1\n0\n"
