@@ -19,6 +19,7 @@
 
 #include "batch/batchrun.h"
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "persist/project.h"
 #include "persist/staging.h"
 #include "persist/textformats.h"
@@ -214,7 +215,7 @@ int Apply(const std::vector<std::string>& args)
     wxString templatePath;
     std::vector<wxString> pictures;
     ApplyOptions options;
-    options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    options.jobs = static_cast<int>(parallel::Cores());
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();

@@ -1,5 +1,10 @@
-// Sharing one job's parts out over the processor cores: the calling thread takes parts too and
-// returns when all are done. For jobs of tens of milliseconds; a small job runs on the caller.
+// The program's one facility for parallel work, sized from the cores this process may use
+// (Cores: its CPU affinity, as taskset or a container sets it), never from all the machine has.
+//   For   shares one job's parts out over the cores: the calling thread takes parts too and
+//         returns when all are done. For jobs of tens of milliseconds; a small job runs on the
+//         caller.
+//   Pool  keeps its threads between jobs, for many short jobs in a row (the canvas's paint).
+//   Team  starts the threads of both, and of any other place that needs its own.
 //
 // Every worker thread of the program is started through a Team: when the system refuses a thread
 // (no memory left for its stack, the process's limit of threads reached), std::thread throws, and
@@ -10,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -82,7 +89,8 @@ private:
 };
 
 // The cores this process may run on: those of its affinity (taskset, a container's share), not
-// all the machine has.
+// all the machine has. Read at every call (one system call), so that an affinity changed while
+// the program runs (taskset -p) sizes the next job.
 inline long Cores()
 {
 #ifdef __linux__
@@ -97,7 +105,7 @@ inline long Cores()
 // The threads a job of the given size is worth: one for every minimum items, at most one per core.
 inline int Threads(long items, long minimum)
 {
-    static const long cores = Cores();
+    const long cores = Cores();
     return static_cast<int>(std::max(1L, std::min(cores, items / std::max(1L, minimum))));
 }
 
@@ -124,5 +132,90 @@ inline void For(long count, long grain, long minimum, const std::function<void(l
     take();
     team.Join();
 }
+
+// Threads that share out the parts of one job after another: the calling thread takes parts too
+// and returns when all are done; the threads wait between jobs. Fewer threads than asked for
+// when the system refuses some: every part is still done, the caller's share being larger.
+class Pool
+{
+public:
+    // threads, the caller's included: the cores this process may use, or fewer.
+    explicit Pool(long threads = Cores())
+    {
+        m_team.Launch(static_cast<int>(std::max(1L, std::min(threads, Cores())) - 1), [this] { Loop(); });
+    }
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_team.Join();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    // The threads, the caller's included.
+    int Count() const { return m_team.Size() + 1; }
+
+    // Runs job(0) ... job(count - 1), each once, spread over the threads.
+    void Run(int count, const std::function<void(int)>& job)
+    {
+        if (count <= 0)
+            return;
+        if (count == 1 || m_team.Size() == 0) {
+            for (int i = 0; i < count; ++i) job(i);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = &job;
+            m_count = count;
+            m_next = 0;
+            m_running = m_team.Size();
+            ++m_round;
+        }
+        m_wake.notify_all();
+        Take();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_running == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    void Loop()
+    {
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || m_round != seen; });
+                if (m_stop)
+                    return;
+                seen = m_round;
+            }
+            Take();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (--m_running == 0)
+                m_done.notify_one();
+        }
+    }
+    void Take()
+    {
+        for (int i = m_next++; i < m_count; i = m_next++) (*m_job)(i);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int)>* m_job = nullptr;
+    int m_count = 0;
+    std::atomic<int> m_next{0};
+    int m_running = 0;
+    unsigned m_round = 0;
+    bool m_stop = false;
+    // Last, so that its threads are joined before the members they use go.
+    Team m_team;
+};
 
 } // namespace parallel

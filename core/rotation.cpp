@@ -1,11 +1,9 @@
 #include "core/rotation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "core/parallel.h"
@@ -324,16 +322,10 @@ void RotateRow(const Job& job, Run& run, int y)
     for (int x = hi; x < plan.rW; ++x) uncovered(x);
 }
 
-void RotateRows(const Job& job, std::atomic<int>& next)
+void RotateRows(const Job& job, int first, int last)
 {
     Run run;
-    for (;;) {
-        const int first = next.fetch_add(kRowsPerTake);
-        if (first >= job.plan.rH)
-            return;
-        const int last = std::min(job.plan.rH, first + kRowsPerTake);
-        for (int y = first; y < last; ++y) RotateRow(job, run, y);
-    }
+    for (int y = first; y < last; ++y) RotateRow(job, run, y);
 }
 
 }  // namespace
@@ -371,15 +363,11 @@ void RotateInto(const wxImage& image, double angle, const wxPoint& centre, const
         job.columnY[x] = (px - plan.p0x) * plan.minusSin;
     }
 
-    const long pixels = static_cast<long>(plan.rW) * plan.rH;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = static_cast<int>(
-        std::min<long>(std::min<long>(cores, pixels / kPixelsPerThread + 1), (plan.rH + kRowsPerTake - 1) / kRowsPerTake));
-    std::atomic<int> next(0);
-    parallel::Team team;
-    team.Launch(threads - 1, [&] { RotateRows(job, next); });
-    RotateRows(job, next);
-    team.Join();
+    // Rows in takes of kRowsPerTake, a thread for every kPixelsPerThread pixels.
+    const long rowsPerThread = std::max(1L, kPixelsPerThread / std::max(1, plan.rW));
+    parallel::For(plan.rH, kRowsPerTake, rowsPerThread, [&](long first, long last) {
+        RotateRows(job, static_cast<int>(first), static_cast<int>(last));
+    });
 }
 
 wxImage RotateImage(const wxImage& image, double angle, const wxPoint& centre)

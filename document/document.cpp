@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "core/conversion.h"
+#include "core/databounds.h"
 #include "core/numbers.h"
 #include "core/packagenames.h"
 #include "document/packedpicture.h"
-#include "persist/textformats.h"
 
 #include <wx/log.h>
 

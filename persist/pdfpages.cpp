@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <poppler-document.h>
@@ -164,7 +163,7 @@ wxImage PdfPages::RenderUnchecked(int page, double dpi) const
                        out + static_cast<size_t>(y) * width * 3, width);
     };
     const int threads = static_cast<int>(std::min<std::uint64_t>(
-        std::max(1u, std::thread::hardware_concurrency()), std::uint64_t(width) * height / (1 << 20) + 1));
+        std::uint64_t(parallel::Cores()), std::uint64_t(width) * height / (1 << 20) + 1));
     const auto band = [=](int k) { convert(int(std::int64_t(height) * k / threads), int(std::int64_t(height) * (k + 1) / threads)); };
     parallel::Team team;
     int launched = 1;

@@ -82,38 +82,6 @@ private:
 
 }  // namespace
 
-// --- Bounds ---
-
-namespace
-{
-
-bool IsLineSeparator(wxUint32 ch)
-{
-    return ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f' || ch == 0x85 || ch == 0x2028 || ch == 0x2029;
-}
-
-}  // namespace
-
-wxString CleanPackageName(const wxString& name)
-{
-    // Most names need nothing: they are returned as they are, shared, without a copy.
-    size_t length = 0;
-    bool clean = true;
-    for (wxString::const_iterator it = name.begin(); it != name.end() && clean; ++it, ++length)
-        clean = length < kMaxPackageNameLength && !IsLineSeparator(static_cast<wxUint32>((*it).GetValue()));
-    if (clean)
-        return name;
-    wxString result;
-    result.reserve(std::min(name.length(), kMaxPackageNameLength));
-    length = 0;
-    for (wxString::const_iterator it = name.begin(); it != name.end() && length < kMaxPackageNameLength;
-         ++it, ++length) {
-        const wxUniChar ch = *it;
-        result += IsLineSeparator(static_cast<wxUint32>(ch.GetValue())) ? wxUniChar(' ') : ch;
-    }
-    return result;
-}
-
 // --- Values to lines ---
 
 wxString FormatPointLine(const wxRealPoint& point, int decimals)
@@ -1038,18 +1006,6 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
 }
 
 }  // namespace
-
-bool FitsDataFile(size_t packages, size_t points)
-{
-    return packages <= kMaxDataPackages && points <= kMaxDataPoints;
-}
-
-size_t CountPoints(const std::vector<DataPackage>& packages)
-{
-    size_t points = 0;
-    for (const DataPackage& package : packages) points += package.screenPoints.size();
-    return points;
-}
 
 bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages)
 {

@@ -17,33 +17,14 @@
 #include <vector>
 
 #include "core/calibration.h"
+#include "core/databounds.h"
 #include "core/datapackage.h"
+#include "core/packagenames.h"
 #include "core/settings.h"
 
 // --- Bounds ---
-// What a data file may make the program hold. A file beyond them is refused whole, with a
-// logged message, before anything is allocated for the excess: a project of a few hundred
-// kilobytes can otherwise claim gigabytes of points.
-
-// Characters of a package name. A longer name is clipped to this length, on reading and when
-// written (CleanPackageName); the name dialog keeps to it too.
-constexpr size_t kMaxPackageNameLength = 1000;
-// Packages of one data file.
-constexpr size_t kMaxDataPackages = 100000;
-// Points of one data file, all packages together.
-constexpr size_t kMaxDataPoints = 10000000;
-
-// Whether a data file of `packages` packages holding `points` points in all is within the
-// bounds: what the readers accept, and so what the writers write and the document's edits
-// make (a project beyond them would not read back).
-bool FitsDataFile(size_t packages, size_t points);
-// The points of all packages together, as the bounds count them (their picture positions).
-size_t CountPoints(const std::vector<DataPackage>& packages);
-
-// name as a data file can hold it on one line: CR, LF and every other line separator (VT, FF,
-// NEL U+0085, U+2028, U+2029) become blanks, a tab stays, and the name is clipped to
-// kMaxPackageNameLength characters. Every writer of names applies it, and so do the readers.
-wxString CleanPackageName(const wxString& name);
+// The bounds of a data file (core/databounds.h) and CleanPackageName (core/packagenames.h) are
+// the core's, so that the document keeps to them without this layer.
 
 // --- Values to lines ---
 

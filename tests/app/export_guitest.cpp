@@ -257,8 +257,9 @@ TEST_F(Export, AWideRangeThatGivesNoRowsIsRefusedWithAMessage)
         wxTEST_DIALOG(Command("&Digitizer", "Export Data"), ExpectFileDialog(dir.File("w.csv"), wxID_OK, 2), *answer,
                       ExpectError(message));
         EXPECT_FALSE(message.empty());
-        if (answer == &tooLong)
+        if (answer == &tooLong) {
             EXPECT_TRUE(message.StartsWith("The X range gives 1000000001 rows")) << message;
+        }
         EXPECT_FALSE(wxFileExists(dir.File("w.csv")));
     }
 }

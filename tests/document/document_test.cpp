@@ -464,8 +464,9 @@ TEST(AxisCalibration, ClicksAndValuesMakeOneStepAndTheOldCalibrationStaysUntilTh
         clicks.push_back(TurnedChart(0, 8));
         for (size_t i = 0; i < clicks.size(); ++i) {
             // The same place twice is dropped.
-            if (i == 1)
+            if (i == 1) {
                 EXPECT_EQ(doc.AxisCalibrationPick(clicks[0].x, clicks[0].y), Document::AxisPickResult::SamePlace);
+            }
             EXPECT_EQ(doc.AxisCalibrationPick(clicks[i].x, clicks[i].y),
                       i + 1 == clicks.size() ? Document::AxisPickResult::AllPicked : Document::AxisPickResult::NeedMore);
             EXPECT_EQ(doc.Settings(), before);
@@ -498,8 +499,9 @@ TEST(AxisCalibration, ClicksAndValuesMakeOneStepAndTheOldCalibrationStaysUntilTh
         EXPECT_EQ(doc.SetAxisValue(1, 20), CalibrationFault::None);
         EXPECT_NEAR(doc.ScreenToReal(p.x, p.y).x, three ? 7 : 1 + 2.5 * 19 / 9, 1e-9);
         // Switching to log under the value 0 or less is refused for an axis calibration too.
-        if (three)
+        if (three) {
             EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::XNotPositive);
+        }
     }
 }
 

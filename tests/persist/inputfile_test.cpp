@@ -83,7 +83,7 @@ TEST(InputFile, PicturesAndProjectsAreNeverReadFromAPipeOrADevice)
     FifoWatch pipe(dir / "pipe.tdp");
     ASSERT_TRUE(pipe.Made());
     mkdir((dir / "folder.tdp").c_str(), 0700);
-    for (const std::string path : {dir / "pipe.tdp", std::string("/dev/zero"), dir / "folder.tdp"}) {
+    for (const std::string& path : {dir / "pipe.tdp", std::string("/dev/zero"), dir / "folder.tdp"}) {
         SCOPED_TRACE(path);
         const wxString problem = InputFileProblem(wxString(path));
         {
