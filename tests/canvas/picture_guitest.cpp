@@ -3,6 +3,7 @@
 #include <wx/file.h>
 #include <wx/graphics.h>
 
+#include <algorithm>
 #include <random>
 
 #include "guitest.h"
@@ -101,6 +102,25 @@ TEST_F(Picture, LoadShowsThePictureAtTheBitmapsTopLeftWithWhiteTransparent)
     EXPECT_EQ(canvas->GetZoom(), 1.0);
     EXPECT_EQ(Doc().Settings().angle, 0.0);
     EXPECT_EQ(TestState(Doc()).settings.calibScreen[0], wxRealPoint(3, 4));
+}
+
+// A canvas made for a project that already holds a turned picture shows it as the canvas that
+// was there at the load does.
+TEST_F(Picture, ACanvasMadeLaterShowsThePictureAlreadyThere)
+{
+    Context().LoadPicture(MakePicture("a.png", 60, 40));
+    Doc().SetAngle(30);
+    ASSERT_TRUE(canvas->GetBitmap().IsOk());
+    GUIPanel* later = new GUIPanel(frame, wxID_ANY, Context());
+    ASSERT_TRUE(later->GetBitmap().IsOk());
+    EXPECT_EQ(later->GetBitmap().GetSize(), canvas->GetBitmap().GetSize());
+    // Scrolled over the bitmap at zoom 1 (its window smaller than that).
+    later->SetSize(10, 10);
+    EXPECT_EQ(later->GetVirtualSize(), later->GetBitmap().GetSize());
+    const wxImage shown = canvas->GetBitmap().ConvertToImage(), shownLater = later->GetBitmap().ConvertToImage();
+    EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
+                           shownLater.GetData()));
+    later->Destroy();
 }
 
 TEST_F(Picture, ALaterLoadReplacesThePictureAndKeepsAngleAndZoom)
