@@ -8,8 +8,8 @@
 
 #include "canvas/guipanel.h"
 
-ExtractPanel::ExtractPanel(wxWindow* parent, ExtractionSession& session, GUIPanel& canvas)
-    : ExtractPanelBase(parent), m_session(session), m_canvas(canvas), m_doc(canvas.GetDocument())
+ExtractPanel::ExtractPanel(wxWindow* parent, ProjectContext& context, GUIPanel& canvas)
+    : ExtractPanelBase(parent), m_session(context.Extraction()), m_canvas(canvas), m_doc(context.Doc())
 {
     m_session.AddListener(this);
     m_doc.AddListener(this);

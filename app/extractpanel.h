@@ -3,8 +3,7 @@
 // or of the document.
 #pragma once
 
-#include "document/document.h"
-#include "document/extraction.h"
+#include "document/context.h"
 #include "gui/extractpanel.h"
 
 class GUIPanel;
@@ -12,7 +11,9 @@ class GUIPanel;
 class ExtractPanel : public ExtractPanelBase, public ExtractionListener, public DocumentListener
 {
 public:
-    ExtractPanel(wxWindow* parent, ExtractionSession& session, GUIPanel& canvas);
+    // The panel works with the context's extraction session, which it makes a listener of the
+    // document at this point when nothing asked for it before.
+    ExtractPanel(wxWindow* parent, ProjectContext& context, GUIPanel& canvas);
     ~ExtractPanel() override;
 
     // Every control as the session, the document and the canvas's tool have it.

@@ -1,5 +1,6 @@
-// Digitizing commands: Import Image, New Calibration, Add and Delete Package, Extract
-// Automatically and Order Along Path (Export Data is in frame_export.cpp).
+// Digitizing commands: Import Image, New Calibration and Axis Calibration (their guides and the
+// messages about their clicks), Add and Delete Package, Extract Automatically and Order Along
+// Path (Export Data is in frame_export.cpp).
 #include <algorithm>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "app/tolvekdigitizerframe.h"
 #include "canvas/guipanel.h"
 #include "app/savename.h"
+#include "core/numbers.h"
 #include "gui/dialogs.h"
 
 void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)
@@ -35,19 +37,100 @@ void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
     // Released from code, which raises no event: the canvas's pick mode is the calibration's
     // business, and stays as it is when the guide is cancelled.
     m_pickModeButton->SetValue(false);
-    m_canvas->NewCalibration();
+    dlgCalibration guide(m_canvas, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                         wxCAPTION | wxSTAY_ON_TOP);
+    if (guide.ShowModal() == wxID_OK) {
+        // The clicks on the canvas are the calibration's until it has its two points.
+        m_canvas->SetPickMode(false);
+        GetDocument().BeginCalibration();
+    }
     ShowNextStep();
 }
 
 void TolvekDigitizerFrame::OnAxisCalibration(wxCommandEvent&)
 {
     m_pickModeButton->SetValue(false);
-    m_canvas->NewAxisCalibration();
+    // The clicks and the axis points are drawn by the canvas (canvas/axesgrid.cpp).
+    dlgAxisCalibration guide(m_canvas);
+    if (guide.ShowModal() != wxID_OK)
+        return;
+    m_canvas->SetPickMode(false);
+    GetDocument().BeginAxisCalibration(guide.m_pointsChoice->GetSelection() == 1);
+}
+
+void TolvekDigitizerFrame::OnCanvasCalibrationPick(wxCommandEvent& event)
+{
+    switch (static_cast<Document::CalibrationPickResult>(event.GetInt())) {
+    case Document::CalibrationPickResult::Valid:
+        wxMessageBox("Two selected calibration points are VALID. Please change the value of Real-X and Real-Y "
+                     "in the table to get correct coordinate conversion.",
+                     "TolvekDigitizer", wxOK | wxICON_INFORMATION);
+        break;
+    case Document::CalibrationPickResult::SameXOrY:
+        wxMessageBox("The 2 calibration points have either same X or Y value. Please re-pick the second "
+                     "coordinate.",
+                     "TolvekDigitizer", wxOK | wxICON_INFORMATION);
+        break;
+    default:
+        break;
+    }
+}
+
+void TolvekDigitizerFrame::OnCanvasAxisPicksDone(wxCommandEvent&)
+{
+    Document& doc = GetDocument();
+    const CalibrationSettings& settings = doc.Settings();
+    const std::vector<wxRealPoint>& picks = doc.AxisPicks();
+    const bool three = doc.IsAxisThreePoints();
+    // The clicks as rows X1, X2, Y1, Y2: with three points the origin stands for X1 and Y1.
+    const wxRealPoint rows[4] = {picks[0], picks[1], three ? picks[0] : picks[2], picks.back()};
+    const AxisScale scales[4] = {settings.XScale(), settings.XScale(), settings.YScale(), settings.YScale()};
+    dlgAxisValues dialog(m_canvas);
+    for (int row = 0; row < 4; ++row) {
+        dialog.m_valuesGrid->SetCellValue(row, 0, FormatNumber(rows[row].x, settings.decimals));
+        dialog.m_valuesGrid->SetCellValue(row, 1, FormatNumber(rows[row].y, settings.decimals));
+    }
+    // The values of the calibration in force, when it is an axis calibration, as a start.
+    if (settings.axisKind) {
+        const double values[4] = {settings.axisPoints.valueX1, settings.axisPoints.valueX2,
+                                  settings.axisPoints.valueY1, settings.axisPoints.valueY2};
+        for (int row = 0; row < 4; ++row)
+            dialog.m_valuesGrid->SetCellValue(row, 2, FormatAxisValue(values[row], scales[row], settings.decimals));
+    }
+    while (true) {
+        if (dialog.ShowModal() != wxID_OK) {
+            doc.CancelAxisCalibration();
+            return;
+        }
+        double values[4] = {0, 0, 0, 0};
+        wxString unreadable;
+        for (int row = 0; row < 4 && unreadable.empty(); ++row)
+            if (!ParseAxisValue(dialog.ValueText(row), scales[row], values[row]))
+                unreadable = dialog.m_valuesGrid->GetRowLabelValue(row);
+        if (!unreadable.empty()) {
+            wxMessageBox("The value of " + unreadable + " is not a date. Type it as 2024-03-05, 2024-03-05 14:30 or "
+                         "2024-03-05 14:30:15.250 (UTC).",
+                         "Tolvek Digitizer", wxOK | wxICON_WARNING);
+            continue;
+        }
+        const CalibrationFault fault = doc.FinishAxisCalibration(values[0], values[1], values[2], values[3]);
+        if (fault == CalibrationFault::None)
+            return;
+        if (fault == CalibrationFault::XSamePlace || fault == CalibrationFault::YSamePlace ||
+            fault == CalibrationFault::AxesParallel) {
+            // The clicks themselves are wrong: the calibration starts again.
+            wxMessageBox(DescribeCalibrationFault(fault) + " The calibration starts again with the first point.",
+                         "Tolvek Digitizer", wxOK | wxICON_WARNING);
+            doc.BeginAxisCalibration(three);
+            return;
+        }
+        wxMessageBox(DescribeCalibrationFault(fault), "Tolvek Digitizer", wxOK | wxICON_WARNING);
+    }
 }
 
 void TolvekDigitizerFrame::OnAxesGrid(wxCommandEvent& event)
 {
-    m_canvas->SetAxesGrid(event.IsChecked());
+    GetDocument().SetAxesGrid(event.IsChecked());
 }
 
 void TolvekDigitizerFrame::OnAddPackage(wxCommandEvent&)
@@ -59,7 +142,7 @@ void TolvekDigitizerFrame::OnAddPackage(wxCommandEvent&)
         return;
     // Any name is taken as the user left it, empty or repeated. The list, the controls and the
     // grid follow the document's notice.
-    m_canvas->AddPackage(dialog.m_groupNameText->GetValue());
+    GetDocument().AddPackage(dialog.m_groupNameText->GetValue());
 }
 
 void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
@@ -71,12 +154,12 @@ void TolvekDigitizerFrame::OnDeletePackage(wxCommandEvent&)
                      wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
         return;
     // No package is selected afterwards: the package controls show neutral values.
-    m_canvas->DeletePackage(index);
+    GetDocument().DeletePackage(index);
 }
 
 void TolvekDigitizerFrame::OnExtractAutomatically(wxCommandEvent&)
 {
-    m_canvas->SetExtraction(m_extraction.get());
+    m_canvas->SetExtraction(&m_context->Extraction());
     m_extractPanel->ShowState();
     if (m_extractPanel->IsShown())
         return;

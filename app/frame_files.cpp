@@ -87,7 +87,7 @@ bool TolvekDigitizerFrame::ImportPictureFile(const wxString& path)
     const unsigned pages = CountPicturePages(path, &more);
     if (pages > 1)
         return ImportTiffPage(path, pages, more);
-    return m_canvas->LoadImage(path);
+    return m_context->LoadPicture(path);
 }
 
 bool TolvekDigitizerFrame::ImportPdf(const wxString& path)

@@ -96,34 +96,35 @@ bool TolvekDigitizerFrame::OpenProjectFile(const wxString& path)
         if (read != ProjectRead::Read)
             return false;
         m_pickModeButton->SetValue(false);
-        m_canvas->Reset();
+        m_canvas->ResetView();
+        GetDocument().Reset();
         // The reader keeps to the document's bounds, so a refusal here is only a safeguard.
         if (!GetDocument().Load(std::move(files.packages), files.settings, std::move(files.picture), wxString()))
             files.refused.push_back("data.txt");
     }
     m_canvas->Refresh();
-    m_projectPath = path;
-    m_projectStamp = stamp;
+    m_context->projectPath = path;
+    m_context->projectStamp = stamp;
     // Not the project the file holds: a save over it would lose what could not be read.
-    m_refusedPath = path;
-    m_refusedEntries = files.refused;
-    if (!m_refusedEntries.empty())
+    m_context->refusedPath = path;
+    m_context->refusedEntries = files.refused;
+    if (!m_context->refusedEntries.empty())
         wxLogWarning("The project \"%s\" was opened without %s, which could not be read; the project file still "
                      "holds them. Saving asks before replacing it.",
-                     wxFileName(path).GetFullName(), RefusedWords(m_refusedEntries));
+                     wxFileName(path).GetFullName(), RefusedWords(m_context->refusedEntries));
     NoteRecentProject(path);
     return true;
 }
 
 TolvekDigitizerFrame::ReplaceAnswer TolvekDigitizerFrame::MayReplaceProjectFile()
 {
-    const wxString name = wxFileName(m_projectPath).GetFullName();
+    const wxString name = wxFileName(m_context->projectPath).GetFullName();
     wxString message;
-    if (m_refusedPath == m_projectPath && !m_refusedEntries.empty())
+    if (m_context->refusedPath == m_context->projectPath && !m_context->refusedEntries.empty())
         message = wxString::Format("The project file \"%s\" was opened without %s, which could not be read. "
                                    "Replacing the file with the project as it is now loses them.",
-                                   name, RefusedWords(m_refusedEntries));
-    if (m_projectStamp.path == m_projectPath && FileChangedSince(m_projectStamp)) {
+                                   name, RefusedWords(m_context->refusedEntries));
+    if (m_context->projectStamp.path == m_context->projectPath && FileChangedSince(m_context->projectStamp)) {
         if (!message.empty())
             message += "\n\n";
         message += wxString::Format("The project file \"%s\" was changed on disk, by another window or program, "
@@ -157,7 +158,7 @@ void TolvekDigitizerFrame::OnSaveProjectAs(wxCommandEvent&)
 
 TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
 {
-    if (m_projectPath.empty()) {
+    if (m_context->projectPath.empty()) {
         // Save As writes the archive itself. Nothing can change between that write and this
         // one, so the archive it wrote is the one this save would write again.
         return SaveProjectAs();
@@ -178,7 +179,7 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
     bool saved = false;
     {
         wxBusyCursor busy; // a big scan takes a while to encode and pack
-        saved = WriteProjectArchive(m_projectPath, &reason);
+        saved = WriteProjectArchive(m_context->projectPath, &reason);
     }
     if (!saved) {
         if (!reason.empty())
@@ -188,10 +189,10 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
     }
     GetDocument().MarkSaved();
     // The file is now the project as it is here.
-    m_projectStamp = StampFile(m_projectPath);
-    if (m_refusedPath == m_projectPath)
-        m_refusedEntries.clear();
-    NoteRecentProject(m_projectPath);
+    m_context->projectStamp = StampFile(m_context->projectPath);
+    if (m_context->refusedPath == m_context->projectPath)
+        m_context->refusedEntries.clear();
+    NoteRecentProject(m_context->projectPath);
     return SaveOutcome::Saved;
 }
 
@@ -206,7 +207,7 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProjectAs()
     const wxString path = WithDefaultExtension(dialog.GetPath(), "tdp");
     if (!MayReplaceFile(path, dialog.GetPath()))
         return SaveOutcome::Cancelled;
-    m_projectPath = path;
+    m_context->projectPath = path;
     return SaveProject();
 }
 

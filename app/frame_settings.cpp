@@ -13,12 +13,12 @@
 
 void TolvekDigitizerFrame::OnBitmapAngle(wxSpinEvent&)
 {
-    m_canvas->SetBitmapAngle(double(m_bitmapAngleSpin->GetValue()));
+    GetDocument().SetAngle(double(m_bitmapAngleSpin->GetValue()));
 }
 
 void TolvekDigitizerFrame::OnShowGrid(wxCommandEvent& event)
 {
-    m_canvas->SetGridMode(event.GetSelection());
+    GetDocument().SetGridMode(static_cast<GridMode>(event.GetSelection()));
 }
 
 namespace {
@@ -39,24 +39,24 @@ void TolvekDigitizerFrame::ShowCalibrationFault(CalibrationFault fault)
 void TolvekDigitizerFrame::OnXAxesScale(wxCommandEvent& event)
 {
     // A refused switch leaves the choice showing the scale that stays (the document's notice).
-    ShowCalibrationFault(m_canvas->SetXAxisScale(ScaleOfChoice(event.GetSelection())));
+    ShowCalibrationFault(GetDocument().SetXAxisScale(ScaleOfChoice(event.GetSelection())));
 }
 
 void TolvekDigitizerFrame::OnYAxesScale(wxCommandEvent& event)
 {
-    ShowCalibrationFault(m_canvas->SetYAxisScale(ScaleOfChoice(event.GetSelection())));
+    ShowCalibrationFault(GetDocument().SetYAxisScale(ScaleOfChoice(event.GetSelection())));
 }
 
 void TolvekDigitizerFrame::OnDecimal(wxSpinEvent&)
 {
     // The grids follow the document's notice; with no package selected the data grid keeps its
     // rows and their old texts.
-    m_canvas->SetDecimals(m_decimalSpin->GetValue());
+    GetDocument().SetDecimals(m_decimalSpin->GetValue());
 }
 
 void TolvekDigitizerFrame::OnPackageShown(wxCommandEvent& event)
 {
-    m_canvas->SetPackageShown(event.GetSelection());
+    GetDocument().SetPackageShown(static_cast<PackageShown>(event.GetSelection()));
 }
 
 void TolvekDigitizerFrame::OnCalibrationGridCellChanged(wxGridEvent& event)
@@ -99,7 +99,7 @@ void TolvekDigitizerFrame::OnDataType(wxCommandEvent& event)
 {
     const int index = m_packageList->GetSelection();
     if (index != wxNOT_FOUND)
-        m_canvas->SetDataType(index, event.GetSelection());
+        GetDocument().SetDataType(index, static_cast<DataType>(event.GetSelection()));
 }
 
 void TolvekDigitizerFrame::OnGroupColour(wxCommandEvent&)
@@ -108,14 +108,14 @@ void TolvekDigitizerFrame::OnGroupColour(wxCommandEvent&)
     wxColour colour;
     if (index == wxNOT_FOUND || !ChooseColour(this, colour))
         return;
-    m_canvas->SetGroupColour(index, colour);
+    GetDocument().SetGroupColour(index, colour);
 }
 
 void TolvekDigitizerFrame::OnPolygonType(wxCommandEvent& event)
 {
     const int index = m_packageList->GetSelection();
     if (index != wxNOT_FOUND)
-        m_canvas->SetPolygonType(index, event.GetSelection());
+        GetDocument().SetPolygonType(index, static_cast<PolygonType>(event.GetSelection()));
 }
 
 void TolvekDigitizerFrame::OnMarkerColour(wxCommandEvent&)
@@ -124,7 +124,7 @@ void TolvekDigitizerFrame::OnMarkerColour(wxCommandEvent&)
     wxColour colour;
     if (index == wxNOT_FOUND || !ChooseColour(this, colour))
         return;
-    m_canvas->SetMarkerColour(index, colour);
+    GetDocument().SetMarkerColour(index, colour);
 }
 
 void TolvekDigitizerFrame::OnDataGridRangeSelect(wxGridRangeSelectEvent&)
@@ -137,7 +137,7 @@ void TolvekDigitizerFrame::OnDataGridRangeSelect(wxGridRangeSelectEvent&)
     const wxArrayInt selected = m_dataGrid->GetSelectedRows();
     const std::vector<int> rows(selected.begin(), selected.end());
     m_gridReporting = true;
-    m_canvas->SetSelectedPoints(index, rows);
+    GetDocument().SetSelectedPoints(index, rows);
     m_gridReporting = false;
 }
 
@@ -147,7 +147,7 @@ void TolvekDigitizerFrame::OnDataGridSelectCell(wxGridEvent& event)
     if (index == wxNOT_FOUND)
         return;
     m_gridReporting = true;
-    m_canvas->SetSelectedPoints(index, std::vector<int>{event.GetRow()});
+    GetDocument().SetSelectedPoints(index, std::vector<int>{event.GetRow()});
     m_gridReporting = false;
 }
 

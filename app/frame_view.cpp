@@ -150,7 +150,7 @@ void TolvekDigitizerFrame::OnDecimalKillFocus(wxFocusEvent& event)
     // Reading the value takes the typed text; it raises no event of its own.
     const int decimals = m_decimalSpin->GetValue();
     if (decimals != GetDocument().Settings().decimals)
-        m_canvas->SetDecimals(decimals);
+        GetDocument().SetDecimals(decimals);
 }
 
 void TolvekDigitizerFrame::DeleteGridSelection()
@@ -162,11 +162,11 @@ void TolvekDigitizerFrame::DeleteGridSelection()
         if (!selected.empty()) {
             const std::vector<int> rows(selected.begin(), selected.end());
             m_gridReporting = true;
-            m_canvas->SetSelectedPoints(index, rows);
+            GetDocument().SetSelectedPoints(index, rows);
             m_gridReporting = false;
         }
     }
-    m_canvas->DeleteSelectedPoints();
+    GetDocument().DeleteSelectedPoints();
 }
 
 void TolvekDigitizerFrame::FitDataGridColumns()
@@ -226,7 +226,7 @@ void TolvekDigitizerFrame::FitCalibrationGridColumns()
 
 wxString TolvekDigitizerFrame::NextStepText() const
 {
-    const Document& doc = m_canvas->GetDocument();
+    const Document& doc = GetDocument();
     if (doc.IsCalibrating())
         return wxString::Format("Click calibration point %d of 2", std::min(doc.CalibrationPickCount() + 1, 2));
     if (m_canvas->IsPickMode())

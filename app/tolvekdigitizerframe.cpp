@@ -150,9 +150,11 @@ wxStatusBar* InstallDeferredStatusBar(wxFrame* frame, wxStatusBar* old)
 TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     : GUIFrame(parent, wxID_ANY, "Tolvek Digitizer", wxDefaultPosition, wxSize(1043, 756),
                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
-      m_gridDecimals(2)
+      m_gridDecimals(2), m_context(new ProjectContext)
 {
-    m_projectPath = wxEmptyString;
+    m_canvas = new GUIPanel(m_canvasPanel, wxID_ANY, *m_context);
+    m_canvasSizer->Insert(0, m_canvas, 1, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
+    m_canvasPanel->Layout();
     m_statusBar = InstallDeferredStatusBar(this, m_statusBar);
     m_statusBar->SetStatusText(wxGetTranslation("Tolvek Digitizer 1.0"), 0);
     InstallDataGridTable(m_dataGrid);
@@ -160,6 +162,8 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     SetIcon(LoadResourceIcon("aaaa"));
     Bind(EVT_CANVAS_POSITION, &TolvekDigitizerFrame::OnCanvasPosition, this);
     Bind(EVT_CANVAS_MAGNIFIER, &TolvekDigitizerFrame::OnCanvasMagnifier, this);
+    Bind(EVT_CANVAS_CALIBRATION_PICK, &TolvekDigitizerFrame::OnCanvasCalibrationPick, this);
+    Bind(EVT_CANVAS_AXIS_PICKS_DONE, &TolvekDigitizerFrame::OnCanvasAxisPicksDone, this);
     GetDocument().AddListener(this);
     m_decimalSpin->Bind(wxEVT_KILL_FOCUS, &TolvekDigitizerFrame::OnDecimalKillFocus, this);
     LoadViewChoices();
@@ -168,8 +172,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     InstallFileDrop();
     // The session hears the document after the canvas and this window, so that it has reset
     // itself before its own views show it.
-    m_extraction.reset(new ExtractionSession(GetDocument()));
-    m_extractPanel = new ExtractPanel(m_canvasPanel, *m_extraction, *m_canvas);
+    m_extractPanel = new ExtractPanel(m_canvasPanel, *m_context, *m_canvas);
     m_extractPanel->Hide();
     m_canvasPanel->GetSizer()->Insert(1, m_extractPanel, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
     Bind(EVT_CANVAS_EXTRACTION_TOOL, &TolvekDigitizerFrame::OnCanvasExtractionTool, this);
@@ -182,27 +185,21 @@ TolvekDigitizerFrame::~TolvekDigitizerFrame()
     // The controls lose their focus as the window goes, after this part of it is gone.
     m_decimalSpin->Unbind(wxEVT_KILL_FOCUS, &TolvekDigitizerFrame::OnDecimalKillFocus, this);
     GetDocument().RemoveListener(this);
-    // The canvas and the panel are windows that outlive this part of the window; the session
-    // does not.
-    m_canvas->SetExtraction(nullptr);
+    // The canvas and the panel are windows that outlive this part of the window, and with it
+    // the context they show: they go first.
     delete m_extractPanel;
     m_extractPanel = nullptr;
-}
-
-Document& TolvekDigitizerFrame::GetDocument()
-{
-    return m_canvas->GetDocument();
+    delete m_canvas;
+    m_canvas = nullptr;
 }
 
 void TolvekDigitizerFrame::ResetProject()
 {
     m_pickModeButton->SetValue(false);
-    m_projectPath = wxEmptyString;
-    m_projectStamp = FileStamp();
-    m_refusedPath = wxEmptyString;
-    m_refusedEntries.clear();
+    m_context->ForgetProjectFile();
+    m_canvas->ResetView();
     // The document tells every control to show the new project.
-    m_canvas->Reset();
+    GetDocument().Reset();
 }
 
 void TolvekDigitizerFrame::OnDocumentChanged(const DocumentChange& change)

@@ -1,17 +1,16 @@
 // The main window: every command and control handler, and the operations that refill the side
-// panel from the canvas. The handlers are spread over files by concern: tolvekdigitizerframe.cpp
+// panel from the document. It owns the project's context and hands it to its views. The handlers are spread over files by concern: tolvekdigitizerframe.cpp
 // (lifecycle and side-panel refills), frame_project.cpp, frame_digitizer.cpp, frame_settings.cpp,
 // frame_export.cpp, frame_help.cpp.
 #pragma once
 
 #include <memory>
 
-#include "document/document.h"
+#include "document/context.h"
 #include "gui/guiframe.h"
-#include "persist/project.h"
 
 class ExtractPanel;
-class ExtractionSession;
+class GUIPanel;
 class RecentPlaces;
 
 class TolvekDigitizerFrame : public GUIFrame, public DocumentListener
@@ -58,18 +57,28 @@ public:
     // The recent projects and the folders the file dialogs start in.
     RecentPlaces& GetRecentPlaces() { return *m_recent; }
 
-    // The project the window shows: the canvas's document.
-    Document& GetDocument();
+    // The project the window shows, and its document.
+    ProjectContext& GetContext() { return *m_context; }
+    Document& GetDocument() { return m_context->Doc(); }
+    const Document& GetDocument() const { return m_context->Doc(); }
     // A view of the document: the package list, the package controls, both grids, the setting
     // controls and the Edit menu follow what changed.
     void OnDocumentChanged(const DocumentChange& change) override;
 
-    const wxString& GetProjectPath() const { return m_projectPath; }
+    const wxString& GetProjectPath() const { return m_context->projectPath; }
     int GetGridDecimals() const { return m_gridDecimals; }
 
     // Digits after the point in every number written into the two grids; follows the Decimal
     // control and the calibration file, beside the canvas's own copy.
     int m_gridDecimals;
+
+private:
+    // Made before the canvas and every other view of it, gone after them.
+    std::unique_ptr<ProjectContext> m_context;
+
+public:
+    // The canvas, in the builder's slot of the canvas panel.
+    GUIPanel* m_canvas = nullptr;
 
 protected:
     // Lifecycle
@@ -155,16 +164,9 @@ protected:
     void OnFitPicture(wxCommandEvent& event) override;
 
 private:
-    wxString m_projectPath;
-    // The project file as it was when opened or last saved here, to notice a save from elsewhere.
-    FileStamp m_projectStamp;
-    // The file an open read incompletely, and the entries it could not take (ProjectFiles::refused).
-    wxString m_refusedPath;
-    std::vector<wxString> m_refusedEntries;
     std::unique_ptr<RecentPlaces> m_recent;
-    // The Extract Automatically panel's state and the panel (a child of the canvas panel,
-    // hidden until asked for).
-    std::unique_ptr<ExtractionSession> m_extraction;
+    // The Extract Automatically panel (a child of the canvas panel, hidden until asked for); its
+    // state is the context's extraction session.
     ExtractPanel* m_extractPanel = nullptr;
     // The canvas ended its extraction tool by itself: the panel shows it released.
     void OnCanvasExtractionTool(wxCommandEvent& event);
@@ -186,6 +188,12 @@ private:
     bool m_gridReporting = false;
 
     void ShowPackageList();
+    // A click of the two-point calibration was taken: tells the user when the pair is complete
+    // or refused.
+    void OnCanvasCalibrationPick(wxCommandEvent& event);
+    // The axis clicks are all made: asks for their values until they make a calibration or the
+    // user gives up.
+    void OnCanvasAxisPicksDone(wxCommandEvent& event);
     // Tells the user why a calibration edit was refused; nothing when fault is None.
     void ShowCalibrationFault(CalibrationFault fault);
     void ShowViewSettings();

@@ -119,11 +119,11 @@ void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPa
 {
     Fresh();
     GUIPanel& canvas = Canvas();
-    canvas.LoadImage(picture);
+    g_frame->GetContext().LoadPicture(picture);
     InstallPackages(*g_frame, packages);
-    canvas.SetPackageShown(1);
-    canvas.SetGridMode(0);
-    canvas.SetSelectedPoints(0, {10, 20, 30, 40, 50});
+    g_frame->GetDocument().SetPackageShown(static_cast<PackageShown>(1));
+    g_frame->GetDocument().SetGridMode(static_cast<GridMode>(0));
+    g_frame->GetDocument().SetSelectedPoints(0, {10, 20, 30, 40, 50});
     for (int i = 0; i < zoomSteps; ++i)
         canvas.ZoomIn();
     for (int i = 0; i < -zoomSteps; ++i)
@@ -173,14 +173,14 @@ void BM_Paint(benchmark::State& state, const wxString* picture, int zoomSteps, b
 {
     PaintSetUp(*picture, zoomSteps);
     GUIPanel& canvas = Canvas();
-    const wxColour colours[2] = {canvas.GetDocument().Packages()[0].groupColour, wxColour(1, 2, 3)};
+    const wxColour colours[2] = {g_frame->GetDocument().Packages()[0].groupColour, wxColour(1, 2, 3)};
     int flip = 0;
     const int before = g_paints;
     for (auto _ : state) {
         if (cold) {
             flip = 1 - flip;
-            canvas.SetDecimals(2 + flip);
-            canvas.SetGroupColour(0, colours[flip]);
+            g_frame->GetDocument().SetDecimals(2 + flip);
+            g_frame->GetDocument().SetGroupColour(0, colours[flip]);
         }
         canvas.Refresh();
         canvas.Update();
@@ -228,14 +228,14 @@ void BM_SetBitmapAngle(benchmark::State& state)
 {
     Fresh();
     GUIPanel& canvas = Canvas();
-    canvas.LoadImage(g_in.bigPicture);
+    g_frame->GetContext().LoadPicture(g_in.bigPicture);
     int angle = 0;
     for (auto _ : state)
-        canvas.SetBitmapAngle(++angle % 360);
+        g_frame->GetDocument().SetAngle(++angle % 360);
 
     // Same output as the library: size and every channel within 1 of wxImage::Rotate.
-    canvas.SetBitmapAngle(7);
-    const wxImage& image = canvas.GetImage();
+    g_frame->GetDocument().SetAngle(7);
+    const wxImage& image = g_frame->GetDocument().Picture();
     if (!image.IsOk() || !canvas.GetBitmap().IsOk()) {
         state.SkipWithError("the canvas holds no picture");
         return;
@@ -434,7 +434,7 @@ void PickSetUp(int points, bool shown = false)
     // The canvas repaints with the grid (GTK paints the whole window on Update). Unless shown,
     // it shows no package and the figure is the pick and the grid; shown, the figure is what a
     // user waits for, the package drawn again with its new point.
-    canvas.SetPackageShown(shown ? 0 : 2);
+    g_frame->GetDocument().SetPackageShown(static_cast<PackageShown>(shown ? 0 : 2));
     canvas.SetPickMode(true);
     g_frame->m_dataGrid->SelectRow(points / 2);
     PumpEvents();
@@ -469,14 +469,14 @@ void Pick(int serial)
 
 void Delete()
 {
-    Canvas().DeleteSelectedPoints();
+    g_frame->GetDocument().DeleteSelectedPoints();
     g_frame->m_dataGrid->Update();
 }
 
 void BM_Pick(benchmark::State& state, bool shown)
 {
     PickSetUp(static_cast<int>(state.range(0)), shown);
-    const size_t before = Canvas().GetDocument().Packages()[0].screenPoints.size();
+    const size_t before = g_frame->GetDocument().Packages()[0].screenPoints.size();
     int serial = 0;
     for (auto _ : state) {
         Pick(++serial);
@@ -485,14 +485,14 @@ void BM_Pick(benchmark::State& state, bool shown)
         state.ResumeTiming();
     }
     Pick(++serial);
-    if (Canvas().GetDocument().Packages()[0].screenPoints.size() != before + 1)
+    if (g_frame->GetDocument().Packages()[0].screenPoints.size() != before + 1)
         state.SkipWithError("a pick added no point");
 }
 
 void BM_DeletePoint(benchmark::State& state)
 {
     PickSetUp(static_cast<int>(state.range(0)));
-    const size_t before = Canvas().GetDocument().Packages()[0].screenPoints.size();
+    const size_t before = g_frame->GetDocument().Packages()[0].screenPoints.size();
     int serial = 0;
     for (auto _ : state) {
         Delete();
@@ -501,7 +501,7 @@ void BM_DeletePoint(benchmark::State& state)
         state.ResumeTiming();
     }
     Delete();
-    if (Canvas().GetDocument().Packages()[0].screenPoints.size() != before - 1)
+    if (g_frame->GetDocument().Packages()[0].screenPoints.size() != before - 1)
         state.SkipWithError("a deletion removed no point");
 }
 
@@ -517,7 +517,7 @@ constexpr int kMovesPerFrame = 8;
 void HalfSetUp()
 {
     PickSetUp(100000);
-    Canvas().SetPackageShown(0);
+    g_frame->GetDocument().SetPackageShown(ShowSelected);
     PumpEvents();
 }
 
@@ -525,7 +525,7 @@ void SelectHalf()
 {
     std::vector<int> rows;
     for (int i = 25000; i < 75000; ++i) rows.push_back(i);
-    Canvas().GetDocument().SetSelectedPoints(0, rows);
+    g_frame->GetDocument().SetSelectedPoints(0, rows);
 }
 
 void ShowNow()
@@ -538,7 +538,7 @@ void ShowNow()
 void BM_DeleteHalf(benchmark::State& state, int mode)
 {
     HalfSetUp();
-    Document& doc = Canvas().GetDocument();
+    Document& doc = g_frame->GetDocument();
     for (auto _ : state) {
         state.PauseTiming();
         SelectHalf();
@@ -766,7 +766,7 @@ ExtractionSession* ExtractSetUp(bool markers, wxRealPoint* pick = nullptr)
                                    kBigHeight);
     const Chart& chart = markers ? dots : lines;
     Fresh();
-    Document& doc = Canvas().GetDocument();
+    Document& doc = g_frame->GetDocument();
     doc.SetPicture(chart.picture, "chart.png");
     doc.ApplySettings(chart.settings);
     doc.AddPackage("found");
@@ -855,7 +855,7 @@ void BM_Export(benchmark::State& state)
 {
     MillionSetUp();
     for (auto _ : state)
-        WriteExport(g_in.exportFile, Canvas().GetDocument().Packages(), Canvas().GetDocument().Settings(),
+        WriteExport(g_in.exportFile, g_frame->GetDocument().Packages(), g_frame->GetDocument().Settings(),
                     ExportChoice());
 }
 
@@ -884,9 +884,9 @@ void BM_ReadDataFile(benchmark::State& state)
     }
     Fresh();
     for (auto _ : state)
-        Canvas().ReadDataFile(g_in.dataFile);
+        g_frame->GetContext().ReadDataFile(g_in.dataFile);
     size_t points = 0;
-    for (const DataPackage& package : Canvas().GetDocument().Packages())
+    for (const DataPackage& package : g_frame->GetDocument().Packages())
         points += package.screenPoints.size();
     state.counters["points"] = static_cast<double>(points);
 }
@@ -1155,7 +1155,7 @@ void MakeInputs()
 
     // The project: the big picture and 10 x 1000 points, saved by the program itself.
     Fresh();
-    Canvas().LoadImage(g_in.bigPicture);
+    g_frame->GetContext().LoadPicture(g_in.bigPicture);
     InstallPackages(*g_frame, MakePackages(10, 1000, kBigWidth, kBigHeight, 5));
     g_in.project = g_in.dir + "/big.tdp";
     SaveProjectFile(*g_frame, g_in.project);
@@ -1163,7 +1163,7 @@ void MakeInputs()
     MillionSetUp();
     g_in.dataFile = g_in.dir + "/million-data.txt";
     g_in.exportFile = g_in.dir + "/million-export.txt";
-    Canvas().WriteDataFile(g_in.dataFile);
+    g_frame->GetContext().WriteDataFile(g_in.dataFile);
     Fresh();
 }
 

@@ -17,7 +17,7 @@
 // the save handler the way the close question does.
 struct FrameTestAccess
 {
-    static wxString& projectPath(TolvekDigitizerFrame& f) { return f.m_projectPath; }
+    static wxString& projectPath(TolvekDigitizerFrame& f) { return f.GetContext().projectPath; }
     static void Save(TolvekDigitizerFrame& f)
     {
         wxCommandEvent event;

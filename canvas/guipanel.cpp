@@ -3,16 +3,21 @@
 
 wxDEFINE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
 wxDEFINE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
+wxDEFINE_EVENT(EVT_CANVAS_CALIBRATION_PICK, wxCommandEvent);
+wxDEFINE_EVENT(EVT_CANVAS_AXIS_PICKS_DONE, wxCommandEvent);
 
-GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id)
+GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id, ProjectContext& context)
     : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS, "panel"),
-      m_doc(new Document)
+      m_context(context), m_doc(&context.Doc())
 {
     SetWindowStyle(wxFULL_REPAINT_ON_RESIZE);
     SetBackgroundColour(*wxWHITE);
     SetWindowStyle(wxBORDER_THEME | wxWANTS_CHARS);
     m_doc->AddListener(this);
-    Reset();
+    ResetView();
+    // The document may already hold a picture (a context the canvas joins late).
+    if (m_doc->Picture().IsOk())
+        RebuildBitmap();
 }
 
 GUIPanel::~GUIPanel()
@@ -51,7 +56,7 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
     }
 }
 
-void GUIPanel::Reset()
+void GUIPanel::ResetView()
 {
     m_pickMode = false;
     m_mouseX = 0.0;
@@ -62,52 +67,6 @@ void GUIPanel::Reset()
     m_extractionTool = ExtractionTool::None;
     m_regionDraft.clear();
     m_boxDragging = false;
-    m_doc->Reset();
     m_bitmap = wxBitmap();
     ++m_bitmapGeneration;
-}
-
-void GUIPanel::AddPackage(const wxString& name)
-{
-    m_doc->AddPackage(name);
-}
-
-void GUIPanel::DeletePackage(int index)
-{
-    m_doc->DeletePackage(index);
-}
-
-void GUIPanel::SetDataType(int index, int type)
-{
-    m_doc->SetDataType(index, static_cast<DataType>(type));
-}
-
-void GUIPanel::SetPolygonType(int index, int type)
-{
-    m_doc->SetPolygonType(index, static_cast<PolygonType>(type));
-}
-
-void GUIPanel::SetGroupColour(int index, const wxColour& colour)
-{
-    m_doc->SetGroupColour(index, colour);
-}
-
-void GUIPanel::SetMarkerColour(int index, const wxColour& colour)
-{
-    m_doc->SetMarkerColour(index, colour);
-}
-
-void GUIPanel::SetGridMode(int mode)
-{
-    m_doc->SetGridMode(static_cast<GridMode>(mode));
-}
-
-void GUIPanel::SetDecimals(int decimals)
-{
-    m_doc->SetDecimals(decimals);
-}
-
-void GUIPanel::SetPackageShown(int mode)
-{
-    m_doc->SetPackageShown(static_cast<PackageShown>(mode));
 }

@@ -1,8 +1,9 @@
-// The digitizing canvas: a view of the project document (picture, calibration, view settings and
-// data packages) that draws it and turns mouse input into its edits. The canvas keeps only what
-// belongs to the view: zoom, scroll, pick mode, the mouse position and the shown bitmap. The
-// operations are spread over several files by concern: guipanel.cpp (the document and its
-// notices, packages), calibration.cpp, drawing.cpp, mouse.cpp, picture.cpp, files.cpp.
+// The digitizing canvas: a view of the project (picture, calibration, view settings and data
+// packages) that draws it and turns mouse input into its edits. The project is the context's,
+// which the main window owns; the canvas keeps only what belongs to the view: zoom, scroll, pick
+// mode, the mouse position and the shown bitmap. The operations are spread over several files by
+// concern: guipanel.cpp (the document's notices), calibration.cpp, drawing.cpp, mouse.cpp,
+// picture.cpp, files.cpp.
 #pragma once
 
 #include <memory>
@@ -14,8 +15,7 @@
 #include <wx/scrolwin.h>
 
 #include "core/datapackage.h"
-#include "document/document.h"
-#include "document/extraction.h"
+#include "document/context.h"
 
 class wxGraphicsBitmap;
 class wxGraphicsContext;
@@ -42,6 +42,12 @@ wxDECLARE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
 // Sent up to the main window when an extraction tool ended by itself (a colour picked, a box or
 // polygon drawn, Escape): the panel shows the tool released.
 wxDECLARE_EVENT(EVT_CANVAS_EXTRACTION_TOOL, wxCommandEvent);
+// Sent up to the main window when a click was taken as a pick of a two-point calibration: the
+// event's int is the Document::CalibrationPickResult, for the window to tell the user.
+wxDECLARE_EVENT(EVT_CANVAS_CALIBRATION_PICK, wxCommandEvent);
+// Sent up to the main window when the last click of an axis calibration was taken: the window
+// asks for the values of the clicks.
+wxDECLARE_EVENT(EVT_CANVAS_AXIS_PICKS_DONE, wxCommandEvent);
 
 // What a left click on the canvas does while the Extract Automatically panel asks for it.
 enum class ExtractionTool : int {
@@ -58,49 +64,14 @@ class Magnifier;
 class GUIPanel : public wxScrolled<wxWindow>, public DocumentListener, public ExtractionListener
 {
 public:
-    GUIPanel(wxWindow* parent, wxWindowID id);
+    // context is the project shown and edited; it outlives the canvas.
+    GUIPanel(wxWindow* parent, wxWindowID id, ProjectContext& context);
     ~GUIPanel() override;
 
-    // The project this canvas shows and edits.
-    Document& GetDocument() { return *m_doc; }
-    const Document& GetDocument() const { return *m_doc; }
-
-    // --- State and packages ---
-
-    // Back to the state of a new project: no picture, no packages, default calibration, zoom 1.
-    // Does not repaint and leaves cursor, virtual size and scroll position alone.
-    void Reset();
-    // Appends a package with random colours and no points, and selects it.
-    void AddPackage(const wxString& name);
-    // Removes package index; afterwards no package is selected.
-    void DeletePackage(int index);
-    void SetDataType(int index, int type);
-    void SetPolygonType(int index, int type);
-    void SetGroupColour(int index, const wxColour& colour);
-    void SetMarkerColour(int index, const wxColour& colour);
-    void SetGridMode(int mode);
-    void SetDecimals(int decimals);
-    void SetPackageShown(int mode);
-
-    // --- Calibration and conversion ---
-
-    // Converts an image position into real chart coordinates with the current calibration.
-    wxRealPoint ScreenToReal(double x, double y) const;
-    // Recomputes every package's real points; the views hear of it.
-    void RecalculateRealPoints();
-    // Shows the calibration guide; on OK waits for two calibration picks.
-    void NewCalibration();
-    void SetCalibrationRealPoint(int index, double realX, double realY);
-    // A switch refused (a log axis under a value of 0 or less) gives its fault; nothing changed.
-    CalibrationFault SetXAxisLog(bool logarithmic);
-    CalibrationFault SetYAxisLog(bool logarithmic);
-    CalibrationFault SetXAxisScale(AxisScale scale);
-    CalibrationFault SetYAxisScale(AxisScale scale);
-    // Shows the axis calibration guide; on OK waits for three or four clicks on the axes, then
-    // asks for their values (axesgrid.cpp draws the clicks and the axis points).
-    void NewAxisCalibration();
-    // View > Axes Grid.
-    void SetAxesGrid(bool shown);
+    // The view of a new project: zoom 1, Pick Mode off, no extraction tool, no bitmap. The
+    // document is reset by its owner. Does not repaint and leaves cursor, virtual size and
+    // scroll position alone.
+    void ResetView();
 
     // --- Drawing ---
 
@@ -143,18 +114,9 @@ public:
     // The image position that window pixel (x, y) shows: the middle of the window pixel, so that
     // the middle of a zoomed image pixel i is i at every zoom.
     wxRealPoint WindowToImage(const wxPoint& window) const;
-    // Takes the data grid's selected rows as package index's point selection and repaints.
-    void SetSelectedPoints(int index, const std::vector<int>& rows);
-    void DeleteSelectedPoints();
-    // The largest selected row of the selected package, or -1.
-    int GetLastSelectedPoint() const;
 
-    // --- Picture ---
+    // --- Zoom ---
 
-    // The picture file at path becomes the document's picture (one undoable step); false when it
-    // was refused or could not be read (the reason has been logged).
-    bool LoadImage(const wxString& path);
-    void SetBitmapAngle(double degrees);
     // Zoom In and Zoom Out keep the image point at the middle of the view where it is.
     void ZoomIn();
     void ZoomOut();
@@ -164,30 +126,11 @@ public:
     // The largest zoom step at which the whole picture fits in the window.
     void FitPicture();
 
-    // --- Files ---
-
-    // The writers replace the file at path whole; false (the old file left as it was and the
-    // library's message logged) when it cannot be written.
-    // The packages in the project form ("data.txt"). Exports go through WriteExport
-    // (persist/exportformats.h).
-    bool WriteDataFile(const wxString& path);
-    // The view settings and the calibration ("calib.txt").
-    bool WriteCalibrationFile(const wxString& path);
-    // The picture as loaded, as PNG without its mask; without a picture nothing is written and
-    // the result is true.
-    bool SaveImage(const wxString& path);
-    // The readers do nothing when no file is at path; each read is one step of the history.
-    // The calibration file sets the view settings and the calibration.
-    void ReadCalibrationFile(const wxString& path);
-    // Replaces the packages with the file's, recomputes their real points with the current
-    // calibration and selects the first package at its last point.
-    void ReadDataFile(const wxString& path);
-
     // --- Automatic extraction (extraction.cpp) ---
 
     // The extraction whose preview the canvas shows (the matching pixels tinted, the drawn
-    // region, the points found) and whose region its tools draw; null shows none. The session
-    // must outlive the canvas's use of it: set null before it goes.
+    // region, the points found) and whose region its tools draw: the context's, or null for
+    // none. The session must outlive the canvas's use of it: set null before it goes.
     void SetExtraction(ExtractionSession* session);
     ExtractionSession* GetExtraction() const { return m_extraction; }
     // The click tool for the extraction; ends any polygon being drawn. Without a session only
@@ -208,26 +151,19 @@ public:
     // --- Read-only views of the state, for the main window and the tests ---
 
     double GetZoom() const { return m_zoom; }
-    double GetAngle() const { return m_doc->Settings().angle; }
-    int GetGridMode() const { return m_doc->Settings().gridMode; }
-    int GetDecimals() const { return m_doc->Settings().decimals; }
-    int GetPackageShown() const { return m_doc->Settings().packageShown; }
-    bool IsXAxisLog() const { return m_doc->Settings().xLog; }
-    bool IsYAxisLog() const { return m_doc->Settings().yLog; }
-    bool IsCalibrating() const { return m_doc->IsCalibrating(); }
-    int GetCalibCount() const { return m_doc->CalibrationPickCount(); }
     bool IsPickMode() const { return m_pickMode; }
     double GetMouseX() const { return m_mouseX; }
     double GetMouseY() const { return m_mouseY; }
     const wxBitmap& GetBitmap() const { return m_bitmap; }
-    const wxImage& GetImage() const { return m_doc->Picture(); }
 
     // A view of the document: repaints what changed, turns the picture again when it or its
     // angle changed, and shows the calibrating cursor.
     void OnDocumentChanged(const DocumentChange& change) override;
 
 private:
-    std::unique_ptr<Document> m_doc;
+    ProjectContext& m_context;
+    // The context's document.
+    Document* const m_doc;
     ExtractionSession* m_extraction = nullptr;
     ExtractionTool m_extractionTool = ExtractionTool::None;
     // The corners of the polygon being drawn, or the first corner of a box being dragged.
@@ -334,10 +270,9 @@ private:
     void SetZoomStep(int step, const wxRealPoint& image, const wxPoint& at);
     int ZoomStep() const;
     void OnScroll(wxScrollWinEvent& event);
+    // A click taken by the calibration waiting for it; the main window hears of the outcome.
     void CalibrationPick(double x, double y);
     void AxisCalibrationPick(double x, double y);
-    // Asks for the values of the axis clicks until they make a calibration or the user gives up.
-    void AskAxisValues();
     // The axes grid and the axis calibration's marks, over the grid and the calibration marks
     // (axesgrid.cpp).
     void DrawAxesOverlay(wxGraphicsContext& gc) const;

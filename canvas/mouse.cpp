@@ -366,18 +366,3 @@ void GUIPanel::SetPickMode(bool on)
     m_pickMode = on;
     SetCursor(on || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
 }
-
-void GUIPanel::SetSelectedPoints(int index, const std::vector<int>& rows)
-{
-    m_doc->SetSelectedPoints(index, rows);
-}
-
-int GUIPanel::GetLastSelectedPoint() const
-{
-    return m_doc->LastSelectedPoint();
-}
-
-void GUIPanel::DeleteSelectedPoints()
-{
-    m_doc->DeleteSelectedPoints();
-}

@@ -23,8 +23,6 @@
 #endif
 
 #include "core/rotation.h"
-#include "persist/pictureguard.h"
-#include "persist/project.h"
 
 namespace
 {
@@ -201,21 +199,6 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
 
 }  // namespace
 
-bool GUIPanel::LoadImage(const wxString& path)
-{
-    // A refused or failed picture has been reported; the canvas keeps what it has.
-    wxImage loaded;
-    if (!LoadPictureFile(path, loaded))
-        return false;
-    m_doc->SetPicture(std::move(loaded), path);
-    return true;
-}
-
-void GUIPanel::SetBitmapAngle(double degrees)
-{
-    m_doc->SetAngle(degrees);
-}
-
 int GUIPanel::ZoomStep() const
 {
     return static_cast<int>(std::lround(std::log(m_zoom) / std::log(kZoomStep)));
@@ -302,7 +285,7 @@ void GUIPanel::RebuildBitmap()
     // A side beyond what a bitmap can have would crash the library; the picture guard keeps
     // every picture loaded within it, at any angle.
     const wxSize turned = RotatedSize(picture, radians, centre);
-    const int maxSide = static_cast<int>(PictureLimits().maxBitmapSide);
+    const int maxSide = TurnedPicture::MaxSide();
     if (turned.x > maxSide || turned.y > maxSide)
         wxLogError("The picture could not be shown: turned by %g degrees it is %d x %d pixels, and the canvas shows at "
                    "most %d pixels on a side. The project keeps the picture; import a smaller one to go on.",

@@ -1,4 +1,5 @@
 #include "document/extraction.h"
+#include "document/context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "core/rotation.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ struct ExtractionSession::Finder {
     std::thread thread;
 };
 
-ExtractionSession::ExtractionSession(Document& doc) : m_doc(doc), m_pictureSeen(doc.Picture())
+ExtractionSession::ExtractionSession(Document& doc, const TurnedPicture& turned)
+    : m_doc(doc), m_turned(turned), m_pictureSeen(doc.Picture())
 {
     m_doc.AddListener(this);
 }
@@ -468,11 +469,7 @@ bool ExtractionSession::AddToPackage()
 
 const wxImage& ExtractionSession::ShownPicture() const
 {
-    if (!m_shownValid) {
-        m_shown = ::ShownPicture(m_doc.Picture(), m_doc.Settings().angle);
-        m_shownValid = true;
-    }
-    return m_shown;
+    return m_turned.Image();
 }
 
 const extract::DistancePlane* ExtractionSession::Distances() const
@@ -518,8 +515,6 @@ void ExtractionSession::Reset()
     m_drawn = extract::Region();
     ForgetFound();
     m_message.clear();
-    m_shown = wxImage();
-    m_shownValid = false;
     m_distances.reset();
     m_mask.reset();
     m_reduced.reset();
@@ -538,8 +533,6 @@ void ExtractionSession::OnDocumentChanged(const DocumentChange& change)
             m_pictureSeen = m_doc.Picture();
             return;
         }
-        m_shown = wxImage();
-        m_shownValid = false;
         m_distances.reset();
         m_mask.reset();
         m_reduced.reset();

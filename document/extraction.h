@@ -30,10 +30,13 @@ public:
     virtual void OnExtractionDistanceChanged() { OnExtractionChanged(); }
 };
 
+class TurnedPicture;
+
 class ExtractionSession : public DocumentListener
 {
 public:
-    explicit ExtractionSession(Document& doc);
+    // turned is the document's picture as shown, which the search reads; it outlives the session.
+    ExtractionSession(Document& doc, const TurnedPicture& turned);
     ~ExtractionSession() override;
     ExtractionSession(const ExtractionSession&) = delete;
     ExtractionSession& operator=(const ExtractionSession&) = delete;
@@ -132,6 +135,7 @@ private:
     struct Job;
     struct Finder;
     Document& m_doc;
+    const TurnedPicture& m_turned;
     std::vector<ExtractionListener*> m_listeners;
     Source m_source = Source::None;
     wxColour m_colour;
@@ -141,9 +145,6 @@ private:
     bool m_found = false;
     extract::Outcome m_outcome;
     wxString m_message;
-    // Made when first asked for, forgotten when the picture or its angle changes.
-    mutable wxImage m_shown;
-    mutable bool m_shownValid = false;
     // Shared with a search running on its thread.
     mutable std::shared_ptr<const extract::DistancePlane> m_distances;
     mutable std::shared_ptr<const extract::RegionMask> m_mask;

@@ -125,8 +125,8 @@ inline void CalibrateAndAddPackage(TolvekDigitizerFrame& frame, const examples::
                                    const wxString& name)
 {
     GUIPanel& canvas = *frame.m_canvas;
-    canvas.LoadImage(picture);
-    if (!canvas.GetImage().IsOk())
+    frame.GetContext().LoadPicture(picture);
+    if (!frame.GetDocument().Picture().IsOk())
         Fail("the chart picture did not load");
 
     const wxRealPoint low(chart.x.min, chart.y.min), high(chart.x.max, chart.y.max);
@@ -134,17 +134,17 @@ inline void CalibrateAndAddPackage(TolvekDigitizerFrame& frame, const examples::
                   wxExpectDismissableModal<dlgCalibration>(wxID_OK));
     wxTEST_DIALOG((ClickAt(canvas, examples::ToPixel(chart, low)), ClickAt(canvas, examples::ToPixel(chart, high))),
                   wxExpectModal<wxMessageDialog>(wxOK));
-    if (canvas.IsCalibrating() || canvas.GetDocument().Settings().calibScreen.size() != 2)
+    if (frame.GetDocument().IsCalibrating() || frame.GetDocument().Settings().calibScreen.size() != 2)
         Fail("the calibration picks were not taken");
     SetCalibrationCells(frame, 0, low);
     SetCalibrationCells(frame, 1, high);
 
     wxTEST_DIALOG(RunMenuCommand(frame, "Digitizer", "Add Package"), wxExpectModal<dlgNewGroup>(name));
-    if (canvas.GetDocument().Packages().size() != 1)
+    if (frame.GetDocument().Packages().size() != 1)
         Fail("Add Package made no package");
     // Colours that stand out from the chart's own blue line (new packages get random ones).
-    canvas.SetGroupColour(0, wxColour(240, 120, 0));
-    canvas.SetMarkerColour(0, wxColour(0, 150, 60));
+    frame.GetDocument().SetGroupColour(0, wxColour(240, 120, 0));
+    frame.GetDocument().SetMarkerColour(0, wxColour(0, 150, 60));
     frame.ShowPackageSettings(0);
 }
 

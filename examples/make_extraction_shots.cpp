@@ -107,7 +107,7 @@ public:
 
         Press(*frame, "Add to Package");
         Pump();
-        if (canvas.GetDocument().Packages()[0].screenPoints.empty())
+        if (frame->GetDocument().Packages()[0].screenPoints.empty())
             Fail("Add to Package added nothing");
         if (!ScreenPicture(*frame, wxFileName(argv[3]).GetAbsolutePath()))
             Fail("the second picture was not taken");

@@ -27,7 +27,7 @@ void Digitize(TolvekDigitizerFrame& frame, const examples::Chart& chart, const w
 
     for (const wxRealPoint& value : chart.data)
         ClickAt(canvas, examples::ToPixel(chart, value));
-    if (canvas.GetDocument().Packages()[0].screenPoints.size() != chart.data.size())
+    if (frame.GetDocument().Packages()[0].screenPoints.size() != chart.data.size())
         Fail("the picks did not all reach the package");
 }
 

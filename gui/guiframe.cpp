@@ -7,7 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "canvas/guipanel.h"
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
@@ -354,9 +353,7 @@ void GUIFrame::BuildCanvasPanel()
 {
     m_canvasPanel = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     wxBoxSizer* canvasSizer = new wxBoxSizer(wxHORIZONTAL);
-
-    m_canvas = new GUIPanel(m_canvasPanel, wxID_ANY);
-    canvasSizer->Add(m_canvas, 1, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 5);
+    m_canvasSizer = canvasSizer;
 
     wxBoxSizer* buttonSizer = new wxBoxSizer(wxVERTICAL);
     m_zoomInButton = new wxButton(m_canvasPanel, wxID_ANY, "Zoom In", wxDefaultPosition, wxDefaultSize, 0);

@@ -7,6 +7,7 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -15,8 +16,6 @@
 #include <wx/toolbar.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-
-class GUIPanel;
 
 #ifdef __WXGTK3__
 typedef struct _GtkToolbar GtkToolbar;
@@ -81,6 +80,9 @@ protected:
     wxStaticText* m_polygonTypeLabel;
     wxStaticText* m_markerColourLabel;
     wxPanel* m_canvasPanel;
+    // The canvas panel's row: the window that owns the project puts the canvas first in it,
+    // before the zoom and pick buttons.
+    wxBoxSizer* m_canvasSizer;
     wxButton* m_zoomInButton;
     wxButton* m_zoomOutButton;
     wxToggleButton* m_pickModeButton;
@@ -99,7 +101,6 @@ public:
     wxChoice* m_polygonTypeChoice;
     wxButton* m_markerColourButton;
     wxGrid* m_dataGrid;
-    GUIPanel* m_canvas;
 
     GUIFrame(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(1043, 756),

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "core/datapackage.h"
+#include "core/filestamp.h"
 #include "core/settings.h"
 
 // What a project archive holds.
@@ -60,17 +61,7 @@ ProjectRead ReadProjectArchive(const wxString& path, const wxString& tempDir, Pr
 bool WriteProjectArchive(const wxString& path, const wxString& tempDir, const std::vector<DataPackage>& packages,
                          const CalibrationSettings& settings, const wxImage& picture, wxString* error = nullptr);
 
-// What is known of a file on disk, to tell later whether it is still the file it was: its
-// identity (device and inode), size and modification time to the nanosecond. A save replaces
-// the file by renaming a new one over it, so any other window's or program's save gives it a
-// new identity even within the same tick of the clock and at the same size; an edit in place
-// changes its time. Not known (known false) when path named no file that could be looked at.
-struct FileStamp {
-    wxString path;
-    bool known = false;
-    unsigned long long device = 0, inode = 0, size = 0;
-    long long seconds = 0, nanoseconds = 0;  // modification time
-};
+// What is known of a file on disk (core/filestamp.h), taken now.
 FileStamp StampFile(const wxString& path);
 // Whether the file stamp was taken of has changed on disk since: true when a file is at its
 // path now and is not the one stamped. False when stamp is not known, and when the file is gone

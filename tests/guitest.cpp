@@ -68,6 +68,21 @@ void FrameTest::TearDown()
     canvas = nullptr;
 }
 
+ProjectContext& FrameTest::Context() const
+{
+    return frame->GetContext();
+}
+
+Document& FrameTest::Doc() const
+{
+    return frame->GetDocument();
+}
+
+void FrameTest::NewCalibration()
+{
+    SendMenu(frame, FrameTestAccess::menubar(*frame)->FindMenuItem("&Digitizer", "New Calibration"));
+}
+
 void FrameTest::MoveTo(int x, int y)
 {
     wxMouseEvent move(wxEVT_MOTION);

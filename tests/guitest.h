@@ -91,6 +91,8 @@ void Pump();
 
 class TolvekDigitizerFrame;
 class GUIPanel;
+class Document;
+class ProjectContext;
 
 // A main window made as the program makes it, shown, and destroyed without the close question.
 class FrameTest : public testing::Test
@@ -119,6 +121,12 @@ protected:
         return done();
     }
 
+    // The window's project, and its document.
+    ProjectContext& Context() const;
+    Document& Doc() const;
+    // Digitizer > New Calibration, as the user chooses it.
+    void NewCalibration();
+
     TolvekDigitizerFrame* frame = nullptr;
     GUIPanel* canvas = nullptr;
 };
@@ -127,10 +135,10 @@ protected:
 #include "canvas/guipanel.h"
 #include "documentaccess.h"
 
-// The state of the project the canvas shows.
-inline ProjectState& TestState(GUIPanel& canvas)
+// The state of the project.
+inline ProjectState& TestState(Document& doc)
 {
-    return DocumentTestAccess::State(canvas.GetDocument());
+    return DocumentTestAccess::State(doc);
 }
 
 // A main window whose temporary folder (TMPDIR) is a fresh folder of its own, temp, beside a
@@ -166,12 +174,14 @@ struct GUIPanelTestAccess
     static int& decimals(GUIPanel& p) { return Settings(p).decimals; }
     static PackageShown& packageShown(GUIPanel& p) { return Settings(p).packageShown; }
     static double& angle(GUIPanel& p) { return Settings(p).angle; }
-    static wxImage& image(GUIPanel& p) { return DocumentTestAccess::State(p.GetDocument()).picture; }
-    static bool& calibrating(GUIPanel& p) { return DocumentTestAccess::calibrating(p.GetDocument()); }
-    static int& calibCount(GUIPanel& p) { return DocumentTestAccess::calibCount(p.GetDocument()); }
-    static double& lastPickX(GUIPanel& p) { return DocumentTestAccess::lastPickX(p.GetDocument()); }
-    static double& lastPickY(GUIPanel& p) { return DocumentTestAccess::lastPickY(p.GetDocument()); }
-    static CalibrationSettings& Settings(GUIPanel& p) { return DocumentTestAccess::State(p.GetDocument()).settings; }
+    // The document the canvas shows (its context's).
+    static Document& Doc(GUIPanel& p) { return *p.m_doc; }
+    static wxImage& image(GUIPanel& p) { return DocumentTestAccess::State(Doc(p)).picture; }
+    static bool& calibrating(GUIPanel& p) { return DocumentTestAccess::calibrating(Doc(p)); }
+    static int& calibCount(GUIPanel& p) { return DocumentTestAccess::calibCount(Doc(p)); }
+    static double& lastPickX(GUIPanel& p) { return DocumentTestAccess::lastPickX(Doc(p)); }
+    static double& lastPickY(GUIPanel& p) { return DocumentTestAccess::lastPickY(Doc(p)); }
+    static CalibrationSettings& Settings(GUIPanel& p) { return DocumentTestAccess::State(Doc(p)).settings; }
     static void Motion(GUIPanel& p, wxMouseEvent& e) { p.OnMotion(e); }
     static void LeftUp(GUIPanel& p, wxMouseEvent& e) { p.OnLeftUp(e); }
     static bool& fastPaint(GUIPanel& p) { return p.m_fastPaint; }
@@ -227,7 +237,7 @@ struct FrameTestAccess
     TOLVEK_MEMBER(wxButton, zoomOutButton)
     TOLVEK_MEMBER(wxToggleButton, pickModeButton)
 #undef TOLVEK_MEMBER
-    static wxString& projectPath(TolvekDigitizerFrame& f) { return f.m_projectPath; }
+    static wxString& projectPath(TolvekDigitizerFrame& f) { return f.GetContext().projectPath; }
 };
 
 // Sends a command event of the given type from window (a button, a choice, a list box...) the

@@ -24,7 +24,7 @@ protected:
             package.screenPoints.push_back(wxRealPoint(20 + 10 * i, 30 + 5 * i));
             package.realPoints.push_back(package.screenPoints.back());
         }
-        canvas->GetDocument().ReplacePackages({package});
+        Doc().ReplacePackages({package});
         ASSERT_EQ(frame->m_packageList->GetCount(), 1u);
         ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 5);
         frame->m_packageList->SetSelection(0);
@@ -38,7 +38,7 @@ protected:
         wxGrid* grid = frame->m_dataGrid;
         grid->ClearSelection();
         if (rows.empty()) {
-            canvas->SetSelectedPoints(0, rows);
+            Doc().SetSelectedPoints(0, rows);
             return;
         }
         grid->SetGridCursor(rows.front(), 0);
@@ -50,7 +50,7 @@ protected:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    std::vector<int> CanvasRows() { return Sorted(TestState(*canvas).packages[0].selectedRows); }
+    std::vector<int> CanvasRows() { return Sorted(TestState(Doc()).packages[0].selectedRows); }
     std::vector<int> GridRows()
     {
         const wxArrayInt rows = frame->m_dataGrid->GetSelectedRows();
@@ -118,8 +118,8 @@ TEST_F(DataGridRefill, NextPickGoesAfterTheSelectedPointAfterARefill)
     GUIPanelTestAccess::mouseY(*canvas) = 44;
     wxMouseEvent up(wxEVT_LEFT_UP);
     GUIPanelTestAccess::LeftUp(*canvas, up);
-    ASSERT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 6u);
-    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints[2], wxRealPoint(33, 44));
+    ASSERT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 6u);
+    EXPECT_EQ(TestState(Doc()).packages[0].screenPoints[2], wxRealPoint(33, 44));
     EXPECT_EQ(GridRows(), std::vector<int>{2});
 }
 

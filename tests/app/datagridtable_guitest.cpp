@@ -95,7 +95,7 @@ protected:
     void Show(const DataPackage& package, int decimals)
     {
         frame->m_gridDecimals = decimals;
-        TestState(*canvas).packages = {package};
+        TestState(Doc()).packages = {package};
         frame->ShowPackageData(0);
         PlainFill(*plain, package, decimals);
     }
@@ -242,7 +242,7 @@ TEST_F(DataGridTableTest, OnePointInsertedOrDeletedEndsAsARefill)
 // document holds: texts, alignments, selection, cursor and scroll position.
 TEST_F(DataGridTableTest, RowsMovedByTheDocumentsNoticesEndAsARefill)
 {
-    Document& doc = canvas->GetDocument();
+    Document& doc = Doc();
     std::vector<DataPackage> packages = {MakePackage(40, 1.0)};
     doc.Load(packages, CalibrationSettings(), wxImage(), wxString());
     wxGrid& fast = *frame->m_dataGrid;
@@ -317,7 +317,7 @@ TEST_F(DataGridTableTest, TheRowLabelsFitTheLargestPointNumber)
     dc.SetFont(grid.GetLabelFont());
     auto fits = [&](const wxString& label) { return grid.GetRowLabelSize() >= dc.GetTextExtent(label).x + 8; };
     auto show = [&](int points) {
-        TestState(*canvas).packages = {MakePackage(points, 1.0)};
+        TestState(Doc()).packages = {MakePackage(points, 1.0)};
         frame->ShowPackageData(0);
     };
     for (int points : {3, 99999, 100000}) {

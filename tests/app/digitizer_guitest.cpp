@@ -101,7 +101,7 @@ protected:
     std::vector<wxString> PackageNames() const
     {
         std::vector<wxString> names;
-        for (const DataPackage& package : TestState(*canvas).packages) names.push_back(package.name);
+        for (const DataPackage& package : TestState(Doc()).packages) names.push_back(package.name);
         return names;
     }
     void EditCalibrationCell(int row, int col, const wxString& text)
@@ -133,8 +133,8 @@ TEST_F(Digitizer, ImportImageAsksForAPictureAndLoadsIt)
     // The window name "filedlg" is passed, but wxGTK names every file dialog "filedialog".
     EXPECT_TRUE(answer.style & wxFD_OPEN);
     EXPECT_FALSE(answer.style & wxFD_SAVE);
-    ASSERT_TRUE(canvas->GetImage().IsOk());
-    EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(400, 300));
+    ASSERT_TRUE(Doc().Picture().IsOk());
+    EXPECT_EQ(Doc().Picture().GetSize(), wxSize(400, 300));
 }
 
 TEST_F(Digitizer, ImportImageTakesAnyFormatTheLoaderKnows)
@@ -142,13 +142,13 @@ TEST_F(Digitizer, ImportImageTakesAnyFormatTheLoaderKnows)
     // A name typed into the dialog need not match the wildcard.
     wxTEST_DIALOG(SendMenu(frame, FrameTestAccess::toolImportImage(*frame)->GetId()),
                   ExpectFileDialog(MakePicture("chart.tif", wxBITMAP_TYPE_TIFF)));
-    EXPECT_TRUE(canvas->GetImage().IsOk());
+    EXPECT_TRUE(Doc().Picture().IsOk());
 }
 
 TEST_F(Digitizer, ImportImageCancelledChangesNothing)
 {
     wxTEST_DIALOG(Command("Import Image"), ExpectFileDialog(wxEmptyString, wxID_CANCEL));
-    EXPECT_FALSE(canvas->GetImage().IsOk());
+    EXPECT_FALSE(Doc().Picture().IsOk());
 }
 
 TEST_F(Digitizer, NewCalibrationReleasesPickModeAndStartsWaiting)
@@ -166,7 +166,7 @@ TEST_F(Digitizer, NewCalibrationReleasesPickModeAndStartsWaiting)
         wxTEST_DIALOG(Command("New Calibration"), wxExpectDismissableModal<dlgCalibration>(c.answer));
         EXPECT_FALSE(button->GetValue());
         EXPECT_EQ(canvas->IsPickMode(), c.pickModeAfter);
-        EXPECT_EQ(canvas->IsCalibrating(), c.calibrating);
+        EXPECT_EQ(Doc().IsCalibrating(), c.calibrating);
     }
 }
 
@@ -181,17 +181,17 @@ TEST_F(Digitizer, AddPackageProposesANameAndShowsTheNewPackage)
 
     ASSERT_EQ(PackageNames(), std::vector<wxString>{"Package-1"});
     EXPECT_EQ(ListItems(), PackageNames());
-    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, 0);
     EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
-    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].groupColour);
-    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].markerColour);
+    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(Doc()).packages[0].groupColour);
+    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(Doc()).packages[0].markerColour);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
 
     // A second package is selected in its turn; the data grid empties for it.
     frame->m_dataGrid->AppendRows(2);
     EXPECT_EQ(AddPackage(), "Package-2");
     EXPECT_EQ(frame->m_packageList->GetSelection(), 1);
-    EXPECT_EQ(TestState(*canvas).selectedPackage, 1);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, 1);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
 }
 
@@ -231,8 +231,8 @@ TEST_F(Digitizer, DeletePackageAsksWithTheListItemsText)
     const wxString first = "first", second = "second";
     AddPackage(&first);
     AddPackage(&second);
-    TestState(*canvas).packages[1].screenPoints = {wxRealPoint(1, 2)};
-    TestState(*canvas).packages[1].realPoints = {wxRealPoint(1, 2)};
+    TestState(Doc()).packages[1].screenPoints = {wxRealPoint(1, 2)};
+    TestState(Doc()).packages[1].realPoints = {wxRealPoint(1, 2)};
     frame->ShowPackageData(1);
     frame->m_dataTypeChoice->SetSelection(1);
 
@@ -243,13 +243,13 @@ TEST_F(Digitizer, DeletePackageAsksWithTheListItemsText)
     EXPECT_EQ(seen.message, "Are you sure to delete shown name?");
     EXPECT_EQ(seen.caption, "Tolvek Digitizer");
     EXPECT_EQ(seen.style & (wxOK | wxCANCEL | wxICON_QUESTION), wxOK | wxCANCEL | wxICON_QUESTION);
-    EXPECT_EQ(TestState(*canvas).packages.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).packages.size(), 2u);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 1);
 
     DeleteSelected();
     EXPECT_EQ(PackageNames(), std::vector<wxString>{"first"});
     EXPECT_EQ(ListItems(), std::vector<wxString>{"first"});
-    EXPECT_EQ(TestState(*canvas).selectedPackage, -1);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, -1);
     EXPECT_EQ(frame->m_packageList->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Open");
@@ -259,7 +259,7 @@ TEST_F(Digitizer, DeletePackageAsksWithTheListItemsText)
 
     // Nothing selected in the list: no question (a dialog would fail the test), no change.
     Command("Delete Package");
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages.size(), 1u);
 }
 
 TEST_F(Digitizer, ExportWithoutPackagesShowsNoDialog)
@@ -272,8 +272,8 @@ TEST_F(Digitizer, ExportWithoutPackagesShowsNoDialog)
 TEST_F(Digitizer, ExportAsksForAFileAndWritesTheRealPoints)
 {
     AddPackage();
-    TestState(*canvas).packages[0].screenPoints = {wxRealPoint(0, 0), wxRealPoint(1, 1)};
-    TestState(*canvas).packages[0].realPoints = {wxRealPoint(1, 2.5), wxRealPoint(3.25, -4)};
+    TestState(Doc()).packages[0].screenPoints = {wxRealPoint(0, 0), wxRealPoint(1, 1)};
+    TestState(Doc()).packages[0].realPoints = {wxRealPoint(1, 2.5), wxRealPoint(3.25, -4)};
     const wxString path = dir.File("export.txt");
     {
         wxFFile old(path, "wb");
@@ -288,7 +288,7 @@ TEST_F(Digitizer, ExportAsksForAFileAndWritesTheRealPoints)
     EXPECT_EQ(ReadBytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
 
     // Cancelled: the file stays as it is.
-    TestState(*canvas).packages[0].realPoints[0] = wxRealPoint(9, 9);
+    TestState(Doc()).packages[0].realPoints[0] = wxRealPoint(9, 9);
     wxTEST_DIALOG(Command("Export Data"), ExpectFileDialog(wxEmptyString, wxID_CANCEL));
     EXPECT_EQ(ReadBytes(path), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n");
 }
@@ -297,8 +297,8 @@ TEST_F(Digitizer, ExportAsksForAFileAndWritesTheRealPoints)
 TEST_F(Digitizer, ExportAddsTheTextExtensionOnlyToANameWithout)
 {
     AddPackage();
-    TestState(*canvas).packages[0].screenPoints = {wxRealPoint(0, 0)};
-    TestState(*canvas).packages[0].realPoints = {wxRealPoint(1, 2.5)};
+    TestState(Doc()).packages[0].screenPoints = {wxRealPoint(0, 0)};
+    TestState(Doc()).packages[0].realPoints = {wxRealPoint(1, 2.5)};
     const struct
     {
         const char* typed;
@@ -349,7 +349,7 @@ TEST_F(Digitizer, ImportCalibrateAddPickAndExport)
     Release();
     MoveTo(350, 100);
     Release();
-    ASSERT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 3u);
+    ASSERT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 3u);
 
     const wxString path = dir.File("curve.txt");
     wxTEST_DIALOG(Command("Export Data"), ExpectFileDialog(path));

@@ -22,7 +22,7 @@
 
 // Reaches the main window's extraction session and panel.
 struct ExtractTestAccess {
-    static ExtractionSession& Session(TolvekDigitizerFrame& f) { return *f.m_extraction; }
+    static ExtractionSession& Session(TolvekDigitizerFrame& f) { return f.GetContext().Extraction(); }
     static ExtractPanel& Panel(TolvekDigitizerFrame& f) { return *f.m_extractPanel; }
 };
 
@@ -101,16 +101,16 @@ protected:
     {
         FrameTest::SetUp();
         chart = DrawExtractChart();
-        Document& doc = canvas->GetDocument();
+        Document& doc = Doc();
         doc.SetPicture(chart.picture, "chart.png");
         doc.AddPackage("Curve");
         Pump();
     }
 
 public:
+    using FrameTest::Doc;
     ExtractionSession& Session() { return ExtractTestAccess::Session(*frame); }
     ExtractPanel& Panel() { return ExtractTestAccess::Panel(*frame); }
-    Document& Doc() { return canvas->GetDocument(); }
     const DataPackage& Package() { return *Doc().Package(Doc().SelectedPackage()); }
 
     int MenuId(const char* item) const

@@ -118,8 +118,8 @@ TEST_F(FilesIn, APipeAFolderOrADeviceIsRefusedUnopenedEveryWayIn)
         const char* what;
     };
     const wxImage before = PatternPicture(20, 10);
-    canvas->GetDocument().SetPicture(before, "before.png");
-    canvas->GetDocument().MarkSaved();
+    Doc().SetPicture(before, "before.png");
+    Doc().MarkSaved();
     const wxString project = work->File("current.tdp");
     FrameTestAccess::projectPath(*frame) = project;
     for (const Way& way : Ways())
@@ -131,8 +131,8 @@ TEST_F(FilesIn, APipeAFolderOrADeviceIsRefusedUnopenedEveryWayIn)
             ASSERT_EQ(log.errors.size(), 1u);
             EXPECT_EQ(log.errors[0], "'" + kind.path.ToStdString() + "' " + kind.what +
                                          ": only a regular file can be opened.");
-            ASSERT_TRUE(canvas->GetImage().IsOk());
-            EXPECT_EQ(canvas->GetImage().GetSize(), before.GetSize());
+            ASSERT_TRUE(Doc().Picture().IsOk());
+            EXPECT_EQ(Doc().Picture().GetSize(), before.GetSize());
             EXPECT_EQ(FrameTestAccess::projectPath(*frame), project);
             EXPECT_EQ(pipe.Readers(), 0) << "the pipe was opened";
         }
@@ -151,8 +151,8 @@ TEST_F(FilesIn, AFileNameThatIsNotUtf8OpensFromTheCommandLine)
         EXPECT_TRUE(log.errors.empty()) << log.errors[0];
     }
     EXPECT_EQ(std::string(App().StartFile().fn_str().data()), bytes);
-    ASSERT_TRUE(canvas->GetImage().IsOk());
-    EXPECT_EQ(canvas->GetImage().GetSize(), picture.GetSize());
+    ASSERT_TRUE(Doc().Picture().IsOk());
+    EXPECT_EQ(Doc().Picture().GetSize(), picture.GetSize());
 
     // Where the system's encoding of file names cannot take the bytes, the name is shown escaped.
     wxString refusal;

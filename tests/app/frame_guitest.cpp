@@ -35,8 +35,8 @@ TEST_F(StartUp, ShowsTheInitialState)
     EXPECT_EQ(frame->m_gridDecimals, 2);
 
     EXPECT_FALSE(canvas->GetBitmap().IsOk());
-    EXPECT_TRUE(TestState(*canvas).packages.empty());
-    EXPECT_EQ(TestState(*canvas).selectedPackage, -1);
+    EXPECT_TRUE(TestState(Doc()).packages.empty());
+    EXPECT_EQ(TestState(Doc()).selectedPackage, -1);
 }
 
 TEST_F(StartUp, CalibrationGridShowsTheDefaultPointsWithTwoDecimals)
@@ -108,13 +108,13 @@ TEST_F(StartUp, EditMenuNamesTheStepsItWouldTakeBackAndDoAgain)
 {
     wxMenuItem* undo = FrameTestAccess::menuUndo(*frame);
     wxMenuItem* redo = FrameTestAccess::menuRedo(*frame);
-    canvas->AddPackage("p");
+    Doc().AddPackage("p");
     EXPECT_EQ(undo->GetItemLabel(), "Undo Add Package\tCtrl+Z");
     EXPECT_TRUE(undo->IsEnabled());
     EXPECT_FALSE(redo->IsEnabled());
 
     SendMenu(frame, undo->GetId());
-    EXPECT_TRUE(TestState(*canvas).packages.empty());
+    EXPECT_TRUE(TestState(Doc()).packages.empty());
     EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
     EXPECT_EQ(undo->GetItemLabel(), "Undo\tCtrl+Z");
     EXPECT_FALSE(undo->IsEnabled());
@@ -122,7 +122,7 @@ TEST_F(StartUp, EditMenuNamesTheStepsItWouldTakeBackAndDoAgain)
     EXPECT_TRUE(redo->IsEnabled());
 
     SendMenu(frame, redo->GetId());
-    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
+    ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
     EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
     EXPECT_TRUE(undo->IsEnabled());
     EXPECT_FALSE(redo->IsEnabled());
@@ -131,7 +131,7 @@ TEST_F(StartUp, EditMenuNamesTheStepsItWouldTakeBackAndDoAgain)
 TEST_F(StartUp, EditMenuSaysWhenOlderStepsWereDroppedToSaveMemory)
 {
     wxMenuItem* undo = FrameTestAccess::menuUndo(*frame);
-    Document& doc = canvas->GetDocument();
+    Document& doc = Doc();
     // Room for one step of a 40 x 30 picture of noise, not two.
     DocumentTestAccess::historyBudget(doc) = 5000;
     std::mt19937 random(5);
@@ -142,7 +142,7 @@ TEST_F(StartUp, EditMenuSaysWhenOlderStepsWereDroppedToSaveMemory)
     }
     EXPECT_EQ(undo->GetItemLabel(), "Undo Import Image\tCtrl+Z");
     SendMenu(frame, undo->GetId());
-    EXPECT_EQ(TestState(*canvas).pictureName, "1.png");
+    EXPECT_EQ(TestState(Doc()).pictureName, "1.png");
     EXPECT_EQ(undo->GetItemLabel(), "Undo (older steps were dropped to save memory)\tCtrl+Z");
     EXPECT_FALSE(undo->IsEnabled());
 }
@@ -162,23 +162,23 @@ TEST_F(StartUp, ShowPackageCallsWithNoPackageChangeNothing)
 
 TEST_F(StartUp, PackageWithADamagedDataTypeShowsLine)
 {
-    canvas->AddPackage("damaged");
-    TestState(*canvas).packages[0].dataType = static_cast<DataType>(2);
-    TestState(*canvas).packages[0].polygonType = static_cast<PolygonType>(7);
-    TestState(*canvas).packages[0].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3.25, 4)};
-    TestState(*canvas).packages[0].realPoints = {wxRealPoint(5, 6), wxRealPoint(7, -8)};
+    Doc().AddPackage("damaged");
+    TestState(Doc()).packages[0].dataType = static_cast<DataType>(2);
+    TestState(Doc()).packages[0].polygonType = static_cast<PolygonType>(7);
+    TestState(Doc()).packages[0].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3.25, 4)};
+    TestState(Doc()).packages[0].realPoints = {wxRealPoint(5, 6), wxRealPoint(7, -8)};
     frame->m_dataTypeChoice->SetSelection(1);
     frame->ShowPackageSettings(0);
     frame->ShowPackageData(0);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Open");
-    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].groupColour);
+    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(Doc()).packages[0].groupColour);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(1, 0), "3.25");
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(1, 3), "-8.00");
 
-    TestState(*canvas).packages[0].screenPoints.clear();
-    TestState(*canvas).packages[0].realPoints.clear();
+    TestState(Doc()).packages[0].screenPoints.clear();
+    TestState(Doc()).packages[0].realPoints.clear();
     frame->ShowPackageData(0);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
 }
@@ -343,13 +343,13 @@ TEST(CloseQuestion, CancelKeepsTheWindowWhenTheCloseMayBeRefused)
                 destroyed = true;
             e.Skip();
         });
-        frame->m_canvas->AddPackage("work");
+        frame->GetDocument().AddPackage("work");
         wxTEST_DIALOG(frame->Close(force), wxExpectModal<wxMessageDialog>(wxCANCEL));
         Pump();
         EXPECT_EQ(destroyed, force);
         if (!destroyed) {
             EXPECT_TRUE(frame->IsShown());
-            EXPECT_EQ(frame->m_canvas->GetDocument().Packages().size(), 1u);
+            EXPECT_EQ(frame->GetDocument().Packages().size(), 1u);
             EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
             frame->Destroy();
             Pump();

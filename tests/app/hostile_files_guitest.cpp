@@ -94,8 +94,8 @@ TEST_P(HostilePicture, IsRefusedWithAMessageAndTheCanvasKeepsItsPicture)
 {
     const wxString good = dir.File("good.png");
     ASSERT_TRUE(Stripes(60, 40).SaveFile(good, wxBITMAP_TYPE_PNG));
-    canvas->LoadImage(good);
-    canvas->SetBitmapAngle(30);
+    Context().LoadPicture(good);
+    Doc().SetAngle(30);
     const wxSize bitmap = canvas->GetBitmap().GetSize();
 
     const wxString path = dir.File(GetParam().name);
@@ -103,14 +103,14 @@ TEST_P(HostilePicture, IsRefusedWithAMessageAndTheCanvasKeepsItsPicture)
     ASSERT_TRUE(wxFile(path, wxFile::write).Write(bytes.data(), bytes.size()));
     {
         LogCapture log;
-        canvas->LoadImage(path);
+        Context().LoadPicture(path);
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_NE(log.errors[0].find(GetParam().message), std::string::npos) << log.errors[0];
         EXPECT_NE(log.errors[0].find(std::string("'") + GetParam().name + "'"), std::string::npos) << log.errors[0];
     }
-    ASSERT_TRUE(canvas->GetImage().IsOk());
-    EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(60, 40));
-    EXPECT_EQ(canvas->GetImage().GetRed(5, 5), (5 * 7) & 0xff);
+    ASSERT_TRUE(Doc().Picture().IsOk());
+    EXPECT_EQ(Doc().Picture().GetSize(), wxSize(60, 40));
+    EXPECT_EQ(Doc().Picture().GetRed(5, 5), (5 * 7) & 0xff);
     EXPECT_EQ(canvas->GetBitmap().GetSize(), bitmap);
 }
 
@@ -147,11 +147,11 @@ TEST_F(FrameTest, TheLargestStripTheCanvasCanTurnLoadsAndTurns)
     const wxString path = dir.File("wide.png");
     ASSERT_TRUE(Stripes(32000, 100).SaveFile(path, wxBITMAP_TYPE_PNG));
     LogCapture log;
-    canvas->LoadImage(path);
+    Context().LoadPicture(path);
     EXPECT_TRUE(log.errors.empty());
     ASSERT_TRUE(canvas->GetBitmap().IsOk());
     EXPECT_EQ(canvas->GetBitmap().GetWidth(), 32001);
-    canvas->SetBitmapAngle(1);
+    Doc().SetAngle(1);
     EXPECT_TRUE(canvas->GetBitmap().IsOk());
     EXPECT_LE(canvas->GetBitmap().GetWidth(), 32767);
 }
@@ -234,14 +234,14 @@ TEST_P(DamagedProjectFiles, OpenWithWhatTheyHold)
     LogCapture log;
     Open(zip);
     EXPECT_TRUE(log.errors.empty()) << log.errors[0];
-    EXPECT_EQ(canvas->GetAngle(), c.angle);
+    EXPECT_EQ(Doc().Settings().angle, c.angle);
     EXPECT_EQ(frame->m_bitmapAngleSpin->GetValue(), c.angleSpin);
-    EXPECT_EQ(canvas->GetDecimals(), c.decimals);
+    EXPECT_EQ(Doc().Settings().decimals, c.decimals);
     EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.decimals);
     EXPECT_EQ(frame->m_showGridChoice->GetStringSelection(), c.gridChoice);
-    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
-    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 2u);
-    ASSERT_EQ(TestState(*canvas).packages.size(), c.names.size());
+    ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 2u);
+    ASSERT_EQ(TestState(Doc()).settings.calibReal.size(), 2u);
+    ASSERT_EQ(TestState(Doc()).packages.size(), c.names.size());
     ASSERT_EQ(frame->m_packageList->GetCount(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i)
         EXPECT_EQ(frame->m_packageList->GetString(i), wxString::FromUTF8(c.names[i]));
@@ -290,13 +290,13 @@ TEST_F(HostileProject, AForeignArchiveOpensAsAnEmptyProject)
     const std::string zip = work->File("foreign.tdp").ToStdString();
     ASSERT_TRUE(scratch::MakeZip(zip, "z.writestr('readme.txt', 'not a project')\n"
                                       "z.writestr('sub/calib.txt', '90')\n"));
-    canvas->AddPackage("before");
+    Doc().AddPackage("before");
     LogCapture log;
     OpenDiscardingChanges(zip);
     EXPECT_TRUE(log.errors.empty());
     EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
-    EXPECT_TRUE(TestState(*canvas).packages.empty());
-    EXPECT_EQ(canvas->GetAngle(), 0);
+    EXPECT_TRUE(TestState(Doc()).packages.empty());
+    EXPECT_EQ(Doc().Settings().angle, 0);
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(zip));
 }
 
@@ -318,9 +318,9 @@ TEST_F(HostileProject, AHugePictureIsRefusedAndTheRestOpens)
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find("'image.png' is too large: 100000 x 100000 pixels"), std::string::npos)
         << log.errors[0];
-    EXPECT_FALSE(canvas->GetImage().IsOk());
-    EXPECT_EQ(canvas->GetDecimals(), 4);
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_FALSE(Doc().Picture().IsOk());
+    EXPECT_EQ(Doc().Settings().decimals, 4);
+    EXPECT_EQ(TestState(Doc()).packages.size(), 1u);
 }
 
 // A project whose picture entry no decoder reads: the library's message names the entry in the
@@ -342,7 +342,7 @@ TEST_F(HostileProject, MessagesNameTheProjectNotTheFolderItWasUnpackedIn)
         named = named || m.find("\"image.png\" in \"" + zip + "\"") != std::string::npos;
     }
     EXPECT_TRUE(named) << testing::PrintToString(log.messages);
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages.size(), 1u);
 }
 
 // A bomb of a few kilobytes that would unpack to 50 MB, opened with the temporary folder on a
@@ -366,8 +366,8 @@ TEST_F(HostileProject, ABombStopsAtTheFreeSpaceOfTheTemporaryFolder)
                                           "z.writestr('image.png', b'\\0' * 50000000, zipfile.ZIP_DEFLATED)\n"));
     const wxString current = work->File("current.tdp");
     FrameTestAccess::projectPath(*frame) = current;
-    canvas->AddPackage("current");
-    canvas->SetDecimals(3);
+    Doc().AddPackage("current");
+    Doc().SetDecimals(3);
     {
         LogCapture log;
         OpenDiscardingChanges(zip);
@@ -377,12 +377,12 @@ TEST_F(HostileProject, ABombStopsAtTheFreeSpaceOfTheTemporaryFolder)
             << log.errors[0];
         EXPECT_NE(log.errors[0].find("it needs 50 MB, and 8 MB are free."), std::string::npos) << log.errors[0];
     }
-    EXPECT_EQ(canvas->GetDecimals(), 3);
+    EXPECT_EQ(Doc().Settings().decimals, 3);
     EXPECT_EQ(frame->m_decimalSpin->GetValue(), 3);
-    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).packages[0].name, "current");
+    ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages[0].name, "current");
     EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
-    EXPECT_FALSE(canvas->GetImage().IsOk());
+    EXPECT_FALSE(Doc().Picture().IsOk());
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), current);
     EXPECT_TRUE(scratch::Tree(small).empty());
     umount2(small.c_str(), MNT_DETACH);

@@ -16,10 +16,10 @@ protected:
     // A package with points (10, 110), (20, 120), ... and their real values, shown in the grid.
     void AddPoints(int count)
     {
-        canvas->AddPackage("p");
-        DataPackage& package = TestState(*canvas).packages[0];
+        Doc().AddPackage("p");
+        DataPackage& package = TestState(Doc()).packages[0];
         for (int i = 0; i < count; ++i) package.screenPoints.push_back(wxRealPoint(10.0 * (i + 1), 100 + 10.0 * (i + 1)));
-        canvas->RecalculateRealPoints();
+        Doc().RecalculateRealPoints();
         frame->ShowPackageData(0);
     }
     // A key press as the window's key hook sees it first, with the focus on window.
@@ -87,7 +87,7 @@ TEST_F(Keys, AcceleratorsWorkWhileEitherGridHasTheFocus)
     wxImage picture(600, 400);
     picture.SetRGB(wxRect(0, 0, 600, 400), 255, 255, 255);
     picture.SetMaskColour(255, 255, 255);
-    canvas->GetDocument().SetPicture(picture, "p.png");
+    Doc().SetPicture(picture, "p.png");
     AddPoints(2);
     for (wxWindow* focus : {static_cast<wxWindow*>(frame->m_dataGrid->GetGridWindow()),
                             static_cast<wxWindow*>(frame->m_dataGrid->GetGridRowLabelWindow()),
@@ -115,7 +115,7 @@ TEST_F(Keys, DeleteInTheDataGridDeletesTheRowsItShowsSelectedWhereverItsFocusIs)
     };
     for (const Case& c : {Case{"cells", 0}, Case{"row labels", 1}, Case{"column labels", 2}}) {
         SCOPED_TRACE(c.name);
-        canvas->GetDocument().Reset();
+        Doc().Reset();
         AddPoints(5);
         // Rows 1 and 3 selected by their row labels: the grid shows them, the document has not
         // heard of them.
@@ -129,7 +129,7 @@ TEST_F(Keys, DeleteInTheDataGridDeletesTheRowsItShowsSelectedWhereverItsFocusIs)
                           : c.focus == 1 ? frame->m_dataGrid->GetGridRowLabelWindow()
                                          : frame->m_dataGrid->GetGridColLabelWindow();
         EXPECT_TRUE(Press(focus, WXK_DELETE));
-        const std::vector<wxRealPoint>& points = TestState(*canvas).packages[0].screenPoints;
+        const std::vector<wxRealPoint>& points = TestState(Doc()).packages[0].screenPoints;
         ASSERT_EQ(points.size(), 3u);
         EXPECT_EQ(points[0], wxRealPoint(10, 110));
         EXPECT_EQ(points[1], wxRealPoint(30, 130));
@@ -147,26 +147,26 @@ TEST_F(Keys, ADecimalTypedAndLeftApplies)
     wxFocusEvent left(wxEVT_KILL_FOCUS, frame->m_decimalSpin->GetId());
     left.SetEventObject(frame->m_decimalSpin);
     frame->m_decimalSpin->ProcessWindowEvent(left);
-    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_EQ(Doc().Settings().decimals, 5);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 0), "10.00000");
     EXPECT_EQ(FrameTestAccess::calibrationGrid(*frame)->GetCellValue(0, 0), "10.00000");
     // Left again unchanged: no further step.
     const wxString undo = FrameTestAccess::menuUndo(*frame)->GetItemLabelText();
     frame->m_decimalSpin->ProcessWindowEvent(left);
     SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
-    EXPECT_EQ(canvas->GetDecimals(), 2);
+    EXPECT_EQ(Doc().Settings().decimals, 2);
     EXPECT_EQ(undo, "Undo Decimal");
 }
 
 TEST_F(Keys, AtManyDecimalsTheColumnsAreAsWideAsTheirNumbers)
 {
-    canvas->AddPackage("p");
-    DataPackage& package = TestState(*canvas).packages[0];
+    Doc().AddPackage("p");
+    DataPackage& package = TestState(Doc()).packages[0];
     package.screenPoints = {wxRealPoint(1000, -2500.5), wxRealPoint(3, 4)};
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(0, 0), wxRealPoint(1, 1)};
-    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(-100, 100)};
-    canvas->RecalculateRealPoints();
-    canvas->SetDecimals(8);
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(0, 0), wxRealPoint(1, 1)};
+    TestState(Doc()).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(-100, 100)};
+    Doc().RecalculateRealPoints();
+    Doc().SetDecimals(8);
     wxGrid* grid = frame->m_dataGrid;
     ASSERT_EQ(grid->GetNumberRows(), 2);
     EXPECT_EQ(grid->GetCellValue(0, 0), "1000.00000000");
@@ -206,7 +206,7 @@ TEST_F(Keys, TheStatusBarSaysWhatToDoNext)
     wxTEST_DIALOG(Release(), wxExpectModal<wxMessageDialog>(wxOK));
     EXPECT_EQ(hint(), "Next: Add Package, then Pick Mode");
 
-    canvas->AddPackage("p");
+    Doc().AddPackage("p");
     EXPECT_EQ(hint(), "Tolvek Digitizer 1.0");
     wxToggleButton* pick = FrameTestAccess::pickModeButton(*frame);
     pick->SetValue(true);

@@ -90,7 +90,7 @@ protected:
     }
     void ImportImage() { SendMenu(frame, MenuId("Digitizer", "Import Image")); }
     void PasteImage() { SendMenu(frame, MenuId("Edit", "Paste Image")); }
-    const wxImage& Picture() { return canvas->GetImage(); }
+    const wxImage& Picture() { return Doc().Picture(); }
     wxString PngFile(const wxString& name, const wxImage& picture)
     {
         const wxString path = work->File(name);
@@ -138,7 +138,7 @@ TEST_F(PicturesIn, APdfPageIsImportedAtTheChosenPageAndResolutionAsOneStep)
         const int markerY = int(std::lround((kPdfMarkerY + kPdfMarkerSide / 2) * scale));
         EXPECT_TRUE(IsDark(Picture(), markerX, markerY));
         EXPECT_FALSE(IsDark(Picture(), int((kPdfMarkerX + 30 - 3) * scale), markerY));
-        EXPECT_EQ(canvas->GetDocument().UndoName(), "Import Image");
+        EXPECT_EQ(Doc().UndoName(), "Import Image");
     }
     // Stored in the project as its picture like any other, and read back the same.
     const wxImage imported = Picture();
@@ -150,14 +150,14 @@ TEST_F(PicturesIn, APdfPageIsImportedAtTheChosenPageAndResolutionAsOneStep)
     frame->ResetProject();
     wxTEST_DIALOG(ImportImage(), ExpectFileDialog(pdf), ExpectPageDialog(0, 72));
     EXPECT_EQ(Picture().GetSize(), wxSize(216, 144));
-    canvas->GetDocument().Undo();
+    Doc().Undo();
     EXPECT_FALSE(Picture().IsOk());
 }
 
 TEST_F(PicturesIn, APdfThatCannotBeUsedIsReportedAndChangesNothing)
 {
     const wxImage before = Chart(20, 10, 0);
-    canvas->GetDocument().SetPicture(before, "before.png");
+    Doc().SetPicture(before, "before.png");
     struct Case { const char* name; std::string bytes; const char* message; };
     for (const Case& c : {Case{"damaged.pdf", "%PDF-1.7\n%garbage", "is damaged or is no PDF file."},
                           Case{"nothing.pdf", "", "is damaged or is no PDF file."},
@@ -292,7 +292,7 @@ TEST_F(PicturesIn, TiffPagesAndWebpFilesAreImportedPixelForPixel)
     PutBytes(work->File("chart.webp"), std::string(webp.begin(), webp.end()));
     wxTEST_DIALOG(ImportImage(), ExpectFileDialog(work->File("chart.webp")));
     EXPECT_TRUE(SamePixels(Picture(), pages[0]));
-    canvas->GetDocument().Undo();
+    Doc().Undo();
     EXPECT_TRUE(SamePixels(Picture(), pages[1]));
 }
 
@@ -320,8 +320,8 @@ TEST_F(PicturesIn, PasteImageTakesTheClipboardPictureAsOneStep)
     }
     PasteImage();
     EXPECT_TRUE(SamePixels(Picture(), picture));
-    EXPECT_EQ(canvas->GetDocument().UndoName(), "Import Image");
-    canvas->GetDocument().Undo();
+    EXPECT_EQ(Doc().UndoName(), "Import Image");
+    Doc().Undo();
     EXPECT_FALSE(Picture().IsOk());
 
     // A picture file copied in a file manager is imported as Import Image takes it.
@@ -334,10 +334,10 @@ TEST_F(PicturesIn, PasteImageTakesTheClipboardPictureAsOneStep)
     }
     PasteImage();
     EXPECT_TRUE(SamePixels(Picture(), copied));
-    canvas->GetDocument().Undo();
+    Doc().Undo();
 
     // Text is no picture: a message, and the picture stays.
-    canvas->GetDocument().SetPicture(picture, "before.png");
+    Doc().SetPicture(picture, "before.png");
     {
         wxClipboardLocker clipboard;
         wxTheClipboard->SetData(new wxTextDataObject("no picture here"));
@@ -366,7 +366,7 @@ TEST_F(PicturesIn, CtrlVOnTheCanvasPastesThePictureAndATextFieldKeepsItsOwnPaste
     EXPECT_TRUE(SamePixels(Picture(), picture));
 
     // In the Decimal field Ctrl+V pastes text into the field: no picture is taken, no message.
-    canvas->GetDocument().Undo();
+    Doc().Undo();
     {
         wxClipboardLocker clipboard;
         wxTheClipboard->SetData(new wxTextDataObject("4"));
@@ -410,11 +410,11 @@ TEST_F(PicturesIn, ADroppedPictureIsImportedAndADroppedProjectOpensAfterTheQuest
     EXPECT_TRUE(SamePixels(Picture(), picture));
 
     // The window holds an unsaved picture: a dropped project asks first; Cancel keeps all.
-    canvas->AddPackage("kept");
+    Doc().AddPackage("kept");
     const wxImage other = Chart(14, 12, 30);
-    canvas->GetDocument().SetPicture(other, "other.png");
+    Doc().SetPicture(other, "other.png");
     const wxString project = SaveProject("dropped.tdp");
-    canvas->GetDocument().SetPicture(picture, "dropped.png");
+    Doc().SetPicture(picture, "dropped.png");
     Drop(project);
     wxTEST_DIALOG(Pump(), wxExpectModal<wxMessageDialog>(wxCANCEL));
     EXPECT_TRUE(SamePixels(Picture(), picture));
@@ -426,8 +426,8 @@ TEST_F(PicturesIn, ADroppedPictureIsImportedAndADroppedProjectOpensAfterTheQuest
 
 TEST_F(PicturesIn, TheFileOnTheCommandLineIsOpenedAtStart)
 {
-    canvas->GetDocument().SetPicture(Chart(14, 12, 30), "start.png");
-    canvas->AddPackage("from the command line");
+    Doc().SetPicture(Chart(14, 12, 30), "start.png");
+    Doc().AddPackage("from the command line");
     const wxString project = SaveProject("start.tdp");
     frame->ResetProject();
     TolvekDigitizerApp* app = dynamic_cast<TolvekDigitizerApp*>(wxTheApp);
@@ -444,8 +444,8 @@ TEST_F(PicturesIn, TheFileOnTheCommandLineIsOpenedAtStart)
     }
     app->OpenStartFile(frame);
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), project);
-    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).packages[0].name, "from the command line");
+    ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages[0].name, "from the command line");
     // A picture file named there is imported.
     const wxImage picture = Chart(33, 22, 99);
     EXPECT_TRUE(frame->OpenFile(PngFile("start.png", picture)));
@@ -539,7 +539,7 @@ TEST_F(RecentProjects, EachFileDialogStartsInTheFolderLastUsedForItsKind)
     wxTEST_DIALOG(ImportImage(), first);
     ExpectFileDialog save(projects.File("saved.tdp"));
     wxTEST_DIALOG(SendMenu(frame, MenuId("File", "Save Project As")), save);
-    canvas->AddPackage("data");
+    Doc().AddPackage("data");
     ExpectFileDialog exported(work->File("out.txt"));
     wxTEST_DIALOG(SendMenu(frame, MenuId("Digitizer", "Export Data")), exported);
 
@@ -551,7 +551,7 @@ TEST_F(RecentProjects, EachFileDialogStartsInTheFolderLastUsedForItsKind)
     ExpectFileDialog open(wxEmptyString, wxID_CANCEL);
     wxTEST_DIALOG(SendMenu(frame, MenuId("File", "Open Project")), open);
     EXPECT_EQ(open.directory, projects.Path());
-    canvas->AddPackage("data");
+    Doc().AddPackage("data");
     ExpectFileDialog exportAgain(wxEmptyString, wxID_CANCEL);
     wxTEST_DIALOG(SendMenu(frame, MenuId("Digitizer", "Export Data")), exportAgain);
     EXPECT_EQ(exportAgain.directory, work->Path());

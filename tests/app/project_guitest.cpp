@@ -169,14 +169,14 @@ protected:
     // A small state of the canvas that differs from a new project.
     void MakeChanges()
     {
-        canvas->AddPackage("scratch");
-        TestState(*canvas).packages[0].screenPoints = {wxRealPoint(1, 2)};
-        TestState(*canvas).packages[0].realPoints = {wxRealPoint(1, 2)};
-        TestState(*canvas).settings.calibScreen = {wxRealPoint(5, 6), wxRealPoint(7, 8)};
-        canvas->SetDecimals(5);
-        canvas->GetDocument().SetPicture(wxImage(8, 8), "scratch.png");
-        ASSERT_EQ(frame->m_packageList->GetCount(), TestState(*canvas).packages.size());
-        ASSERT_TRUE(canvas->GetDocument().IsModified());
+        Doc().AddPackage("scratch");
+        TestState(Doc()).packages[0].screenPoints = {wxRealPoint(1, 2)};
+        TestState(Doc()).packages[0].realPoints = {wxRealPoint(1, 2)};
+        TestState(Doc()).settings.calibScreen = {wxRealPoint(5, 6), wxRealPoint(7, 8)};
+        Doc().SetDecimals(5);
+        Doc().SetPicture(wxImage(8, 8), "scratch.png");
+        ASSERT_EQ(frame->m_packageList->GetCount(), TestState(Doc()).packages.size());
+        ASSERT_TRUE(Doc().IsModified());
     }
 
 };
@@ -223,15 +223,15 @@ TEST_F(Project, OpenCancelledKeepsTheCurrentProject)
     EXPECT_EQ(question.caption, "Tolvek Digitizer");
     EXPECT_TRUE(question.style & wxYES_NO);
     EXPECT_TRUE(question.style & wxCANCEL);
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(canvas->GetDecimals(), 5);
-    EXPECT_TRUE(canvas->GetDocument().IsModified());
+    EXPECT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(Doc().Settings().decimals, 5);
+    EXPECT_TRUE(Doc().IsModified());
 
     // No at the question, then the file dialog cancelled.
     wxTEST_DIALOG(OpenProject(), wxExpectModal<wxMessageDialog>(wxNO),
                   ExpectFileDialog(work->File("x.tdp"), wxID_CANCEL));
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(Doc().Settings().decimals, 5);
     EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
     EXPECT_TRUE(scratch::Tree(work->Path().ToStdString()).empty());
 }
@@ -247,8 +247,8 @@ TEST_F(Project, OpenAfterYesSavesTheChangesFirst)
 
     wxTEST_DIALOG(OpenProject(), wxExpectModal<wxMessageDialog>(wxYES), ExpectFileDialog(other));
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), other);
-    EXPECT_TRUE(TestState(*canvas).packages.empty());
-    EXPECT_FALSE(canvas->GetDocument().IsModified());
+    EXPECT_TRUE(TestState(Doc()).packages.empty());
+    EXPECT_FALSE(Doc().IsModified());
     // The changes went into the project file before it was given up.
     const std::map<std::string, std::string> saved = ZipContents(current);
     ASSERT_EQ(saved.count("data.txt"), 1u);
@@ -267,19 +267,19 @@ TEST_F(Project, NewProjectAsksOnlyAboutChangesAndTheNextSaveAsksForAName)
 
     // Cancel keeps everything.
     wxTEST_DIALOG(NewProject(), wxExpectModal<wxMessageDialog>(wxCANCEL));
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(Doc().Settings().decimals, 5);
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), first);
 
     ExpectMessage question(wxID_NO);
     wxTEST_DIALOG(NewProject(), question);
     EXPECT_EQ(question.message, "Do you want to save the current project?");
-    EXPECT_FALSE(canvas->GetDocument().IsModified());
+    EXPECT_FALSE(Doc().IsModified());
     // No: the changes were not written.
     EXPECT_EQ(ZipContents(first).at("data.txt").find("scratch"), std::string::npos);
-    EXPECT_TRUE(TestState(*canvas).packages.empty());
-    EXPECT_FALSE(canvas->GetImage().IsOk());
-    EXPECT_EQ(canvas->GetDecimals(), 2);
+    EXPECT_TRUE(TestState(Doc()).packages.empty());
+    EXPECT_FALSE(Doc().Picture().IsOk());
+    EXPECT_EQ(Doc().Settings().decimals, 2);
     EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
     EXPECT_TRUE(FrameTestAccess::projectPath(*frame).empty());
 
@@ -362,14 +362,14 @@ TEST_F(Project, OpenLeavesNothingInTheTempFolder)
     MakeChanges();
     SaveProject();
     ASSERT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
-    canvas->AddPackage("after the save");
+    Doc().AddPackage("after the save");
     OpenDiscardingChanges(path);
     EXPECT_TRUE(scratch::Tree(temp->Path().ToStdString()).empty());
     // What the staging folder held was read before it went.
-    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).packages[0].name, "scratch");
-    EXPECT_EQ(canvas->GetDecimals(), 5);
-    EXPECT_TRUE(canvas->GetImage().IsOk());
+    ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages[0].name, "scratch");
+    EXPECT_EQ(Doc().Settings().decimals, 5);
+    EXPECT_TRUE(Doc().Picture().IsOk());
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), path);
 }
 
@@ -392,8 +392,8 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
             picture.SetRGB(x, y, x * 4, y * 5, (x * y) & 0xFF);
     const wxString picturePath = work->File("chart.png");
     ASSERT_TRUE(picture.SaveFile(picturePath, wxBITMAP_TYPE_PNG));
-    canvas->LoadImage(picturePath);
-    canvas->SetBitmapAngle(-15);
+    Context().LoadPicture(picturePath);
+    Doc().SetAngle(-15);
     canvas->ZoomIn();
     canvas->ZoomIn();
 
@@ -402,8 +402,8 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
     GUIPanelTestAccess::packageShown(*canvas) = ShowAll;
     GUIPanelTestAccess::xLog(*canvas) = false;
     GUIPanelTestAccess::yLog(*canvas) = true;
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(10.5, 40.25), wxRealPoint(60.125, 5)};
-    TestState(*canvas).settings.calibReal = {wxRealPoint(-2, 1), wxRealPoint(8, 1000)};
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(10.5, 40.25), wxRealPoint(60.125, 5)};
+    TestState(Doc()).settings.calibReal = {wxRealPoint(-2, 1), wxRealPoint(8, 1000)};
 
     const std::vector<PackageState> packages = {
         {"Package-1", 1, 1, wxColour(12, 34, 56), wxColour(200, 100, 0), {{11, 12.5}, {20.0625, 30}, {55, 7.75}}, {}},
@@ -419,33 +419,33 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
         package.markerColour = p.marker;
         package.screenPoints = p.screen;
         for (const wxRealPoint& s : p.screen)
-            package.realPoints.push_back(canvas->ScreenToReal(s.x, s.y));
-        TestState(*canvas).packages.push_back(package);
+            package.realPoints.push_back(Doc().ScreenToReal(s.x, s.y));
+        TestState(Doc()).packages.push_back(package);
     }
-    const std::vector<DataPackage> saved = TestState(*canvas).packages;
-    const double angle = canvas->GetAngle();
+    const std::vector<DataPackage> saved = TestState(Doc()).packages;
+    const double angle = Doc().Settings().angle;
     ASSERT_EQ(angle, -15);
 
     const wxString path = work->File("whole.tdp");
     wxTEST_DIALOG(SaveProject(), ExpectFileDialog(path));
 
     NewProject();
-    ASSERT_TRUE(TestState(*canvas).packages.empty());
+    ASSERT_TRUE(TestState(Doc()).packages.empty());
     Open(path);
 
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), path);
     // The picture as imported; the view settings; the zoom starts again at 1.
-    ASSERT_TRUE(canvas->GetImage().IsOk());
-    ASSERT_EQ(canvas->GetImage().GetWidth(), 64);
-    ASSERT_EQ(canvas->GetImage().GetHeight(), 48);
-    EXPECT_EQ(0, memcmp(canvas->GetImage().GetData(), picture.GetData(), 64 * 48 * 3));
-    EXPECT_EQ(canvas->GetAngle(), angle);
+    ASSERT_TRUE(Doc().Picture().IsOk());
+    ASSERT_EQ(Doc().Picture().GetWidth(), 64);
+    ASSERT_EQ(Doc().Picture().GetHeight(), 48);
+    EXPECT_EQ(0, memcmp(Doc().Picture().GetData(), picture.GetData(), 64 * 48 * 3));
+    EXPECT_EQ(Doc().Settings().angle, angle);
     EXPECT_EQ(canvas->GetZoom(), 1.0);
-    EXPECT_EQ(canvas->GetGridMode(), 1);
-    EXPECT_EQ(canvas->GetDecimals(), 3);
-    EXPECT_EQ(canvas->GetPackageShown(), 1);
-    EXPECT_FALSE(canvas->IsXAxisLog());
-    EXPECT_TRUE(canvas->IsYAxisLog());
+    EXPECT_EQ(Doc().Settings().gridMode, 1);
+    EXPECT_EQ(Doc().Settings().decimals, 3);
+    EXPECT_EQ(Doc().Settings().packageShown, 1);
+    EXPECT_FALSE(Doc().Settings().xLog);
+    EXPECT_TRUE(Doc().Settings().yLog);
     // ...and the side panel shows them.
     EXPECT_EQ(frame->m_bitmapAngleSpin->GetValue(), -15);
     EXPECT_EQ(frame->m_showGridChoice->GetSelection(), 1);
@@ -455,17 +455,17 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
     EXPECT_EQ(frame->m_yAxesScaleChoice->GetSelection(), 1);
     EXPECT_EQ(frame->m_gridDecimals, 3);
 
-    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
-    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 2u);
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(60.125, 5));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(-2, 1));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(8, 1000));
+    ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 2u);
+    ASSERT_EQ(TestState(Doc()).settings.calibReal.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).settings.calibScreen[1], wxRealPoint(60.125, 5));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0], wxRealPoint(-2, 1));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[1], wxRealPoint(8, 1000));
     EXPECT_EQ(FrameTestAccess::calibrationGrid(*frame)->GetCellValue(1, 3), "1000.000");
 
-    ASSERT_EQ(TestState(*canvas).packages.size(), saved.size());
+    ASSERT_EQ(TestState(Doc()).packages.size(), saved.size());
     ASSERT_EQ(frame->m_packageList->GetCount(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
-        const DataPackage& got = TestState(*canvas).packages[i];
+        const DataPackage& got = TestState(Doc()).packages[i];
         const DataPackage& want = saved[i];
         EXPECT_EQ(got.name, want.name) << i;
         EXPECT_EQ(frame->m_packageList->GetString(i), want.name) << i;
@@ -484,7 +484,7 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
         }
         EXPECT_EQ(got.selectedRows, std::vector<int>{static_cast<int>(want.screenPoints.size()) - 1}) << i;
     }
-    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, 0);
     EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
 }
 
@@ -562,25 +562,25 @@ TEST_P(ForeignArchive, OpensOnlyWhenUnpackedCompletelyAndHarmsNothing)
     if (c.opens) {
         // The project is the reset one plus what could be read; the path is remembered.
         EXPECT_EQ(FrameTestAccess::projectPath(*frame), wxString(path));
-        EXPECT_TRUE(TestState(*canvas).packages.empty());
+        EXPECT_TRUE(TestState(Doc()).packages.empty());
         EXPECT_EQ(frame->m_packageList->GetCount(), 0u);
-        EXPECT_FALSE(canvas->GetImage().IsOk());
-        EXPECT_EQ(canvas->GetDecimals(), c.calibrationRead ? 3 : 2);
+        EXPECT_FALSE(Doc().Picture().IsOk());
+        EXPECT_EQ(Doc().Settings().decimals, c.calibrationRead ? 3 : 2);
         EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.calibrationRead ? 3 : 2);
-        EXPECT_EQ(TestState(*canvas).settings.calibScreen[0],
+        EXPECT_EQ(TestState(Doc()).settings.calibScreen[0],
                   c.calibrationRead ? wxRealPoint(10, 200) : wxRealPoint(10, 10));
-        EXPECT_FALSE(canvas->GetDocument().IsModified());
+        EXPECT_FALSE(Doc().IsModified());
     } else {
         // A failed open: the current project, its controls and its path stay.
         EXPECT_EQ(FrameTestAccess::projectPath(*frame), current);
-        ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
-        EXPECT_EQ(TestState(*canvas).packages[0].name, "scratch");
+        ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
+        EXPECT_EQ(TestState(Doc()).packages[0].name, "scratch");
         EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
-        EXPECT_TRUE(canvas->GetImage().IsOk());
-        EXPECT_EQ(canvas->GetDecimals(), 5);
+        EXPECT_TRUE(Doc().Picture().IsOk());
+        EXPECT_EQ(Doc().Settings().decimals, 5);
         EXPECT_EQ(frame->m_decimalSpin->GetValue(), 5);
-        EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(5, 6));
-        EXPECT_TRUE(canvas->GetDocument().IsModified());
+        EXPECT_EQ(TestState(Doc()).settings.calibScreen[0], wxRealPoint(5, 6));
+        EXPECT_TRUE(Doc().IsModified());
     }
 }
 
@@ -684,8 +684,8 @@ TEST_F(Project, OpenWithoutAStagingFolderKeepsTheCurrentProject)
     SetTmpdir(temp->Path());
     EXPECT_EQ(message.message, "Unable to open project.");
     EXPECT_EQ(message.caption, "Tolvek Digitizer");
-    EXPECT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(Doc().Settings().decimals, 5);
     EXPECT_EQ(FrameTestAccess::projectPath(*frame), work->File("current.tdp"));
 }
 

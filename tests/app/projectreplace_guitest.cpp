@@ -77,7 +77,7 @@ TEST_F(ProjectReplace, AProjectOpenedWithAnEntryRefusedIsReplacedOnlyWhenTheUser
         EXPECT_TRUE(log.Contains("The project \"big.tdp\" was opened without its packages and points, which could "
                                  "not be read; the project file still holds them. Saving asks before replacing it."));
     }
-    EXPECT_TRUE(TestState(*canvas).packages.empty());
+    EXPECT_TRUE(TestState(Doc()).packages.empty());
 
     // Cancel, and Escape: the file stays as it was.
     ExpectQuestion cancel(wxID_CANCEL);
@@ -104,7 +104,7 @@ TEST_F(ProjectReplace, AProjectOpenedWithAnEntryRefusedIsReplacedOnlyWhenTheUser
     EXPECT_TRUE(PackageNames(copy).empty());
     EXPECT_TRUE(scratch::ReadBytes(path.ToStdString()) == original) << "the file was replaced";
     // Saving that file again asks nothing: it is the project the window holds.
-    canvas->AddPackage("new");
+    Doc().AddPackage("new");
     Save(frame);
     EXPECT_EQ(PackageNames(copy), std::vector<std::string>{"new"});
 
@@ -144,7 +144,7 @@ TEST_F(ProjectReplace, AProjectOpenedWithAnEntryRefusedIsReplacedOnlyWhenTheUser
 TEST_F(ProjectReplace, ASaveFromAnotherWindowSinceIsNotReplacedWithoutAsking)
 {
     const wxString path = work->File("shared.tdp");
-    canvas->AddPackage("mine");
+    Doc().AddPackage("mine");
     wxTEST_DIALOG(SendMenu(frame, frame->GetMenuBar()->FindMenuItem("&File", "Save Project As")),
                   ExpectFileDialog(path));
 
@@ -160,19 +160,19 @@ TEST_F(ProjectReplace, ASaveFromAnotherWindowSinceIsNotReplacedWithoutAsking)
     EXPECT_EQ(PackageNames(path), (std::vector<std::string>{"mine", "theirs"}));
 
     // The first window's save asks; Cancel keeps the other window's save.
-    canvas->AddPackage("mine too");
+    Doc().AddPackage("mine too");
     ExpectQuestion cancel(wxID_CANCEL);
     wxTEST_DIALOG(Save(frame), cancel);
     EXPECT_EQ(cancel.message, "The project file \"shared.tdp\" was changed on disk, by another window or program, "
                               "since it was opened or saved here. Replacing it loses those changes.\n\n"
                               "Replace the file, or save the project as another file?");
     EXPECT_EQ(PackageNames(path), (std::vector<std::string>{"mine", "theirs"}));
-    EXPECT_TRUE(canvas->GetDocument().IsModified());
+    EXPECT_TRUE(Doc().IsModified());
 
     // Replace: the first window's project is the file, and its next save asks nothing.
     wxTEST_DIALOG(Save(frame), ExpectQuestion(wxID_YES));
     EXPECT_EQ(PackageNames(path), (std::vector<std::string>{"mine", "mine too"}));
-    EXPECT_FALSE(canvas->GetDocument().IsModified());
+    EXPECT_FALSE(Doc().IsModified());
     Save(frame);
 
     // Now the other window's file has changed under it: it asks, and Save As keeps both.

@@ -37,13 +37,13 @@ wxImage Noise(int side, unsigned seed)
 }
 
 // The project the killed program saves: its picture and two packages.
-void MakeProject(GUIPanel* canvas, TolvekDigitizerFrame* frame, const wxString& picture)
+void MakeProject(TolvekDigitizerFrame* frame, const wxString& picture)
 {
-    canvas->LoadImage(picture);
-    canvas->AddPackage("first");
-    canvas->AddPackage("second");
-    TestState(*canvas).packages[1].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
-    TestState(*canvas).packages[1].realPoints = TestState(*canvas).packages[1].screenPoints;
+    frame->GetContext().LoadPicture(picture);
+    frame->GetDocument().AddPackage("first");
+    frame->GetDocument().AddPackage("second");
+    TestState(frame->GetDocument()).packages[1].screenPoints = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
+    TestState(frame->GetDocument()).packages[1].realPoints = TestState(frame->GetDocument()).packages[1].screenPoints;
     frame->m_packageList->Append("first");
     frame->m_packageList->Append("second");
 }
@@ -81,7 +81,7 @@ TEST_F(FrameTest, SaveFaultsChildSavesUntilKilled)
     const char* count = std::getenv("TOLVEK_SAVE_COUNT");
     if (!project || !picture || !count)
         GTEST_SKIP() << "runs only as the child of the kill test";
-    MakeProject(canvas, frame, picture);
+    MakeProject(frame, picture);
     FrameTestAccess::projectPath(*frame) = project;
     for (long saves = 1; saves < 100000; ++saves) {
         SendMenu(frame, FileMenuId(frame, "Save Project"));
@@ -193,7 +193,7 @@ TEST_F(FrameTest, SaveOntoAFullDiskKeepsTheOldProjectFile)
     scratch::WriteBytes(project, old);
 
     GUIPanelTestAccess::image(*canvas) = Noise(400, 3); // about 480 kB as PNG
-    canvas->AddPackage("lost");
+    Doc().AddPackage("lost");
     FrameTestAccess::projectPath(*frame) = project;
     {
         LogCapture log;
@@ -204,8 +204,9 @@ TEST_F(FrameTest, SaveOntoAFullDiskKeepsTheOldProjectFile)
     EXPECT_EQ(scratch::Tree(folder), Names{"project.tdp"});
 
     // With room again the same save succeeds.
-    canvas->Reset();
-    canvas->AddPackage("kept");
+    canvas->ResetView();
+    Doc().Reset();
+    Doc().AddPackage("kept");
     SendMenu(frame, FileMenuId(frame, "Save Project"));
     EXPECT_NE(scratch::ReadBytes(project), old);
     EXPECT_EQ(scratch::Tree(folder), Names{"project.tdp"});

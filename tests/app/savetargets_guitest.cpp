@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        canvas->AddPackage("kept");
+        Doc().AddPackage("kept");
         canvas->SetPickMode(true);
         MoveTo(30, 40);
         Release();
@@ -33,10 +33,10 @@ protected:
     bool OpensWithThePackage(const std::string& path)
     {
         GetDocumentForTest().Reset();
-        return frame->OpenProjectFile(path) && TestState(*canvas).packages.size() == 1 &&
-               TestState(*canvas).packages[0].name == "kept";
+        return frame->OpenProjectFile(path) && TestState(Doc()).packages.size() == 1 &&
+               TestState(Doc()).packages[0].name == "kept";
     }
-    Document& GetDocumentForTest() { return canvas->GetDocument(); }
+    Document& GetDocumentForTest() { return Doc(); }
     scratch::Folder dir;
 };
 
@@ -63,7 +63,7 @@ TEST_F(SaveTargets, AReadOnlyProjectIsRefusedAndStaysAsItWas)
         EXPECT_TRUE(log.Contains("read-only")) << (log.errors.empty() ? "" : log.errors[0]);
     }
     EXPECT_EQ(scratch::ReadBytes(path), "the old project");
-    EXPECT_TRUE(canvas->GetDocument().IsModified());
+    EXPECT_TRUE(Doc().IsModified());
 }
 
 TEST_F(SaveTargets, SaveAndExportWriteThroughALinkToTheFileItNames)

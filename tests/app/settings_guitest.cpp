@@ -81,13 +81,13 @@ protected:
     // and selected (as Add Package selects it), with none of its points selected.
     DataPackage& AddListedPackage(const wxString& name, int count)
     {
-        canvas->AddPackage(name);
-        DataPackage& package = TestState(*canvas).packages.back();
+        Doc().AddPackage(name);
+        DataPackage& package = TestState(Doc()).packages.back();
         for (int i = 0; i < count; ++i) {
             package.screenPoints.push_back(wxRealPoint(i + 0.5, 2 * i));
             package.realPoints.push_back(wxRealPoint(10 + i, 20 + i));
         }
-        const int index = static_cast<int>(TestState(*canvas).packages.size()) - 1;
+        const int index = static_cast<int>(TestState(Doc()).packages.size()) - 1;
         Announce(DocumentChange::Points, index);
         EXPECT_EQ(frame->m_packageList->GetString(index), name);
         EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), count);
@@ -129,7 +129,7 @@ const CellCase kCellCases[] = {
     {1, 2, "", 0, 100, "0.00", "100.00"},
 };
 
-void CheckCellCase(TolvekDigitizerFrame* frame, GUIPanel* canvas, wxGrid* grid, const CellCase& c,
+void CheckCellCase(TolvekDigitizerFrame* frame, wxGrid* grid, const CellCase& c,
                    const std::function<bool(int, int, const wxString&)>& edit)
 {
     SCOPED_TRACE(c.text);
@@ -144,16 +144,16 @@ void CheckCellCase(TolvekDigitizerFrame* frame, GUIPanel* canvas, wxGrid* grid, 
     grid->Unbind(wxEVT_GRID_CELL_CHANGED, count);
 
     EXPECT_EQ(changes, 1); // only the edit itself; the rewrite raises none
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[c.row], wxRealPoint(c.x, c.y));
+    EXPECT_EQ(TestState(frame->GetDocument()).settings.calibReal[c.row], wxRealPoint(c.x, c.y));
     EXPECT_EQ(grid->GetCellValue(c.row, 2), c.shownX);
     EXPECT_EQ(grid->GetCellValue(c.row, 3), c.shownY);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1 - c.row], c.row == 0 ? wxRealPoint(100, 100) : wxRealPoint(10, 10));
+    EXPECT_EQ(TestState(frame->GetDocument()).settings.calibReal[1 - c.row], c.row == 0 ? wxRealPoint(100, 100) : wxRealPoint(10, 10));
 }
 
 TEST_F(Settings, CalibrationCellsAreReadAsCNumbersAndRewritten)
 {
     for (const CellCase& c : kCellCases)
-        CheckCellCase(frame, canvas, CalibrationGrid(), c,
+        CheckCellCase(frame, CalibrationGrid(), c,
                       [&](int row, int col, const wxString& text) { return EditCalibrationCell(row, col, text); });
 }
 
@@ -163,7 +163,7 @@ TEST_F(Settings, CalibrationCellsReadTheSameUnderADecimalCommaLocale)
     if (!locale.ok())
         GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh installs locales-all)";
     for (const CellCase& c : kCellCases)
-        CheckCellCase(frame, canvas, CalibrationGrid(), c,
+        CheckCellCase(frame, CalibrationGrid(), c,
                       [&](int row, int col, const wxString& text) { return EditCalibrationCell(row, col, text); });
 }
 
@@ -171,12 +171,12 @@ TEST_F(Settings, CalibrationCellsReadTheSameUnderADecimalCommaLocale)
 // to, and the grid shows its two rows empty again, as the document holds them.
 TEST_F(Settings, CalibrationCellOfARowWithoutAPointShowsTheEmptyRowAgain)
 {
-    wxTEST_DIALOG(canvas->NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
+    wxTEST_DIALOG(NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
     ASSERT_EQ(CalibrationGrid()->GetNumberRows(), 2);
     CalibrationGrid()->SetCellValue(1, 3, "5");
     EXPECT_TRUE(EditCalibrationCell(1, 2, "7.5x"));
-    EXPECT_TRUE(TestState(*canvas).settings.calibReal.empty());
-    EXPECT_TRUE(TestState(*canvas).settings.calibScreen.empty());
+    EXPECT_TRUE(TestState(Doc()).settings.calibReal.empty());
+    EXPECT_TRUE(TestState(Doc()).settings.calibScreen.empty());
     EXPECT_EQ(CalibrationGrid()->GetNumberRows(), 2);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col)
@@ -191,11 +191,11 @@ TEST_F(Settings, DecimalRewritesBothGrids)
 
     EXPECT_TRUE(SendSpin(frame->m_decimalSpin, 4));
     EXPECT_EQ(frame->m_gridDecimals, 4);
-    EXPECT_EQ(canvas->GetDecimals(), 4);
+    EXPECT_EQ(Doc().Settings().decimals, 4);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(CalibrationGrid()->GetCellValue(row, col), row == 0 ? "10.0000" : "100.0000");
-    const DataPackage& package = TestState(*canvas).packages[0];
+    const DataPackage& package = TestState(Doc()).packages[0];
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(frame->m_dataGrid->GetCellValue(row, 0), wxString::Format("%.4f", package.screenPoints[row].x));
         EXPECT_EQ(frame->m_dataGrid->GetCellValue(row, 1), wxString::Format("%.4f", package.screenPoints[row].y));
@@ -204,13 +204,13 @@ TEST_F(Settings, DecimalRewritesBothGrids)
     }
 
     // With no package selected the data grid is empty and stays so; the calibration grid follows.
-    canvas->GetDocument().SelectPackage(wxNOT_FOUND);
+    Doc().SelectPackage(wxNOT_FOUND);
     EXPECT_EQ(frame->m_packageList->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
     EXPECT_TRUE(SendSpin(frame->m_decimalSpin, 1));
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 3), "100.0");
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
-    EXPECT_EQ(canvas->GetDecimals(), 1);
+    EXPECT_EQ(Doc().Settings().decimals, 1);
 }
 
 TEST_F(Settings, SelectingAPackageShowsItAndSelectsItsLastPoint)
@@ -221,33 +221,33 @@ TEST_F(Settings, SelectingAPackageShowsItAndSelectsItsLastPoint)
     full.selectedRows = {0, 1};
     DataPackage& empty = AddListedPackage("empty", 0);
     empty.selectedRows = {-1}; // as a data file leaves a package without points
-    TestState(*canvas).selectedPackage = -1;
+    TestState(Doc()).selectedPackage = -1;
 
     EXPECT_TRUE(SelectInList(0));
-    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, 0);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Points");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Close");
-    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].groupColour);
-    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].markerColour);
+    EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), TestState(Doc()).packages[0].groupColour);
+    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(Doc()).packages[0].markerColour);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(2, 2), "12.00");
     EXPECT_EQ(GridRows(), std::vector<int>{2});
-    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{2});
+    EXPECT_EQ(TestState(Doc()).packages[0].selectedRows, std::vector<int>{2});
 
     EXPECT_TRUE(SelectInList(1));
-    EXPECT_EQ(TestState(*canvas).selectedPackage, 1);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, 1);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
     EXPECT_TRUE(GridRows().empty());
-    EXPECT_TRUE(TestState(*canvas).packages[1].selectedRows.empty());
-    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{2});
+    EXPECT_TRUE(TestState(Doc()).packages[1].selectedRows.empty());
+    EXPECT_EQ(TestState(Doc()).packages[0].selectedRows, std::vector<int>{2});
 }
 
 TEST_F(Settings, PackageControlsWithNoPackageSelectedChangeNothing)
 {
     DataPackage& package = AddListedPackage("p", 2);
     // No package selected, as after Delete Package: the list shows none.
-    canvas->GetDocument().SelectPackage(wxNOT_FOUND);
+    Doc().SelectPackage(wxNOT_FOUND);
     package.selectedRows = {1};
     ASSERT_EQ(frame->m_packageList->GetSelection(), wxNOT_FOUND);
     const wxColour group = package.groupColour, marker = package.markerColour;
@@ -286,9 +286,9 @@ TEST_F(Settings, PackageControlsChangeTheSelectedPackage)
     ASSERT_TRUE(SelectInList(1));
     EXPECT_TRUE(SendChoice(frame->m_dataTypeChoice, 1));
     EXPECT_TRUE(SendChoice(frame->m_polygonTypeChoice, 1));
-    EXPECT_EQ(TestState(*canvas).packages[1].dataType, 1);
-    EXPECT_EQ(TestState(*canvas).packages[1].polygonType, 1);
-    EXPECT_EQ(TestState(*canvas).packages[0].dataType, 0);
+    EXPECT_EQ(TestState(Doc()).packages[1].dataType, 1);
+    EXPECT_EQ(TestState(Doc()).packages[1].polygonType, 1);
+    EXPECT_EQ(TestState(Doc()).packages[0].dataType, 0);
 }
 
 TEST_F(Settings, ChosenColourGoesToThePackageAndTheButton)
@@ -296,7 +296,7 @@ TEST_F(Settings, ChosenColourGoesToThePackageAndTheButton)
     AddListedPackage("a", 0);
     AddListedPackage("b", 0);
     ASSERT_TRUE(SelectInList(1));
-    const wxColour otherGroup = TestState(*canvas).packages[0].groupColour;
+    const wxColour otherGroup = TestState(Doc()).packages[0].groupColour;
     wxColour answer(12, 34, 56);
     bool confirm = true;
     wxWindow* parent = nullptr;
@@ -308,23 +308,23 @@ TEST_F(Settings, ChosenColourGoesToThePackageAndTheButton)
 
     EXPECT_TRUE(SendClick(frame->m_groupColourButton));
     EXPECT_EQ(parent, frame);
-    EXPECT_EQ(TestState(*canvas).packages[1].groupColour, answer);
+    EXPECT_EQ(TestState(Doc()).packages[1].groupColour, answer);
     EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), answer);
-    EXPECT_EQ(TestState(*canvas).packages[0].groupColour, otherGroup);
+    EXPECT_EQ(TestState(Doc()).packages[0].groupColour, otherGroup);
 
     answer = wxColour(200, 100, 50);
     EXPECT_TRUE(SendClick(frame->m_markerColourButton));
-    EXPECT_EQ(TestState(*canvas).packages[1].markerColour, answer);
+    EXPECT_EQ(TestState(Doc()).packages[1].markerColour, answer);
     EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), answer);
-    EXPECT_EQ(TestState(*canvas).packages[1].groupColour, wxColour(12, 34, 56));
+    EXPECT_EQ(TestState(Doc()).packages[1].groupColour, wxColour(12, 34, 56));
 
     // Cancelled: nothing changes.
     confirm = false;
     answer = wxColour(9, 9, 9);
     EXPECT_TRUE(SendClick(frame->m_groupColourButton));
     EXPECT_TRUE(SendClick(frame->m_markerColourButton));
-    EXPECT_EQ(TestState(*canvas).packages[1].groupColour, wxColour(12, 34, 56));
-    EXPECT_EQ(TestState(*canvas).packages[1].markerColour, wxColour(200, 100, 50));
+    EXPECT_EQ(TestState(Doc()).packages[1].groupColour, wxColour(12, 34, 56));
+    EXPECT_EQ(TestState(Doc()).packages[1].markerColour, wxColour(200, 100, 50));
     EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), wxColour(200, 100, 50));
 }
 
@@ -332,14 +332,14 @@ TEST_F(Settings, ColourButtonsShowTheColourDialog)
 {
     AddListedPackage("a", 0);
     ASSERT_TRUE(SelectInList(0));
-    const wxColour group = TestState(*canvas).packages[0].groupColour;
+    const wxColour group = TestState(Doc()).packages[0].groupColour;
     wxTEST_DIALOG(SendClick(frame->m_groupColourButton), wxExpectDismissableModal<wxColourDialog>(wxID_CANCEL));
-    EXPECT_EQ(TestState(*canvas).packages[0].groupColour, group);
+    EXPECT_EQ(TestState(Doc()).packages[0].groupColour, group);
 
     // Confirmed: whatever the native dialog reports lands in both the package and the button.
     wxTEST_DIALOG(SendClick(frame->m_markerColourButton), wxExpectDismissableModal<wxColourDialog>(wxID_OK));
-    EXPECT_TRUE(TestState(*canvas).packages[0].markerColour.IsOk());
-    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(*canvas).packages[0].markerColour);
+    EXPECT_TRUE(TestState(Doc()).packages[0].markerColour.IsOk());
+    EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), TestState(Doc()).packages[0].markerColour);
 }
 
 TEST_F(Settings, DeleteKeyInTheDataGridRemovesTheSelectedPoints)
@@ -348,11 +348,11 @@ TEST_F(Settings, DeleteKeyInTheDataGridRemovesTheSelectedPoints)
     ASSERT_TRUE(SelectInList(0));
     frame->m_dataGrid->SelectRow(1);
     frame->m_dataGrid->SelectRow(3, true);
-    ASSERT_EQ(TestState(*canvas).packages[0].selectedRows, (std::vector<int>{1, 3}));
+    ASSERT_EQ(TestState(Doc()).packages[0].selectedRows, (std::vector<int>{1, 3}));
 
     // As the grid window passes its keys to the grid.
     EXPECT_TRUE(SendKey(frame->m_dataGrid, WXK_DELETE));
-    const DataPackage& package = TestState(*canvas).packages[0];
+    const DataPackage& package = TestState(Doc()).packages[0];
     ASSERT_EQ(package.screenPoints.size(), 3u);
     EXPECT_EQ(package.screenPoints[1], wxRealPoint(2.5, 4));
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
@@ -371,8 +371,8 @@ TEST_F(Settings, OtherKeysInTheDataGridDoNothing)
         EXPECT_TRUE(SendKey(frame->m_dataGrid, key));
         EXPECT_EQ(frame->m_dataGrid->GetGridCursorRow(), 2);
         EXPECT_EQ(frame->m_dataGrid->GetGridCursorCol(), 1);
-        EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 5u);
-        EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{2});
+        EXPECT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 5u);
+        EXPECT_EQ(TestState(Doc()).packages[0].selectedRows, std::vector<int>{2});
     }
 }
 
@@ -382,14 +382,14 @@ TEST_F(Settings, ClickedCellSelectsItsRowAsThePoint)
     ASSERT_TRUE(SelectInList(0));
     wxGridEvent cell(frame->m_dataGrid->GetId(), wxEVT_GRID_SELECT_CELL, frame->m_dataGrid, 3, 2);
     EXPECT_TRUE(Send(frame->m_dataGrid, cell));
-    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{3});
+    EXPECT_EQ(TestState(Doc()).packages[0].selectedRows, std::vector<int>{3});
 }
 
 TEST_F(Settings, LogarithmicScaleUnderAZeroIsRefusedWithAMessageAndTheValuesStay)
 {
     ASSERT_TRUE(EditCalibrationCell(0, 2, "0"));
     ASSERT_TRUE(EditCalibrationCell(1, 3, "0"));
-    const CalibrationSettings before = TestState(*canvas).settings;
+    const CalibrationSettings before = TestState(Doc()).settings;
     struct Case {
         wxChoice* choice;
         const char* message;
@@ -399,28 +399,28 @@ TEST_F(Settings, LogarithmicScaleUnderAZeroIsRefusedWithAMessageAndTheValuesStay
         wxTEST_DIALOG(EXPECT_TRUE(SendChoice(c.choice, 1)), wxExpectModal<wxMessageDialog>(wxOK).Describe(c.message));
         EXPECT_EQ(c.choice->GetSelection(), 0);  // the choice shows the scale that stays
     }
-    EXPECT_FALSE(canvas->IsXAxisLog());
-    EXPECT_FALSE(canvas->IsYAxisLog());
-    EXPECT_EQ(TestState(*canvas).settings, before);
+    EXPECT_FALSE(Doc().Settings().xLog);
+    EXPECT_FALSE(Doc().Settings().yLog);
+    EXPECT_EQ(TestState(Doc()).settings, before);
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "0.00");
 
     // On a logarithmic axis, a typed 0 or less is refused the same way; the cell shows the value held.
     ASSERT_TRUE(EditCalibrationCell(0, 2, "5"));
     EXPECT_TRUE(SendChoice(frame->m_xAxesScaleChoice, 1));
-    EXPECT_TRUE(canvas->IsXAxisLog());
+    EXPECT_TRUE(Doc().Settings().xLog);
     wxTEST_DIALOG(EXPECT_TRUE(EditCalibrationCell(0, 2, "-1")), wxExpectModal<wxMessageDialog>(wxOK));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 5);
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0].x, 5);
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "5.00");
 }
 
 TEST_F(Settings, ViewControlsForwardTheirValues)
 {
     EXPECT_TRUE(SendSpin(frame->m_bitmapAngleSpin, -45));
-    EXPECT_EQ(canvas->GetAngle(), -45.0);
+    EXPECT_EQ(Doc().Settings().angle, -45.0);
     EXPECT_TRUE(SendChoice(frame->m_showGridChoice, 1));
-    EXPECT_EQ(canvas->GetGridMode(), 1);
+    EXPECT_EQ(Doc().Settings().gridMode, 1);
     EXPECT_TRUE(SendChoice(frame->m_packageShownChoice, 2));
-    EXPECT_EQ(canvas->GetPackageShown(), 2);
+    EXPECT_EQ(Doc().Settings().packageShown, 2);
 
     wxToggleButton* pickMode = FrameTestAccess::pickModeButton(*frame);
     wxCommandEvent on(wxEVT_COMMAND_TOGGLEBUTTON_CLICKED);

@@ -23,7 +23,6 @@ namespace {
 class Undo : public FrameTest
 {
 protected:
-    Document& Doc() { return canvas->GetDocument(); }
     wxString Label(wxMenuItem* item) { return item->GetItemLabelText(); }
 
     // Ctrl+key (with Shift when shift) typed on the keyboard while window has the focus, until
@@ -58,7 +57,7 @@ TEST_F(Undo, TheEditMenuStandsAfterFileAndNamesTheStep)
     EXPECT_FALSE(undo->IsEnabled());
     EXPECT_FALSE(redo->IsEnabled());
 
-    canvas->AddPackage("one");
+    Doc().AddPackage("one");
     EXPECT_TRUE(undo->IsEnabled());
     EXPECT_EQ(Label(undo), "Undo Add Package");
     SendMenu(frame, undo->GetId());
@@ -74,14 +73,14 @@ TEST_F(Undo, TheEditMenuStandsAfterFileAndNamesTheStep)
 
 TEST_F(Undo, UndoBringsBackTheDeletedPointsWithTheirSelectionInTheGrid)
 {
-    canvas->AddPackage("p");
+    Doc().AddPackage("p");
     canvas->SetPickMode(true);
     for (int i = 0; i < 4; ++i) {
         MoveTo(20 + 10 * i, 30 + 5 * i);
         Release();
     }
     Doc().SetSelectedPoints(0, {1, 2});
-    canvas->DeleteSelectedPoints();
+    Doc().DeleteSelectedPoints();
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
     EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabelText(), "Undo Delete Points");
     SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
@@ -95,9 +94,10 @@ TEST_F(Undo, TheKeysWorkWhereverTheFocusIs)
 {
     wxWindow* places[] = {canvas, frame->m_dataGrid, FrameTestAccess::calibrationGrid(*frame)};
     for (wxWindow* place : places) {
-        canvas->Reset();
-        canvas->AddPackage("a");
-        canvas->AddPackage("b");
+        canvas->ResetView();
+        Doc().Reset();
+        Doc().AddPackage("a");
+        Doc().AddPackage("b");
         EXPECT_TRUE(Type(place, 'Z', false, [&] { return Doc().Packages().size() == 1; })) << place->GetName();
         EXPECT_TRUE(Type(place, 'Z', true, [&] { return Doc().Packages().size() == 2; })) << place->GetName();
         EXPECT_TRUE(Type(place, 'Z', false, [&] { return Doc().Packages().size() == 1; })) << place->GetName();
@@ -123,15 +123,15 @@ TEST_P(CalibrationCell, EditingOneCellKeepsTheOtherValueOfTheRow)
         wxGridEvent event(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, 1, col);
         grid->GetEventHandler()->ProcessEvent(event);
     };
-    canvas->SetDecimals(c.decimals);
+    Doc().SetDecimals(c.decimals);
     if (c.log)
-        canvas->SetXAxisLog(true);
+        Doc().SetXAxisLog(true);
     edit(2, wxString::FromCDouble(c.typed, 12));
     edit(3, "7");
-    EXPECT_EQ(canvas->GetDocument().Settings().calibReal[1], wxRealPoint(c.typed, 7));
+    EXPECT_EQ(Doc().Settings().calibReal[1], wxRealPoint(c.typed, 7));
     // Undo takes the two cell edits back one at a time.
-    canvas->GetDocument().Undo();
-    EXPECT_EQ(canvas->GetDocument().Settings().calibReal[1].x, c.typed);
+    Doc().Undo();
+    EXPECT_EQ(Doc().Settings().calibReal[1].x, c.typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CalibrationCell,
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CalibrationCell,
 // Memory that runs out in a command is reported, and the program goes on with its project.
 TEST_F(Undo, MemoryRunningOutEndsTheCommandWithAMessage)
 {
-    canvas->AddPackage("kept");
+    Doc().AddPackage("kept");
     bool handled = false;
     try {
         throw std::bad_alloc();
@@ -164,7 +164,7 @@ TEST_F(Undo, MemoryRunningOutEndsTheCommandWithAMessage)
 // the grids and the document show the value before and after.
 TEST_F(Undo, EverySettingsControlShowsTheUndoneAndTheRedoneValue)
 {
-    canvas->AddPackage("p");
+    Doc().AddPackage("p");
     canvas->SetPickMode(true);
     MoveTo(40, 50);
     Release();
@@ -226,13 +226,13 @@ TEST_F(Undo, ImportImageUndoneShowsThePictureBefore)
     wxImage picture(64, 48);
     picture.SetRGB(wxRect(0, 0, 64, 48), 10, 120, 200);
     ASSERT_TRUE(picture.SaveFile(dir.File("chart.png"), wxBITMAP_TYPE_PNG));
-    canvas->LoadImage(dir.File("chart.png"));
+    Context().LoadPicture(dir.File("chart.png"));
     ASSERT_TRUE(canvas->GetBitmap().IsOk());
     EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabelText(), "Undo Import Image");
     SendMenu(frame, FrameTestAccess::menuUndo(*frame)->GetId());
-    EXPECT_FALSE(canvas->GetImage().IsOk());
+    EXPECT_FALSE(Doc().Picture().IsOk());
     EXPECT_FALSE(canvas->GetBitmap().IsOk());
     SendMenu(frame, FrameTestAccess::menuRedo(*frame)->GetId());
     ASSERT_TRUE(canvas->GetBitmap().IsOk());
-    EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(64, 48));
+    EXPECT_EQ(Doc().Picture().GetSize(), wxSize(64, 48));
 }

@@ -77,28 +77,28 @@ TEST_F(AxisCalibrationTest, FourOrThreeClicksFromTheMenuMakeOneUndoableStep)
 {
     for (bool three : {false, true}) {
         SCOPED_TRACE(three ? "three" : "four");
-        const CalibrationSettings before = TestState(*canvas).settings;
+        const CalibrationSettings before = TestState(Doc()).settings;
         wxTEST_DIALOG(SendMenu(frame, AxisMenu()), ExpectAxisGuide(three));
-        ASSERT_TRUE(canvas->GetDocument().IsAxisCalibrating());
+        ASSERT_TRUE(Doc().IsAxisCalibrating());
         std::vector<wxRealPoint> clicks = {Chart(three ? 0 : 1, 0), Chart(9, 0)};
         if (!three)
             clicks.push_back(Chart(0, 1));
         clicks.push_back(Chart(0, 8));
         for (size_t i = 0; i + 1 < clicks.size(); ++i) Click(clicks[i]);
         // Nothing of the calibration in force changed during the clicks.
-        EXPECT_EQ(TestState(*canvas).settings, before);
+        EXPECT_EQ(TestState(Doc()).settings, before);
         wxString firstScreen;
         const std::vector<wxString> values = three ? std::vector<wxString>{"0", "9", "0", "8"}
                                                    : std::vector<wxString>{"1", "9", "1", "8"};
         wxTEST_DIALOG(Click(clicks.back()), ExpectAxisValues(values, &firstScreen));
         EXPECT_EQ(firstScreen, FormatNumber(Landed(clicks[0]).x, 2) + "," + FormatNumber(Landed(clicks[0]).y, 2));
 
-        const CalibrationSettings& now = TestState(*canvas).settings;
+        const CalibrationSettings& now = TestState(Doc()).settings;
         ASSERT_TRUE(now.axisKind);
         EXPECT_EQ(now.axisPoints.threePoints, three);
         // Within the half pixel the clicks were rounded to, a point converts to its values.
         const wxRealPoint p = Chart(4, 5);
-        const wxRealPoint real = canvas->ScreenToReal(p.x, p.y);
+        const wxRealPoint real = Doc().ScreenToReal(p.x, p.y);
         EXPECT_NEAR(real.x, 4, 0.03);
         EXPECT_NEAR(real.y, 5, 0.03);
         // The side table shows the four axis points with their values.
@@ -110,16 +110,16 @@ TEST_F(AxisCalibrationTest, FourOrThreeClicksFromTheMenuMakeOneUndoableStep)
         EXPECT_EQ(FrameTestAccess::menuUndo(*frame)->GetItemLabel(), "Undo Axis Calibration\tCtrl+Z");
 
         SendMenu(frame, wxID_UNDO);
-        EXPECT_EQ(TestState(*canvas).settings, before);
+        EXPECT_EQ(TestState(Doc()).settings, before);
         EXPECT_EQ(CalibrationGrid()->GetNumberRows(), before.axisKind ? 4 : 2);
         SendMenu(frame, wxID_REDO);
-        EXPECT_TRUE(TestState(*canvas).settings.axisKind);
+        EXPECT_TRUE(TestState(Doc()).settings.axisKind);
     }
 }
 
 TEST_F(AxisCalibrationTest, WrongValuesAreToldAndAskedAgainAndCancelKeepsTheOldCalibration)
 {
-    const CalibrationSettings before = TestState(*canvas).settings;
+    const CalibrationSettings before = TestState(Doc()).settings;
     // From the tool bar this time.
     wxCommandEvent tool(wxEVT_COMMAND_TOOL_CLICKED, FrameTestAccess::toolAxisCalibration(*frame)->GetId());
     wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(tool), ExpectAxisGuide(false));
@@ -128,16 +128,16 @@ TEST_F(AxisCalibrationTest, WrongValuesAreToldAndAskedAgainAndCancelKeepsTheOldC
     wxTEST_DIALOG(Click(clicks[3]), ExpectAxisValues({"5", "5", "1", "8"}),
                   wxExpectModal<wxMessageDialog>(wxOK).Describe("The two X points have the same value."),
                   wxExpectDismissableModal<dlgAxisValues>(wxID_CANCEL));
-    EXPECT_FALSE(canvas->GetDocument().IsAxisCalibrating());
-    EXPECT_EQ(TestState(*canvas).settings, before);
+    EXPECT_FALSE(Doc().IsAxisCalibrating());
+    EXPECT_EQ(TestState(Doc()).settings, before);
     EXPECT_FALSE(frame->GetDocument().CanUndo());
 }
 
 TEST_F(AxisCalibrationTest, DateAxisTakesIsoDatesAndTheDataGridShowsThem)
 {
-    TestState(*canvas).settings.decimals = 0;
+    TestState(Doc()).settings.decimals = 0;
     SendCommand(frame->m_xAxesScaleChoice, wxEVT_COMMAND_CHOICE_SELECTED, 2);
-    ASSERT_TRUE(TestState(*canvas).settings.xDate);
+    ASSERT_TRUE(TestState(Doc()).settings.xDate);
     wxTEST_DIALOG(SendMenu(frame, AxisMenu()), ExpectAxisGuide(false));
     const wxRealPoint clicks[] = {Chart(0, 0), Chart(10, 0), Chart(0, 0.5), Chart(0, 8)};
     for (int i = 0; i < 3; ++i) Click(clicks[i]);
@@ -145,7 +145,7 @@ TEST_F(AxisCalibrationTest, DateAxisTakesIsoDatesAndTheDataGridShowsThem)
     wxTEST_DIALOG(Click(clicks[3]), ExpectAxisValues({"2024-03-01", "11 March", "0.5", "8"}),
                   wxExpectModal<wxMessageDialog>(wxOK).Describe("The value of X2 is not a date."),
                   ExpectAxisValues({"2024-03-01", "2024-03-11", "0.5", "8"}));
-    ASSERT_TRUE(TestState(*canvas).settings.axisKind);
+    ASSERT_TRUE(TestState(Doc()).settings.axisKind);
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "2024-03-11 00:00:00");
     // The same in the side table: refused, and the cell shows the value held.
     CalibrationGrid()->SetCellValue(1, 2, "soon");
@@ -154,11 +154,11 @@ TEST_F(AxisCalibrationTest, DateAxisTakesIsoDatesAndTheDataGridShowsThem)
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "2024-03-11 00:00:00");
     CalibrationGrid()->SetCellValue(1, 2, "2024-03-21");
     CalibrationGrid()->GetEventHandler()->ProcessEvent(edit);
-    EXPECT_EQ(TestState(*canvas).settings.axisPoints.valueX2, 1709251200 + 20 * 86400.0);
+    EXPECT_EQ(TestState(Doc()).settings.axisPoints.valueX2, 1709251200 + 20 * 86400.0);
     CalibrationGrid()->SetCellValue(1, 2, "2024-03-11");
     CalibrationGrid()->GetEventHandler()->ProcessEvent(edit);
 
-    canvas->AddPackage("p");
+    Doc().AddPackage("p");
     canvas->SetPickMode(true);
     Click(Chart(2.5, 3));  // 2024-03-03 12:00
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 1);
@@ -174,10 +174,10 @@ TEST_F(AxisCalibrationTest, AxesGridDrawsOverThePictureAndFollowsTheMenu)
 {
     wxImage picture(400, 300);
     picture.SetRGB(wxRect(0, 0, 400, 300), 255, 255, 255);
-    TestState(*canvas).picture = picture;
+    TestState(Doc()).picture = picture;
     Announce(DocumentChange::Picture);
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(0, 300), wxRealPoint(400, 0)};
-    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(40, 30)};
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(0, 300), wxRealPoint(400, 0)};
+    TestState(Doc()).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(40, 30)};
     Announce(DocumentChange::Calibration);
 
     auto bluePixels = [&](bool fast) {
@@ -194,11 +194,11 @@ TEST_F(AxisCalibrationTest, AxesGridDrawsOverThePictureAndFollowsTheMenu)
     wxCommandEvent check(wxEVT_COMMAND_MENU_SELECTED, item);
     check.SetInt(1);
     frame->GetEventHandler()->ProcessEvent(check);
-    ASSERT_TRUE(TestState(*canvas).settings.axesGrid);
+    ASSERT_TRUE(TestState(Doc()).settings.axesGrid);
     // Lines every 5 units (50 pixels) both ways: at least the pixels of their length.
     for (bool fast : {true, false}) EXPECT_GT(bluePixels(fast), 5 * 300 + 4 * 400) << fast;
     SendMenu(frame, wxID_UNDO);
-    EXPECT_FALSE(TestState(*canvas).settings.axesGrid);
+    EXPECT_FALSE(TestState(Doc()).settings.axesGrid);
     EXPECT_FALSE(FrameTestAccess::menuAxesGrid(*frame)->IsChecked());
     for (bool fast : {true, false}) EXPECT_EQ(bluePixels(fast), 0);
 }
@@ -209,15 +209,15 @@ TEST_F(AxisCalibrationTest, ProjectCalibrationFileAndExportKeepDatesAndTheAxisCa
 {
     TempDir dir;
     SendCommand(frame->m_xAxesScaleChoice, wxEVT_COMMAND_CHOICE_SELECTED, 2);
-    TestState(*canvas).settings.decimals = 0;
+    TestState(Doc()).settings.decimals = 0;
     wxTEST_DIALOG(SendMenu(frame, AxisMenu()), ExpectAxisGuide(true));
     const wxRealPoint clicks[] = {Chart(0, 0), Chart(10, 0), Chart(0, 8)};
     for (int i = 0; i < 2; ++i) Click(clicks[i]);
     wxTEST_DIALOG(Click(clicks[2]), ExpectAxisValues({"2024-03-01", "2024-03-11", "0", "8"}));
-    canvas->AddPackage("p");
+    Doc().AddPackage("p");
     canvas->SetPickMode(true);
     Click(Chart(5, 4));
-    const CalibrationSettings settings = TestState(*canvas).settings;
+    const CalibrationSettings settings = TestState(Doc()).settings;
     ASSERT_TRUE(settings.axisKind);
 
     // Export: the date column as ISO 8601.
@@ -230,18 +230,18 @@ TEST_F(AxisCalibrationTest, ProjectCalibrationFileAndExportKeepDatesAndTheAxisCa
     const wxString project = dir.File("axis.tdp");
     ASSERT_TRUE(frame->WriteProjectArchive(project));
     frame->ResetProject();
-    EXPECT_FALSE(TestState(*canvas).settings.axisKind);
+    EXPECT_FALSE(TestState(Doc()).settings.axisKind);
     ASSERT_TRUE(frame->OpenProjectFile(project));
-    EXPECT_EQ(TestState(*canvas).settings, settings);
+    EXPECT_EQ(TestState(Doc()).settings, settings);
     EXPECT_EQ(frame->m_xAxesScaleChoice->GetSelection(), 2);
     EXPECT_EQ(CalibrationGrid()->GetNumberRows(), 4);
 
     // The calibration file commands.
     const wxString calib = dir.File("calib.txt");
-    ASSERT_TRUE(canvas->WriteCalibrationFile(calib));
+    ASSERT_TRUE(Context().WriteCalibrationFile(calib));
     frame->ResetProject();
-    canvas->ReadCalibrationFile(calib);
-    EXPECT_EQ(TestState(*canvas).settings, settings);
+    Context().ReadCalibrationFile(calib);
+    EXPECT_EQ(TestState(Doc()).settings, settings);
 }
 
 } // namespace

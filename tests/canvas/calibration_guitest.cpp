@@ -75,17 +75,17 @@ protected:
     }
     void StartCalibration()
     {
-        wxTEST_DIALOG(canvas->NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
+        wxTEST_DIALOG(NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
     }
     // A package selected in the list and the canvas, with the given points, real values stale.
     void AddPackageWithPoints(const std::vector<wxRealPoint>& points)
     {
-        canvas->AddPackage("p");
-        DataPackage& package = TestState(*canvas).packages.back();
+        Doc().AddPackage("p");
+        DataPackage& package = TestState(Doc()).packages.back();
         package.screenPoints = points;
         package.realPoints.assign(points.size(), wxRealPoint(-999, -999));
-        Announce(DocumentChange::Points, TestState(*canvas).selectedPackage);
-        ASSERT_EQ(frame->m_packageList->GetSelection(), TestState(*canvas).selectedPackage);
+        Announce(DocumentChange::Points, TestState(Doc()).selectedPackage);
+        ASSERT_EQ(frame->m_packageList->GetSelection(), TestState(Doc()).selectedPackage);
     }
     wxGrid* CalibrationGrid() { return FrameTestAccess::calibrationGrid(*frame); }
 };
@@ -96,35 +96,35 @@ TEST_F(Calibration, CancelledGuideChangesNothing)
     wxWindow* parent = nullptr;
     wxString title = "unset";
     long style = 0;
-    wxTEST_DIALOG(canvas->NewCalibration(), ExpectGuide(wxID_CANCEL, &parent, &title, &style));
+    wxTEST_DIALOG(NewCalibration(), ExpectGuide(wxID_CANCEL, &parent, &title, &style));
 
     EXPECT_EQ(parent, canvas);
     EXPECT_EQ(title, "");
     EXPECT_EQ(style & (wxCAPTION | wxSTAY_ON_TOP), wxCAPTION | wxSTAY_ON_TOP);
-    EXPECT_FALSE(canvas->IsCalibrating());
+    EXPECT_FALSE(Doc().IsCalibrating());
     EXPECT_TRUE(canvas->IsPickMode());
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
-    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(100, 100));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(100, 100));
+    ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).settings.calibScreen[1], wxRealPoint(100, 100));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[1], wxRealPoint(100, 100));
 }
 
 TEST_F(Calibration, AcceptedGuideWaitsForTwoPicksWithACrossCursor)
 {
     canvas->SetPickMode(true);
     StartCalibration();
-    EXPECT_TRUE(canvas->IsCalibrating());
+    EXPECT_TRUE(Doc().IsCalibrating());
     EXPECT_FALSE(canvas->IsPickMode());
-    EXPECT_EQ(canvas->GetCalibCount(), 0);
-    EXPECT_TRUE(TestState(*canvas).settings.calibScreen.empty());
-    EXPECT_TRUE(TestState(*canvas).settings.calibReal.empty());
+    EXPECT_EQ(Doc().CalibrationPickCount(), 0);
+    EXPECT_TRUE(TestState(Doc()).settings.calibScreen.empty());
+    EXPECT_TRUE(TestState(Doc()).settings.calibReal.empty());
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
 
     Pick(30, 40);
-    EXPECT_EQ(canvas->GetCalibCount(), 1);
-    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(30, 40));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(30, 40));
+    EXPECT_EQ(Doc().CalibrationPickCount(), 1);
+    ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).settings.calibScreen[0], wxRealPoint(30, 40));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0], wxRealPoint(30, 40));
     // The grid follows each pick: the first row holds the point, the second is empty.
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 0), "30.00");
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 3), "40.00");
@@ -147,11 +147,11 @@ TEST_F(Calibration, RefusedSecondPickShowsTheRepickMessageAndWaitsAgain)
         EXPECT_EQ(seen.message, kRepickText);
         EXPECT_EQ(seen.caption, "TolvekDigitizer");
         EXPECT_EQ(seen.style & (wxOK | wxICON_INFORMATION), wxOK | wxICON_INFORMATION);
-        EXPECT_TRUE(canvas->IsCalibrating());
-        EXPECT_EQ(canvas->GetCalibCount(), 1);
-        ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 1u);
-        ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
-        EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(30, 40));
+        EXPECT_TRUE(Doc().IsCalibrating());
+        EXPECT_EQ(Doc().CalibrationPickCount(), 1);
+        ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 1u);
+        ASSERT_EQ(TestState(Doc()).settings.calibReal.size(), 1u);
+        EXPECT_EQ(TestState(Doc()).settings.calibScreen[0], wxRealPoint(30, 40));
         EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 0), "30.00");
         EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 0), "");
         EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
@@ -174,17 +174,17 @@ TEST_F(Calibration, ValidPairEndsTheCalibrationAndRecalculatesThePackages)
     EXPECT_EQ(accepted.message, kValidText);
     EXPECT_EQ(accepted.caption, "TolvekDigitizer");
     EXPECT_EQ(accepted.style & (wxOK | wxICON_INFORMATION), wxOK | wxICON_INFORMATION);
-    EXPECT_FALSE(canvas->IsCalibrating());
-    EXPECT_EQ(canvas->GetCalibCount(), 2);
+    EXPECT_FALSE(Doc().IsCalibrating());
+    EXPECT_EQ(Doc().CalibrationPickCount(), 2);
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxSTANDARD_CURSOR));
-    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(130, 240));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(30, 40));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(130, 240));
+    ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).settings.calibScreen[1], wxRealPoint(130, 240));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0], wxRealPoint(30, 40));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[1], wxRealPoint(130, 240));
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "130.00");
 
     // Real values equal to the picked positions: every real point equals its screen point.
-    const DataPackage& package = TestState(*canvas).packages[0];
+    const DataPackage& package = TestState(Doc()).packages[0];
     ASSERT_EQ(package.realPoints.size(), points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_NEAR(package.realPoints[i].x, points[i].x, 1e-9);
@@ -203,15 +203,15 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
     canvas->SetPickMode(true);
     Pick(10, 10);
     // The other paths that convert meanwhile: an axis switched, the one real value edited.
-    canvas->SetXAxisLog(true);
-    canvas->SetYAxisLog(false);
-    canvas->SetXAxisLog(false);
-    canvas->SetCalibrationRealPoint(0, 0, 1);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(0, 1));
+    Doc().SetXAxisLog(true);
+    Doc().SetYAxisLog(false);
+    Doc().SetXAxisLog(false);
+    Doc().SetCalibrationRealPoint(0, 0, 1);
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0], wxRealPoint(0, 1));
 
     SeenMessage seen;
-    EXPECT_EQ(canvas->GetCalibCount(), 1);
-    const DataPackage& during = TestState(*canvas).packages[0];
+    EXPECT_EQ(Doc().CalibrationPickCount(), 1);
+    const DataPackage& during = TestState(Doc()).packages[0];
     ASSERT_EQ(during.screenPoints.size(), 2u);
     ASSERT_EQ(during.realPoints.size(), 2u);
     for (const wxRealPoint& p : during.realPoints) {
@@ -223,7 +223,7 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
     MoveTo(110, 60);
     wxTEST_DIALOG(Release(), ExpectMessage(seen));
     EXPECT_EQ(seen.message, kValidText);
-    const DataPackage& after = TestState(*canvas).packages[0];
+    const DataPackage& after = TestState(Doc()).packages[0];
     ASSERT_EQ(after.screenPoints.size(), 3u);
     ASSERT_EQ(after.realPoints.size(), 3u);
     // Real values (0, 1) at (10, 10) and (110, 60) at (110, 60).
@@ -238,17 +238,17 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
 // calibration has only its first point; a row that names one takes the value, and the grid shows it.
 TEST_F(Calibration, RealPointIsTakenOnlyForARowThatNamesACalibrationPoint)
 {
-    canvas->SetCalibrationRealPoint(2, 7, 7);
-    canvas->SetCalibrationRealPoint(-1, 7, 7);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(10, 10));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(100, 100));
+    Doc().SetCalibrationRealPoint(2, 7, 7);
+    Doc().SetCalibrationRealPoint(-1, 7, 7);
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0], wxRealPoint(10, 10));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[1], wxRealPoint(100, 100));
 
     StartCalibration();
     Pick(30, 40);
-    canvas->SetCalibrationRealPoint(1, 7, 7);
-    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
-    canvas->SetCalibrationRealPoint(0, 7, 8);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(7, 8));
+    Doc().SetCalibrationRealPoint(1, 7, 7);
+    ASSERT_EQ(TestState(Doc()).settings.calibReal.size(), 1u);
+    Doc().SetCalibrationRealPoint(0, 7, 8);
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0], wxRealPoint(7, 8));
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 2), "7.00");
     EXPECT_EQ(CalibrationGrid()->GetCellValue(0, 3), "8.00");
     EXPECT_EQ(CalibrationGrid()->GetCellValue(1, 2), "");
@@ -257,10 +257,10 @@ TEST_F(Calibration, RealPointIsTakenOnlyForARowThatNamesACalibrationPoint)
 TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
 {
     AddPackageWithPoints({wxRealPoint(55, 55)});
-    canvas->SetCalibrationRealPoint(1, 1000, 10);
+    Doc().SetCalibrationRealPoint(1, 1000, 10);
     // (10, 10) → (10, 10) and (100, 100) → (1000, 10): 55 is halfway.
-    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].x, 505, 1e-9);
-    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].y, 10, 1e-9);
+    EXPECT_NEAR(TestState(Doc()).packages[0].realPoints[0].x, 505, 1e-9);
+    EXPECT_NEAR(TestState(Doc()).packages[0].realPoints[0].y, 10, 1e-9);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "505.00");
 }
 
@@ -270,7 +270,7 @@ TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
 // point has its one zero replaced too.
 TEST_F(Calibration, LogarithmicAxisIsRefusedUnderAValueOfZeroOrLess)
 {
-    canvas->SetDecimals(4);
+    Doc().SetDecimals(4);
     struct Case
     {
         bool xAxis;
@@ -278,23 +278,23 @@ TEST_F(Calibration, LogarithmicAxisIsRefusedUnderAValueOfZeroOrLess)
     };
     for (const Case& c : {Case{true, 0}, Case{false, 0}, Case{true, -2}, Case{false, -2}}) {
         SCOPED_TRACE(c.xAxis ? "x" : "y");
-        TestState(*canvas).settings.calibReal = {wxRealPoint(c.value, c.value), wxRealPoint(50, 50)};
-        auto setLog = [&](bool on) { return c.xAxis ? canvas->SetXAxisLog(on) : canvas->SetYAxisLog(on); };
+        TestState(Doc()).settings.calibReal = {wxRealPoint(c.value, c.value), wxRealPoint(50, 50)};
+        auto setLog = [&](bool on) { return c.xAxis ? Doc().SetXAxisLog(on) : Doc().SetYAxisLog(on); };
         wxChoice* choice = c.xAxis ? frame->m_xAxesScaleChoice : frame->m_yAxesScaleChoice;
         const int column = c.xAxis ? 2 : 3;
 
         EXPECT_EQ(setLog(true), c.xAxis ? CalibrationFault::XNotPositive : CalibrationFault::YNotPositive);
-        EXPECT_FALSE(c.xAxis ? canvas->IsXAxisLog() : canvas->IsYAxisLog());
-        EXPECT_EQ(TestState(*canvas).settings.calibReal[0], wxRealPoint(c.value, c.value));
+        EXPECT_FALSE(c.xAxis ? Doc().Settings().xLog : Doc().Settings().yLog);
+        EXPECT_EQ(TestState(Doc()).settings.calibReal[0], wxRealPoint(c.value, c.value));
         EXPECT_EQ(choice->GetSelection(), 0);
         EXPECT_EQ(CalibrationGrid()->GetCellValue(0, column), FormatNumber(c.value, 4));
     }
     // A calibration still waiting for its second point is checked on the point it has.
-    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0)};
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(1, 1)};
-    EXPECT_EQ(canvas->SetXAxisLog(true), CalibrationFault::XNotPositive);
-    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[0].x, 0);
+    TestState(Doc()).settings.calibReal = {wxRealPoint(0, 0)};
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(1, 1)};
+    EXPECT_EQ(Doc().SetXAxisLog(true), CalibrationFault::XNotPositive);
+    ASSERT_EQ(TestState(Doc()).settings.calibReal.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[0].x, 0);
 }
 
 TEST_F(Calibration, RecalculationTouchesEveryPackageAndShowsTheSelectedOne)
@@ -303,21 +303,21 @@ TEST_F(Calibration, RecalculationTouchesEveryPackageAndShowsTheSelectedOne)
     AddPackageWithPoints({wxRealPoint(40, 50), wxRealPoint(60, 70)});
     // New real calibration values, as a calibration file brings them: every package is
     // converted again and the grid shows the selected one.
-    CalibrationSettings settings = canvas->GetDocument().Settings();
+    CalibrationSettings settings = Doc().Settings();
     settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(900, 90)};
-    canvas->GetDocument().ApplySettings(settings);
-    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].x, 100, 1e-9);
-    EXPECT_NEAR(TestState(*canvas).packages[1].realPoints[1].y, 60, 1e-9);
+    Doc().ApplySettings(settings);
+    EXPECT_NEAR(TestState(Doc()).packages[0].realPoints[0].x, 100, 1e-9);
+    EXPECT_NEAR(TestState(Doc()).packages[1].realPoints[1].y, 60, 1e-9);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 2), "300.00");
 
     // The canvas's own recalculation converts stale values of every package the same way.
-    for (DataPackage& package : TestState(*canvas).packages)
+    for (DataPackage& package : TestState(Doc()).packages)
         package.realPoints.assign(package.screenPoints.size(), wxRealPoint(-999, -999));
-    canvas->RecalculateRealPoints();
-    EXPECT_NEAR(TestState(*canvas).packages[0].realPoints[0].x, 100, 1e-9);
-    EXPECT_NEAR(TestState(*canvas).packages[1].realPoints[0].x, 300, 1e-9);
-    EXPECT_NEAR(TestState(*canvas).packages[1].realPoints[1].y, 60, 1e-9);
+    Doc().RecalculateRealPoints();
+    EXPECT_NEAR(TestState(Doc()).packages[0].realPoints[0].x, 100, 1e-9);
+    EXPECT_NEAR(TestState(Doc()).packages[1].realPoints[0].x, 300, 1e-9);
+    EXPECT_NEAR(TestState(Doc()).packages[1].realPoints[1].y, 60, 1e-9);
 }
 
 } // namespace

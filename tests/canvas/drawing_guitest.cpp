@@ -135,7 +135,7 @@ protected:
     void SetUp() override
     {
         frame = new wxFrame(nullptr, wxID_ANY, "drawing");
-        canvas = new GUIPanel(frame, wxID_ANY);
+        canvas = new GUIPanel(frame, wxID_ANY, context);
     }
     void TearDown() override
     {
@@ -146,8 +146,8 @@ protected:
     // sets up is drawn.
     void NoCalibration()
     {
-        TestState(*canvas).settings.calibScreen.clear();
-        TestState(*canvas).settings.calibReal.clear();
+        TestState(Doc()).settings.calibScreen.clear();
+        TestState(Doc()).settings.calibReal.clear();
     }
     // A bitmap of the given size in one colour, as if a picture had been loaded.
     void SetBitmap(int width, int height, const wxColour& colour)
@@ -158,8 +158,8 @@ protected:
     }
     DataPackage& AddPackage(const std::vector<wxRealPoint>& points, const wxColour& marker = kMarker)
     {
-        canvas->AddPackage("p");
-        DataPackage& package = TestState(*canvas).packages.back();
+        Doc().AddPackage("p");
+        DataPackage& package = TestState(Doc()).packages.back();
         package.groupColour = kGroup;
         package.markerColour = marker;
         package.screenPoints = points;
@@ -170,6 +170,10 @@ protected:
     static const wxColour kGroup;
     static const wxColour kMarker;
     wxFrame* frame = nullptr;
+    // The project the canvas shows; it outlives the canvas, which goes with the frame.
+    ProjectContext context;
+    ProjectContext& Context() { return context; }
+    Document& Doc() { return context.Doc(); }
     GUIPanel* canvas = nullptr;
 };
 
@@ -216,17 +220,17 @@ TEST_F(Drawing, CalibrationLabelsShowTheRealCoordinatesAtTheCanvasDecimals)
         {0, "(10,10)", "(100,100)"},
         {5, "(10.00000,10.00000)", "(100.00000,100.00000)"},
     };
-    TestState(*canvas).settings.calibReal[0] = wxRealPoint(10, 10);
+    TestState(Doc()).settings.calibReal[0] = wxRealPoint(10, 10);
     for (const Case& c : cases) {
-        canvas->SetDecimals(c.decimals);
-        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(TestState(*canvas).settings.calibReal[0], c.decimals), c.first);
-        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(TestState(*canvas).settings.calibReal[1], c.decimals), c.second);
+        Doc().SetDecimals(c.decimals);
+        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(TestState(Doc()).settings.calibReal[0], c.decimals), c.first);
+        EXPECT_EQ(GUIPanelTestAccess::CalibrationLabel(TestState(Doc()).settings.calibReal[1], c.decimals), c.second);
 
         const Shot shot(*canvas, wxSize(400, 200), wxSize(420, 220));
         const struct {
             wxRealPoint at;
             const char* text;
-        } labels[] = {{TestState(*canvas).settings.calibScreen[0], c.first}, {TestState(*canvas).settings.calibScreen[1], c.second}};
+        } labels[] = {{TestState(Doc()).settings.calibScreen[0], c.first}, {TestState(Doc()).settings.calibScreen[1], c.second}};
         for (const auto& label : labels) {
             const wxRealPoint& p = label.at;
             const wxRect box = shot.Box(shot.Region(p.x + 14, p.y - 2, p.x + 400, p.y + 30), IsReddish);
@@ -245,8 +249,8 @@ TEST_F(Drawing, WithoutCalibrationPointsThereAreNoMarks)
     const Shot none(*canvas, wxSize(200, 150), wxSize(220, 170));
     EXPECT_EQ(none.Count(none.Region(0, 0, 199, 149), IsReddish), 0);
 
-    TestState(*canvas).settings.calibScreen.push_back(wxRealPoint(50, 60));
-    TestState(*canvas).settings.calibReal.push_back(wxRealPoint(50, 60));
+    TestState(Doc()).settings.calibScreen.push_back(wxRealPoint(50, 60));
+    TestState(Doc()).settings.calibReal.push_back(wxRealPoint(50, 60));
     const Shot one(*canvas, wxSize(200, 150), wxSize(220, 170));
     EXPECT_TRUE(one.Near(50, 60, IsRed));
     EXPECT_EQ(one.Count(one.Region(0, 0, 30, 149), IsReddish), 0);
@@ -273,7 +277,7 @@ TEST_P(Grid, LinesLieAtEveryHundredBelowTheExtent)
     NoCalibration();
     if (c.bitmap.x > 0)
         SetBitmap(c.bitmap.x, c.bitmap.y, wxColour(0, 0, 200));
-    canvas->SetGridMode(c.mode);
+    Doc().SetGridMode(static_cast<GridMode>(c.mode));
     const Shot shot(*canvas, c.window, wxSize(360, 360));
 
     const double L = c.extent;
@@ -379,7 +383,7 @@ TEST_F(Drawing, LaterPackagesLieOverEarlierOnes)
     const wxColour second(200, 0, 200);
     AddPackage({wxRealPoint(60, 60)});
     AddPackage({wxRealPoint(60, 60)}, second);
-    canvas->SetPackageShown(1);
+    Doc().SetPackageShown(static_cast<::PackageShown>(1));
     const Shot shot(*canvas, wxSize(200, 200), wxSize(220, 220));
     EXPECT_EQ(Rgb(shot.At(60, 60)), Rgb(second));
 }
@@ -405,8 +409,8 @@ TEST_P(PackageShown, MarkersAndSquares)
     const wxColour markers[2] = {kMarker, wxColour(200, 0, 200)};
     const wxRealPoint points[2] = {wxRealPoint(40, 40), wxRealPoint(120, 40)};
     for (int i = 0; i < 2; ++i) AddPackage({points[i]}, markers[i]).selectedRows = {0};
-    TestState(*canvas).selectedPackage = c.selected;
-    canvas->SetPackageShown(c.shown);
+    TestState(Doc()).selectedPackage = c.selected;
+    Doc().SetPackageShown(static_cast<::PackageShown>(c.shown));
     const Shot shot(*canvas, wxSize(200, 100), wxSize(220, 120));
 
     const bool marker[2] = {c.marker0, c.marker1};
@@ -447,7 +451,7 @@ TEST_F(Drawing, TheZoomScalesShapesAndPens)
     NoCalibration();
     AddPackage({wxRealPoint(20, 20)});
     AddPackage({wxRealPoint(20, 60), wxRealPoint(80, 60)});
-    canvas->SetPackageShown(1);
+    Doc().SetPackageShown(static_cast<::PackageShown>(1));
     const auto notBackground = [](const wxColour& c) { return c != *wxWHITE && c != *wxBLACK; };
 
     for (double zoom : {1.0, 2.0}) {
@@ -507,7 +511,7 @@ TEST_F(Drawing, APaintedScrolledCanvasShowsImagePositionsAtZoomTimesPositionLess
     frame->SetClientSize(400, 300);
     frame->Show();
     Pump();
-    canvas->LoadImage(path);
+    Context().LoadPicture(path);
     canvas->ZoomIn();
     canvas->Scroll(100, 50);
     int sx = 0, sy = 0;

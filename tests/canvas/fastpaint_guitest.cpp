@@ -86,7 +86,7 @@ protected:
         picture.SetRGB(wxRect(width / 3, height / 3, 30, 20), 255, 255, 255);
         const wxString path = dir.File(wxString::Format("blocks%d.png", seed));
         ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
-        canvas->LoadImage(path);
+        Context().LoadPicture(path);
     }
 
     // Packages of every kind, with points inside the picture, beyond it and on top of each other,
@@ -108,7 +108,7 @@ protected:
             package.realPoints = package.screenPoints;
             packages.push_back(package);
         }
-        Document& doc = canvas->GetDocument();
+        Document& doc = Doc();
         doc.ReplacePackages(packages);
         doc.SelectPackage(count - 1);
         doc.SetSelectedPoints(count - 1, {0, 5, 17, points - 1});
@@ -124,8 +124,8 @@ protected:
 
     void AddCalibration()
     {
-        TestState(*canvas).settings.calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
-        TestState(*canvas).settings.calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
+        TestState(Doc()).settings.calibScreen = {wxRealPoint(40.3, 60.7), wxRealPoint(300.5, 200)};
+        TestState(Doc()).settings.calibReal = {wxRealPoint(1, 2), wxRealPoint(3.5, 4)};
         Announce(DocumentChange::Calibration);
     }
 
@@ -164,8 +164,8 @@ TEST_F(FastPaint, ShowsTheDrawingOfThePlainPaintAtEveryZoom)
     TempDir dir;
     LoadPicture(dir, 470, 360);
     AddPackages(4, 150);
-    canvas->SetPackageShown(1);
-    canvas->SetGridMode(0);
+    Doc().SetPackageShown(static_cast<PackageShown>(1));
+    Doc().SetGridMode(static_cast<GridMode>(0));
     AddCalibration();
     for (const Case& c : kCases) {
         SetZoom(c.zoomSteps);
@@ -181,11 +181,11 @@ TEST_F(FastPaint, AfterEveryKindOfChangeAndScrollTheFrameShowsTheDrawing)
     TempDir dir;
     LoadPicture(dir, 470, 360);
     AddPackages(3, 120);
-    canvas->SetPackageShown(1);
-    canvas->SetGridMode(0);
+    Doc().SetPackageShown(static_cast<PackageShown>(1));
+    Doc().SetGridMode(static_cast<GridMode>(0));
     AddCalibration();
     SetZoom(2);
-    Document& doc = canvas->GetDocument();
+    Document& doc = Doc();
     wxSize client(320, 240);
     wxPoint scroll(60, 40);
     struct Step {
@@ -202,21 +202,21 @@ TEST_F(FastPaint, AfterEveryKindOfChangeAndScrollTheFrameShowsTheDrawing)
         {"a scroll down", [&] { scroll.y += 33; }},
         {"the points deleted", [&] { doc.DeleteSelectedPoints(); }},
         {"undo", [&] { doc.Undo(); }},
-        {"a group colour", [&] { canvas->SetGroupColour(0, wxColour(9, 99, 199)); }},
-        {"a marker colour", [&] { canvas->SetMarkerColour(2, wxColour(200, 180, 0)); }},
-        {"a data type", [&] { canvas->SetDataType(1, 1); }},
-        {"a polygon type", [&] { canvas->SetPolygonType(0, 1); }},
-        {"Selected shown", [&] { canvas->SetPackageShown(0); }},
+        {"a group colour", [&] { Doc().SetGroupColour(0, wxColour(9, 99, 199)); }},
+        {"a marker colour", [&] { Doc().SetMarkerColour(2, wxColour(200, 180, 0)); }},
+        {"a data type", [&] { Doc().SetDataType(1, static_cast<DataType>(1)); }},
+        {"a polygon type", [&] { Doc().SetPolygonType(0, static_cast<PolygonType>(1)); }},
+        {"Selected shown", [&] { Doc().SetPackageShown(static_cast<PackageShown>(0)); }},
         {"another package selected", [&] { doc.SelectPackage(0); }},
-        {"None shown", [&] { canvas->SetPackageShown(2); }},
-        {"All Package shown", [&] { canvas->SetPackageShown(1); }},
-        {"the decimals", [&] { canvas->SetDecimals(4); }},
-        {"the grid", [&] { canvas->SetGridMode(1); }},
+        {"None shown", [&] { Doc().SetPackageShown(static_cast<PackageShown>(2)); }},
+        {"All Package shown", [&] { Doc().SetPackageShown(static_cast<PackageShown>(1)); }},
+        {"the decimals", [&] { Doc().SetDecimals(4); }},
+        {"the grid", [&] { Doc().SetGridMode(static_cast<GridMode>(1)); }},
         {"the zoom", [&] { canvas->ZoomIn(); }},
         {"a scroll left", [&] { scroll.x -= 9; }},
         {"the client size", [&] { client = wxSize(280, 250); }},
         {"another picture of the same size", [&] { LoadPicture(dir, 470, 360, 1); }},
-        {"the angle", [&] { canvas->SetBitmapAngle(30); }},
+        {"the angle", [&] { Doc().SetAngle(30); }},
         {"zoomed out", [&] { SetZoom(-4); }},
         {"a scroll zoomed out", [&] { scroll = wxPoint(5, 3); }},
     };
@@ -233,11 +233,11 @@ TEST_F(FastPaint, TheComparisonFailsForWhatAUserWouldSeeAsWrong)
     TempDir dir;
     LoadPicture(dir, 470, 360);
     AddPackages(2, 40);
-    canvas->SetPackageShown(1);
-    Document& doc = canvas->GetDocument();
+    Doc().SetPackageShown(static_cast<PackageShown>(1));
+    Document& doc = Doc();
     const wxSize client(400, 300);
     const wxPoint scroll(0, 0);
-    std::vector<DataPackage>& packages = TestState(*canvas).packages;
+    std::vector<DataPackage>& packages = TestState(Doc()).packages;
     ASSERT_EQ(FastAgainstPlain(client, scroll), "");
     struct Fault {
         const char* what;
@@ -292,8 +292,8 @@ TEST_F(FastPaint, TheWindowShowsTheDrawingOfThePlainPaint)
     ASSERT_GT(client.y, 100);
     LoadPicture(dir, 700, 520);
     AddPackages(3, 120);
-    canvas->SetPackageShown(1);
-    canvas->SetGridMode(0);
+    Doc().SetPackageShown(static_cast<PackageShown>(1));
+    Doc().SetGridMode(static_cast<GridMode>(0));
     for (const int steps : {0, 3, -2}) {
         SetZoom(steps);
         canvas->Scroll(1, 1);
@@ -353,8 +353,8 @@ TEST_F(FastPaint, AMarkerLiesWhereItsPointIsAtAnyFraction)
             CalibrationSettings settings;
             settings.calibScreen.clear();
             settings.calibReal.clear();
-            canvas->GetDocument().Load({package}, settings, wxImage(), wxString());
-            TestState(*canvas).packages[0].selectedRows.clear();
+            Doc().Load({package}, settings, wxImage(), wxString());
+            TestState(Doc()).packages[0].selectedRows.clear();
             Announce(DocumentChange::Selection);
             for (const bool fast : {true, false}) {
                 const wxImage image = GUIPanelTestAccess::RenderFrame(*canvas, wxSize(120, 80), wxPoint(0, 0), fast);

@@ -17,11 +17,11 @@ class Files : public FrameTest
 protected:
     DataPackage& AddPackage(const wxString& name, std::vector<wxRealPoint> screen)
     {
-        canvas->AddPackage(name);
-        DataPackage& package = TestState(*canvas).packages.back();
+        Doc().AddPackage(name);
+        DataPackage& package = TestState(Doc()).packages.back();
         package.screenPoints = screen;
         package.realPoints = screen;
-        Announce(DocumentChange::Points, static_cast<int>(TestState(*canvas).packages.size()) - 1);
+        Announce(DocumentChange::Points, static_cast<int>(TestState(Doc()).packages.size()) - 1);
         return package;
     }
     std::vector<int> GridRows() const
@@ -33,8 +33,8 @@ protected:
     void Reopen(const wxString& calib, const wxString& data)
     {
         frame->ResetProject();
-        canvas->ReadCalibrationFile(calib);
-        canvas->ReadDataFile(data);
+        Context().ReadCalibrationFile(calib);
+        Context().ReadDataFile(data);
     }
 
     TempDir dir;
@@ -45,8 +45,8 @@ protected:
 TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
 {
     // Screen (0, 0) .. (100, 200) stands for real (0, 0) .. (10, 20): real = screen / 10.
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(0, 0), wxRealPoint(100, 200)};
-    TestState(*canvas).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(10, 20)};
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(0, 0), wxRealPoint(100, 200)};
+    TestState(Doc()).settings.calibReal = {wxRealPoint(0, 0), wxRealPoint(10, 20)};
     DataPackage& first = AddPackage(" lead\tname", {wxRealPoint(50, 20), wxRealPoint(12.3456789012, 7)});
     first.dataType = PointsData;
     first.polygonType = ClosedPolygon;
@@ -54,17 +54,17 @@ TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
     first.markerColour = wxColour(200, 100, 0);
     AddPackage("empty", {});
     AddPackage("third", {wxRealPoint(1, 2), wxRealPoint(3, 4), wxRealPoint(5, 6)});
-    const std::vector<DataPackage> written = TestState(*canvas).packages;
+    const std::vector<DataPackage> written = TestState(Doc()).packages;
 
-    ASSERT_TRUE(canvas->WriteCalibrationFile(dir.File("calib.txt")));
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt")));
+    ASSERT_TRUE(Context().WriteCalibrationFile(dir.File("calib.txt")));
+    ASSERT_TRUE(Context().WriteDataFile(dir.File("data.txt")));
     Reopen(dir.File("calib.txt"), dir.File("data.txt"));
 
-    ASSERT_EQ(TestState(*canvas).packages.size(), 3u);
+    ASSERT_EQ(TestState(Doc()).packages.size(), 3u);
     ASSERT_EQ(frame->m_packageList->GetCount(), 3u);
     for (size_t i = 0; i < written.size(); ++i) {
         SCOPED_TRACE(i);
-        const DataPackage& read = TestState(*canvas).packages[i];
+        const DataPackage& read = TestState(Doc()).packages[i];
         EXPECT_EQ(read.name, written[i].name);
         EXPECT_EQ(frame->m_packageList->GetString(i), written[i].name);
         EXPECT_EQ(read.dataType, written[i].dataType);
@@ -80,7 +80,7 @@ TEST_F(Files, ProjectRoundTripThroughTheMainWindow)
         EXPECT_EQ(read.selectedRows, std::vector<int>{static_cast<int>(read.screenPoints.size()) - 1});
     }
 
-    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, 0);
     EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Points");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Close");
@@ -97,14 +97,14 @@ TEST_F(Files, APackageWithoutPointsFirstHasNoSelectedPoint)
 {
     AddPackage("empty", {});
     AddPackage("full", {wxRealPoint(1, 1)});
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("data.txt")));
+    ASSERT_TRUE(Context().WriteDataFile(dir.File("data.txt")));
     Reopen(dir.File("none.txt"), dir.File("data.txt"));
-    ASSERT_EQ(TestState(*canvas).packages.size(), 2u);
-    EXPECT_EQ(TestState(*canvas).selectedPackage, 0);
+    ASSERT_EQ(TestState(Doc()).packages.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).selectedPackage, 0);
     EXPECT_EQ(frame->m_packageList->GetSelection(), 0);
-    EXPECT_TRUE(TestState(*canvas).packages[0].selectedRows.empty());
-    EXPECT_EQ(canvas->GetLastSelectedPoint(), -1);
-    EXPECT_EQ(TestState(*canvas).packages[1].selectedRows, std::vector<int>{0});
+    EXPECT_TRUE(TestState(Doc()).packages[0].selectedRows.empty());
+    EXPECT_EQ(Doc().LastSelectedPoint(), -1);
+    EXPECT_EQ(TestState(Doc()).packages[1].selectedRows, std::vector<int>{0});
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
     EXPECT_TRUE(GridRows().empty());
 }
@@ -116,23 +116,23 @@ TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
     GUIPanelTestAccess::decimals(*canvas) = 4;
     GUIPanelTestAccess::packageShown(*canvas) = ShowAll;
     GUIPanelTestAccess::xLog(*canvas) = true;
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
-    TestState(*canvas).settings.calibReal = {wxRealPoint(1, 1), wxRealPoint(1000, -0.5)};
-    ASSERT_TRUE(canvas->WriteCalibrationFile(dir.File("calib.txt")));
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
+    TestState(Doc()).settings.calibReal = {wxRealPoint(1, 1), wxRealPoint(1000, -0.5)};
+    ASSERT_TRUE(Context().WriteCalibrationFile(dir.File("calib.txt")));
     EXPECT_EQ(ReadBytes(dir.File("calib.txt")),
               "-15\n3\n4\n1\n1\n0\n"
               "12.5000000000\t300.0000000000\n410.0000000000\t20.2500000000\n"
               "1.0000000000\t1.0000000000\n1000.0000000000\t-0.5000000000\n");
 
     Reopen(dir.File("calib.txt"), dir.File("none.txt"));
-    EXPECT_EQ(canvas->GetAngle(), -15);
-    EXPECT_EQ(canvas->GetGridMode(), 3);
-    EXPECT_EQ(canvas->GetDecimals(), 4);
-    EXPECT_EQ(canvas->GetPackageShown(), 1);
-    EXPECT_TRUE(canvas->IsXAxisLog());
-    EXPECT_FALSE(canvas->IsYAxisLog());
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(410, 20.25));
-    EXPECT_EQ(TestState(*canvas).settings.calibReal[1], wxRealPoint(1000, -0.5));
+    EXPECT_EQ(Doc().Settings().angle, -15);
+    EXPECT_EQ(Doc().Settings().gridMode, 3);
+    EXPECT_EQ(Doc().Settings().decimals, 4);
+    EXPECT_EQ(Doc().Settings().packageShown, 1);
+    EXPECT_TRUE(Doc().Settings().xLog);
+    EXPECT_FALSE(Doc().Settings().yLog);
+    EXPECT_EQ(TestState(Doc()).settings.calibScreen[1], wxRealPoint(410, 20.25));
+    EXPECT_EQ(TestState(Doc()).settings.calibReal[1], wxRealPoint(1000, -0.5));
 
     EXPECT_EQ(frame->m_bitmapAngleSpin->GetValue(), -15);
     EXPECT_EQ(frame->m_showGridChoice->GetStringSelection(), "None");
@@ -168,24 +168,24 @@ TEST_P(DamagedCalibrationFile, ReadsIntoValidControls)
 {
     const DamagedCalibration& c = GetParam();
     PutBytes(dir.File("calib.txt"), c.text);
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
-    canvas->ReadCalibrationFile(dir.File("calib.txt"));
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(1, 2), wxRealPoint(3, 4)};
+    Context().ReadCalibrationFile(dir.File("calib.txt"));
 
-    EXPECT_EQ(canvas->GetAngle(), c.angle);
-    EXPECT_EQ(canvas->GetGridMode(), c.gridMode);
-    EXPECT_EQ(canvas->GetDecimals(), c.decimals);
-    EXPECT_EQ(canvas->GetPackageShown(), c.packageShown);
+    EXPECT_EQ(Doc().Settings().angle, c.angle);
+    EXPECT_EQ(Doc().Settings().gridMode, c.gridMode);
+    EXPECT_EQ(Doc().Settings().decimals, c.decimals);
+    EXPECT_EQ(Doc().Settings().packageShown, c.packageShown);
     EXPECT_EQ(frame->m_bitmapAngleSpin->GetValue(), c.angleSpin);
     EXPECT_EQ(frame->m_showGridChoice->GetStringSelection(), c.gridChoice);
     EXPECT_EQ(frame->m_decimalSpin->GetValue(), c.decimals);
     EXPECT_EQ(frame->m_gridDecimals, c.decimals);
     EXPECT_EQ(frame->m_packageShownChoice->GetStringSelection(), c.shownChoice);
-    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 2u);
-    ASSERT_EQ(TestState(*canvas).settings.calibReal.size(), 2u);
+    ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 2u);
+    ASSERT_EQ(TestState(Doc()).settings.calibReal.size(), 2u);
     if (c.defaultCalibration) {
         const std::vector<wxRealPoint> defaults = {wxRealPoint(10, 10), wxRealPoint(100, 100)};
-        EXPECT_EQ(TestState(*canvas).settings.calibScreen, defaults);
-        EXPECT_EQ(TestState(*canvas).settings.calibReal, defaults);
+        EXPECT_EQ(TestState(Doc()).settings.calibScreen, defaults);
+        EXPECT_EQ(TestState(Doc()).settings.calibReal, defaults);
     }
     // The grids and labels format with the stored decimals, never with a count beyond ten.
     wxGrid* grid = FrameTestAccess::calibrationGrid(*frame);
@@ -224,11 +224,11 @@ TEST_P(DamagedDataFile, ReadsWhatIsPresentIntoTheList)
 {
     const DamagedData& c = GetParam();
     PutBytes(dir.File("data.txt"), c.text);
-    canvas->ReadDataFile(dir.File("data.txt"));
-    ASSERT_EQ(TestState(*canvas).packages.size(), c.names.size());
+    Context().ReadDataFile(dir.File("data.txt"));
+    ASSERT_EQ(TestState(Doc()).packages.size(), c.names.size());
     ASSERT_EQ(frame->m_packageList->GetCount(), c.names.size());
     for (size_t i = 0; i < c.names.size(); ++i) {
-        EXPECT_EQ(TestState(*canvas).packages[i].name, wxString::FromUTF8(c.names[i]));
+        EXPECT_EQ(TestState(Doc()).packages[i].name, wxString::FromUTF8(c.names[i]));
         EXPECT_EQ(frame->m_packageList->GetString(i), wxString::FromUTF8(c.names[i]));
     }
 }
@@ -247,15 +247,15 @@ TEST_F(Files, DamagedColoursAndTypesShowValidItems)
 {
     PutBytes(dir.File("data.txt"), "1\nA\n5\n-2\nnot a colour\n\n0\n\n");
     frame->m_dataTypeChoice->SetSelection(1);
-    canvas->ReadDataFile(dir.File("data.txt"));
-    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).packages[0].dataType, 5);
+    Context().ReadDataFile(dir.File("data.txt"));
+    ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages[0].dataType, 5);
     EXPECT_EQ(frame->m_dataTypeChoice->GetStringSelection(), "Line");
     EXPECT_EQ(frame->m_polygonTypeChoice->GetStringSelection(), "Open");
     EXPECT_EQ(frame->m_groupColourButton->GetBackgroundColour(), *wxBLACK);
     EXPECT_EQ(frame->m_markerColourButton->GetBackgroundColour(), *wxBLACK);
 
-    ASSERT_TRUE(canvas->WriteDataFile(dir.File("again.txt")));
+    ASSERT_TRUE(Context().WriteDataFile(dir.File("again.txt")));
     EXPECT_EQ(ReadBytes(dir.File("again.txt")), "1\nA\n5\n-2\nrgb(0, 0, 0)\nrgb(0, 0, 0)\n0\n\n");
 }
 
@@ -263,8 +263,8 @@ TEST_F(Files, DamagedColoursAndTypesShowValidItems)
 // leave no number for the picture's positions. The canvas keeps its calibration and says why.
 TEST_F(Files, ARefusedCalibrationFileChangesNothingAndSaysWhy)
 {
-    canvas->SetDecimals(5);
-    const CalibrationSettings before = TestState(*canvas).settings;
+    Doc().SetDecimals(5);
+    const CalibrationSettings before = TestState(Doc()).settings;
     const struct {
         const char* name;
         std::string text;
@@ -280,10 +280,10 @@ TEST_F(Files, ARefusedCalibrationFileChangesNothingAndSaysWhy)
         const wxString path = dir.File(wxString(c.name) + ".txt");
         PutBytes(path, c.text);
         LogCapture log;
-        canvas->ReadCalibrationFile(path);
+        Context().ReadCalibrationFile(path);
         EXPECT_TRUE(log.Contains(c.message));
         EXPECT_TRUE(log.Contains(path.ToStdString()));
-        EXPECT_EQ(TestState(*canvas).settings, before);
+        EXPECT_EQ(TestState(Doc()).settings, before);
         EXPECT_EQ(frame->m_decimalSpin->GetValue(), 5);
     }
 }
@@ -291,13 +291,13 @@ TEST_F(Files, ARefusedCalibrationFileChangesNothingAndSaysWhy)
 TEST_F(Files, MissingFilesChangeNothing)
 {
     AddPackage("kept", {wxRealPoint(1, 2)});
-    canvas->SetDecimals(5);
-    canvas->ReadCalibrationFile(dir.File("calib.txt"));
-    canvas->ReadDataFile(dir.File("data.txt"));
-    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
-    EXPECT_EQ(TestState(*canvas).packages[0].name, "kept");
+    Doc().SetDecimals(5);
+    Context().ReadCalibrationFile(dir.File("calib.txt"));
+    Context().ReadDataFile(dir.File("data.txt"));
+    ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages[0].name, "kept");
     EXPECT_EQ(frame->m_packageList->GetCount(), 1u);
-    EXPECT_EQ(canvas->GetDecimals(), 5);
+    EXPECT_EQ(Doc().Settings().decimals, 5);
 }
 
 TEST_F(Files, ExportWritesRealPointsAtTheCanvasDecimals)
@@ -307,13 +307,13 @@ TEST_F(Files, ExportWritesRealPointsAtTheCanvasDecimals)
     AddPackage("none", {});
     // Export Data's tab form, as the window writes it with the document's settings.
     auto exportTab = [&] {
-        return WriteExport(dir.File("export.txt"), frame->GetDocument().Packages(), frame->GetDocument().Settings(),
+        return WriteExport(dir.File("export.txt"), Doc().Packages(), Doc().Settings(),
                            ExportChoice());
     };
     ASSERT_TRUE(exportTab());
     EXPECT_EQ(ReadBytes(dir.File("export.txt")), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\nnone\n\n");
 
-    canvas->SetDecimals(0);
+    Doc().SetDecimals(0);
     ASSERT_TRUE(exportTab());
     EXPECT_EQ(ReadBytes(dir.File("export.txt")), "Package-1\n1\t2\n3\t-4\n\nnone\n\n");
 }
@@ -322,14 +322,14 @@ TEST_F(Files, AFileThatCannotBeWrittenIsReported)
 {
     AddPackage("A", {});
     LogCapture log;
-    EXPECT_FALSE(canvas->WriteDataFile(dir.File("no/such/folder/data.txt")));
-    EXPECT_FALSE(canvas->WriteCalibrationFile(dir.File("no/such/folder/calib.txt")));
+    EXPECT_FALSE(Context().WriteDataFile(dir.File("no/such/folder/data.txt")));
+    EXPECT_FALSE(Context().WriteCalibrationFile(dir.File("no/such/folder/calib.txt")));
     EXPECT_FALSE(log.errors.empty());
 }
 
 TEST_F(Files, SaveImageWithoutAPictureWritesNothing)
 {
-    EXPECT_TRUE(canvas->SaveImage(dir.File("image.png")));
+    EXPECT_TRUE(Context().SavePicture(dir.File("image.png")));
     EXPECT_FALSE(wxFileExists(dir.File("image.png")));
 }
 
@@ -339,11 +339,11 @@ TEST_F(Files, SaveImageWritesThePictureAsLoadedWithoutItsMask)
     picture.SetRGB(wxRect(0, 0, 4, 3), 255, 255, 255);
     picture.SetRGB(1, 2, 10, 20, 30);
     ASSERT_TRUE(picture.SaveFile(dir.File("picture.png"), wxBITMAP_TYPE_PNG));
-    canvas->LoadImage(dir.File("picture.png"));
-    ASSERT_TRUE(canvas->GetImage().IsOk());
+    Context().LoadPicture(dir.File("picture.png"));
+    ASSERT_TRUE(Doc().Picture().IsOk());
     PutBytes(dir.File("image.png"), std::string(100000, 'x'));  // an older, longer file is replaced
 
-    ASSERT_TRUE(canvas->SaveImage(dir.File("image.png")));
+    ASSERT_TRUE(Context().SavePicture(dir.File("image.png")));
     wxImage saved;
     ASSERT_TRUE(saved.LoadFile(dir.File("image.png"), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(saved.GetSize(), wxSize(4, 3));

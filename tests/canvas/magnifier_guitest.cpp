@@ -24,8 +24,8 @@ protected:
         CalibrationSettings settings;
         settings.calibScreen.clear();
         settings.calibReal.clear();
-        canvas->GetDocument().Load({package}, settings, picture, wxString());
-        TestState(*canvas).packages[0].selectedRows.clear();
+        Doc().Load({package}, settings, picture, wxString());
+        TestState(Doc()).packages[0].selectedRows.clear();
         Announce(DocumentChange::Selection);
     }
     void MouseAt(double x, double y)
@@ -123,12 +123,12 @@ TEST_F(MagnifierTest, FollowsTheChoiceAndShowsWhileCalibrating)
     EXPECT_FALSE(FrameTestAccess::menuMagnifier(*frame)->IsChecked());
 
     // A calibration waiting for its picks shows it; giving the calibration up hides it.
-    TestState(*canvas).settings = CalibrationSettings();
-    DocumentTestAccess::calibrating(canvas->GetDocument()) = true;
+    TestState(Doc()).settings = CalibrationSettings();
+    DocumentTestAccess::calibrating(Doc()) = true;
     Announce(DocumentChange::Calibration);
     moveOver();
     EXPECT_TRUE(canvas->IsMagnifierShown());
-    DocumentTestAccess::calibrating(canvas->GetDocument()) = false;
+    DocumentTestAccess::calibrating(Doc()) = false;
     Announce(DocumentChange::Calibration);
     EXPECT_FALSE(canvas->IsMagnifierShown());
 }

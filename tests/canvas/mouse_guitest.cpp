@@ -22,11 +22,11 @@ protected:
     // A package named name with count points, selected in the list box, the canvas and the grid.
     DataPackage& AddPackage(const wxString& name, int count)
     {
-        canvas->AddPackage(name);
+        Doc().AddPackage(name);
         frame->m_packageList->Append(name);
-        const int index = TestState(*canvas).selectedPackage;
+        const int index = TestState(Doc()).selectedPackage;
         frame->m_packageList->SetSelection(index);
-        DataPackage& package = TestState(*canvas).packages[index];
+        DataPackage& package = TestState(Doc()).packages[index];
         package.screenPoints = ScreenPoints(count);
         for (const wxRealPoint& p : package.screenPoints)
             package.realPoints.push_back(wxRealPoint(1000 + p.x, 2000 + p.y));
@@ -66,7 +66,7 @@ TEST_F(Mouse, MotionStoresTheImagePositionAndShowsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         GUIPanelTestAccess::zoom(*canvas) = c.zoom;
-        canvas->SetDecimals(c.decimals);
+        Doc().SetDecimals(c.decimals);
         canvas->Scroll(c.viewX, c.viewY);
         int vx = -1, vy = -1;
         canvas->GetViewStart(&vx, &vy);
@@ -96,13 +96,13 @@ TEST_F(Mouse, PickModeSetsTheCursor)
 TEST_F(Mouse, ReleaseInsertsThePickAndTheGridShowsItSelectedInItsRow)
 {
     AddPackage("p", 5);
-    canvas->SetSelectedPoints(0, {3, 1});
+    Doc().SetSelectedPoints(0, {3, 1});
     canvas->SetPickMode(true);
 
     MoveTo(333, 222);
     Release();
 
-    const DataPackage& after = TestState(*canvas).packages[0];
+    const DataPackage& after = TestState(Doc()).packages[0];
     ASSERT_EQ(after.screenPoints.size(), 6u);
     EXPECT_EQ(after.screenPoints[4], wxRealPoint(333, 222));
     // The rows before the new one are unchanged, the new row shows the position and its real
@@ -131,7 +131,7 @@ TEST_F(Mouse, PickWithTheSelectionOfAPackageReadWithoutPointsGoesToTheFront)
     MoveTo(333, 222);
     Release();
 
-    const DataPackage& after = TestState(*canvas).packages[0];
+    const DataPackage& after = TestState(Doc()).packages[0];
     ASSERT_EQ(after.screenPoints.size(), 4u);
     EXPECT_EQ(after.screenPoints[0], wxRealPoint(333, 222));
     EXPECT_EQ(after.screenPoints[1], wxRealPoint(10, 110));
@@ -156,8 +156,8 @@ TEST_F(Mouse, PickAndDeleteKeepTheSelectedRowInView)
     ASSERT_EQ(GridRows(), std::vector<int>{200});
     EXPECT_TRUE(frame->m_dataGrid->IsVisible(200, 0, false));
 
-    canvas->SetSelectedPoints(0, {150});
-    canvas->DeleteSelectedPoints();
+    Doc().SetSelectedPoints(0, {150});
+    Doc().DeleteSelectedPoints();
     Pump();
     ASSERT_EQ(GridRows(), std::vector<int>{150});
     EXPECT_TRUE(frame->m_dataGrid->IsVisible(150, 0, false));
@@ -173,12 +173,12 @@ TEST_F(Mouse, SecondReleaseWithoutAMoveAddsNothing)
     MoveTo(40, 50);
     Release();
     Release();
-    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 1u);
+    EXPECT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 1u);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 1);
 
     MoveTo(40, 51);
     Release();
-    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 2u);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 2);
 }
 
@@ -187,15 +187,15 @@ TEST_F(Mouse, ReleaseWithoutPickModeOrPackageAddsNothing)
     AddPackage("p", 2);
     MoveTo(40, 50);
     Release(); // pick mode off
-    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 2u);
 
     canvas->SetPickMode(true);
-    TestState(*canvas).selectedPackage = -1;
+    TestState(Doc()).selectedPackage = -1;
     Release();
-    TestState(*canvas).selectedPackage = 1;
+    TestState(Doc()).selectedPackage = 1;
     Release();
-    EXPECT_EQ(TestState(*canvas).packages[0].screenPoints.size(), 2u);
-    EXPECT_EQ(TestState(*canvas).packages[0].realPoints.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 2u);
+    EXPECT_EQ(TestState(Doc()).packages[0].realPoints.size(), 2u);
 }
 
 // The canvas passes the grid's rows on to the document, which keeps only the rows that name
@@ -203,21 +203,21 @@ TEST_F(Mouse, ReleaseWithoutPickModeOrPackageAddsNothing)
 TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePointsAndTheGridShowsThem)
 {
     DataPackage& package = AddPackage("p", 4);
-    canvas->SetSelectedPoints(0, {5, -1, 2});
+    Doc().SetSelectedPoints(0, {5, -1, 2});
     EXPECT_EQ(package.selectedRows, std::vector<int>{2});
     EXPECT_EQ(GridRows(), std::vector<int>{2});
-    canvas->SetSelectedPoints(0, {3, 0});
+    Doc().SetSelectedPoints(0, {3, 0});
     EXPECT_EQ(package.selectedRows, (std::vector<int>{3, 0}));
     std::vector<int> shown = GridRows();
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<int>{0, 3}));
-    EXPECT_EQ(canvas->GetLastSelectedPoint(), 3);
+    EXPECT_EQ(Doc().LastSelectedPoint(), 3);
 
-    canvas->SetSelectedPoints(1, {1});
-    canvas->SetSelectedPoints(-1, {1});
+    Doc().SetSelectedPoints(1, {1});
+    Doc().SetSelectedPoints(-1, {1});
     EXPECT_EQ(package.selectedRows, (std::vector<int>{3, 0}));
-    TestState(*canvas).selectedPackage = -1;
-    EXPECT_EQ(canvas->GetLastSelectedPoint(), -1);
+    TestState(Doc()).selectedPackage = -1;
+    EXPECT_EQ(Doc().LastSelectedPoint(), -1);
 }
 
 // The canvas's Delete reaches the document, and the grid shows the points left, with the real
@@ -226,11 +226,11 @@ TEST_F(Mouse, SetSelectedPointsKeepsOnlyRowsThatNamePointsAndTheGridShowsThem)
 TEST_F(Mouse, DeleteShowsThePointsLeftAndTheNextSelectionInTheGrid)
 {
     AddPackage("p", 5);
-    canvas->SetSelectedPoints(0, {1, 3});
+    Doc().SetSelectedPoints(0, {1, 3});
 
-    canvas->DeleteSelectedPoints();
+    Doc().DeleteSelectedPoints();
 
-    const DataPackage& after = TestState(*canvas).packages[0];
+    const DataPackage& after = TestState(Doc()).packages[0];
     ASSERT_EQ(after.screenPoints.size(), 3u);
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
     const char* const rows[][4] = {
@@ -249,9 +249,9 @@ TEST_F(Mouse, DeleteShowsThePointsLeftAndTheNextSelectionInTheGrid)
 TEST_F(Mouse, DeletingTheOnlyPointEmptiesTheGridAndTheSelection)
 {
     AddPackage("p", 1);
-    canvas->SetSelectedPoints(0, {0});
-    canvas->DeleteSelectedPoints();
-    const DataPackage& after = TestState(*canvas).packages[0];
+    Doc().SetSelectedPoints(0, {0});
+    Doc().DeleteSelectedPoints();
+    const DataPackage& after = TestState(Doc()).packages[0];
     EXPECT_TRUE(after.screenPoints.empty());
     EXPECT_TRUE(after.realPoints.empty());
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 0);
@@ -266,8 +266,8 @@ TEST_F(Mouse, DeleteWithTheSelectionOfAPackageReadWithoutPointsKeepsEveryPoint)
     DataPackage& package = AddPackage("p", 3);
     const std::vector<wxRealPoint> before = package.screenPoints;
     package.selectedRows = {-1};
-    canvas->DeleteSelectedPoints();
-    const DataPackage& after = TestState(*canvas).packages[0];
+    Doc().DeleteSelectedPoints();
+    const DataPackage& after = TestState(Doc()).packages[0];
     EXPECT_EQ(after.screenPoints, before);
     EXPECT_EQ(after.realPoints.size(), 3u);
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), 3);
@@ -278,8 +278,8 @@ TEST_F(Mouse, DeleteWithoutASelectedPackageChangesNothing)
 {
     DataPackage& package = AddPackage("p", 3);
     package.selectedRows = {1};
-    TestState(*canvas).selectedPackage = -1;
-    canvas->DeleteSelectedPoints();
+    TestState(Doc()).selectedPackage = -1;
+    Doc().DeleteSelectedPoints();
     EXPECT_EQ(package.screenPoints.size(), 3u);
     EXPECT_EQ(package.selectedRows, std::vector<int>{1});
 }
@@ -330,7 +330,7 @@ TEST_F(Mouse, PickEndToEndThroughTheMainWindow)
     MoveTo(60, 30);
     Release();
 
-    const DataPackage& package = TestState(*canvas).packages[0];
+    const DataPackage& package = TestState(Doc()).packages[0];
     ASSERT_EQ(package.screenPoints.size(), 2u);
     EXPECT_EQ(package.screenPoints[1], wxRealPoint(60, 30)); // after the first, which was selected
     EXPECT_EQ(frame->m_statusBar->GetStatusText(1), "60.00,30.00");
@@ -364,12 +364,12 @@ TEST_F(Mouse, PickWithRealPointerInput)
     }
     simulator.MouseClick();
     const wxMilliClock_t clickDeadline = wxGetLocalTimeMillis() + 2000;
-    while (TestState(*canvas).packages[0].screenPoints.empty() && wxGetLocalTimeMillis() < clickDeadline) {
+    while (TestState(Doc()).packages[0].screenPoints.empty() && wxGetLocalTimeMillis() < clickDeadline) {
         wxYield();
         wxMilliSleep(5);
     }
 
-    const DataPackage& package = TestState(*canvas).packages[0];
+    const DataPackage& package = TestState(Doc()).packages[0];
     ASSERT_EQ(package.screenPoints.size(), 1u);
     EXPECT_EQ(package.screenPoints[0], wxRealPoint(37, 23));
     EXPECT_EQ(frame->m_statusBar->GetStatusText(1), "37.00,23.00");

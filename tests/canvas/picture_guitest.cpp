@@ -3,6 +3,7 @@
 #include <wx/file.h>
 #include <wx/graphics.h>
 
+#include <algorithm>
 #include <random>
 
 #include "guitest.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         frame = new wxFrame(nullptr, wxID_ANY, "picture", wxDefaultPosition, wxSize(120, 80));
-        canvas = new GUIPanel(frame, wxID_ANY);
+        canvas = new GUIPanel(frame, wxID_ANY, context);
         frame->Show();
         Pump();
     }
@@ -52,6 +53,10 @@ protected:
 
     TempDir dir;
     wxFrame* frame = nullptr;
+    // The project the canvas shows; it outlives the canvas, which goes with the frame.
+    ProjectContext context;
+    ProjectContext& Context() { return context; }
+    Document& Doc() { return context.Doc(); }
     GUIPanel* canvas = nullptr;
 };
 
@@ -62,10 +67,10 @@ wxColour Pixel(const wxImage& image, int x, int y)
 
 TEST_F(Picture, LoadShowsThePictureAtTheBitmapsTopLeftWithWhiteTransparent)
 {
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
-    canvas->LoadImage(MakePicture("a.png", 200, 100));
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
+    Context().LoadPicture(MakePicture("a.png", 200, 100));
 
-    const wxImage& image = canvas->GetImage();
+    const wxImage& image = Doc().Picture();
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(200, 100));
     ASSERT_TRUE(image.HasMask());
@@ -95,20 +100,39 @@ TEST_F(Picture, LoadShowsThePictureAtTheBitmapsTopLeftWithWhiteTransparent)
 
     // Loading changes neither the view settings nor the calibration.
     EXPECT_EQ(canvas->GetZoom(), 1.0);
-    EXPECT_EQ(canvas->GetAngle(), 0.0);
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[0], wxRealPoint(3, 4));
+    EXPECT_EQ(Doc().Settings().angle, 0.0);
+    EXPECT_EQ(TestState(Doc()).settings.calibScreen[0], wxRealPoint(3, 4));
+}
+
+// A canvas made for a project that already holds a turned picture shows it as the canvas that
+// was there at the load does.
+TEST_F(Picture, ACanvasMadeLaterShowsThePictureAlreadyThere)
+{
+    Context().LoadPicture(MakePicture("a.png", 60, 40));
+    Doc().SetAngle(30);
+    ASSERT_TRUE(canvas->GetBitmap().IsOk());
+    GUIPanel* later = new GUIPanel(frame, wxID_ANY, Context());
+    ASSERT_TRUE(later->GetBitmap().IsOk());
+    EXPECT_EQ(later->GetBitmap().GetSize(), canvas->GetBitmap().GetSize());
+    // Scrolled over the bitmap at zoom 1 (its window smaller than that).
+    later->SetSize(10, 10);
+    EXPECT_EQ(later->GetVirtualSize(), later->GetBitmap().GetSize());
+    const wxImage shown = canvas->GetBitmap().ConvertToImage(), shownLater = later->GetBitmap().ConvertToImage();
+    EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
+                           shownLater.GetData()));
+    later->Destroy();
 }
 
 TEST_F(Picture, ALaterLoadReplacesThePictureAndKeepsAngleAndZoom)
 {
-    canvas->LoadImage(MakePicture("a.png", 200, 100));
-    canvas->SetBitmapAngle(30);
+    Context().LoadPicture(MakePicture("a.png", 200, 100));
+    Doc().SetAngle(30);
     canvas->ZoomIn();
     const double zoom = canvas->GetZoom();
 
-    canvas->LoadImage(MakePicture("b.png", 40, 30));
-    EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(40, 30));
-    EXPECT_EQ(canvas->GetAngle(), 30.0);
+    Context().LoadPicture(MakePicture("b.png", 40, 30));
+    EXPECT_EQ(Doc().Picture().GetSize(), wxSize(40, 30));
+    EXPECT_EQ(Doc().Settings().angle, 30.0);
     EXPECT_EQ(canvas->GetZoom(), zoom);
     const wxSize bitmap = canvas->GetBitmap().GetSize();
     // Turned by 30 degrees: the box is larger than the picture on both axes.
@@ -119,7 +143,7 @@ TEST_F(Picture, ALaterLoadReplacesThePictureAndKeepsAngleAndZoom)
 
 TEST_F(Picture, ZoomStepsByOnePointFourUpToItsLimits)
 {
-    canvas->LoadImage(MakePicture("a.png", 200, 100));
+    Context().LoadPicture(MakePicture("a.png", 200, 100));
     ASSERT_EQ(canvas->GetBitmap().GetSize(), wxSize(201, 101));
     ASSERT_LT(canvas->GetClientSize().x, 201);
     ASSERT_LT(canvas->GetClientSize().y, 101);
@@ -152,11 +176,11 @@ TEST_F(Picture, WithoutAPictureZoomDoesNothingAndTheAngleWaitsForTheNextLoad)
     canvas->ZoomOut();
     EXPECT_EQ(canvas->GetZoom(), 1.0);
 
-    canvas->SetBitmapAngle(90);
-    EXPECT_EQ(canvas->GetAngle(), 90.0);
+    Doc().SetAngle(90);
+    EXPECT_EQ(Doc().Settings().angle, 90.0);
     EXPECT_FALSE(canvas->GetBitmap().IsOk());
 
-    canvas->LoadImage(MakePicture("a.png", 200, 100));
+    Context().LoadPicture(MakePicture("a.png", 200, 100));
     const wxSize turned = canvas->GetBitmap().GetSize();
     EXPECT_GT(turned.x, 100);
     EXPECT_GT(turned.y, 200);
@@ -165,10 +189,10 @@ TEST_F(Picture, WithoutAPictureZoomDoesNothingAndTheAngleWaitsForTheNextLoad)
 
 TEST_F(Picture, TheAngleTurnsTheShownBitmapOnlyByTwentyTwoSevenths)
 {
-    canvas->LoadImage(MakePicture("a.png", 200, 100));
-    TestState(*canvas).settings.calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
+    Context().LoadPicture(MakePicture("a.png", 200, 100));
+    TestState(Doc()).settings.calibScreen = {wxRealPoint(3, 4), wxRealPoint(50, 60)};
 
-    canvas->SetBitmapAngle(90);
+    Doc().SetAngle(90);
     const wxSize turned = canvas->GetBitmap().GetSize();
     // 90 stands for a little more than a quarter turn (22/7 for pi), so the box of the turned
     // 200 x 100 picture is wider than 100 and taller than 200.
@@ -176,17 +200,17 @@ TEST_F(Picture, TheAngleTurnsTheShownBitmapOnlyByTwentyTwoSevenths)
     EXPECT_GT(turned.y, 200);
     EXPECT_EQ(VirtualSize(), Reported(turned));
     // The loaded picture itself and the stored positions are not turned.
-    EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(200, 100));
-    EXPECT_EQ(TestState(*canvas).settings.calibScreen[1], wxRealPoint(50, 60));
+    EXPECT_EQ(Doc().Picture().GetSize(), wxSize(200, 100));
+    EXPECT_EQ(TestState(Doc()).settings.calibScreen[1], wxRealPoint(50, 60));
 
     // The corners that the turn uncovers are transparent.
-    canvas->SetBitmapAngle(45);
+    Doc().SetAngle(45);
     const wxImage shown = canvas->GetBitmap().ConvertToImage();
     ASSERT_TRUE(shown.HasMask());
     EXPECT_TRUE(shown.IsTransparent(0, 0));
     EXPECT_FALSE(shown.IsTransparent(shown.GetWidth() / 2, shown.GetHeight() / 2));
 
-    canvas->SetBitmapAngle(0);
+    Doc().SetAngle(0);
     EXPECT_EQ(canvas->GetBitmap().GetSize(), wxSize(201, 101));
 }
 
@@ -280,15 +304,15 @@ wxImage DrawnByMemoryDC(const wxBitmap& bitmap)
 
 TEST_P(TurnedPicture, ShowsTheBitmapTheLibraryMakesFromTheTurnedImage)
 {
-    canvas->LoadImage(MakeNoisyPicture());
-    const wxImage& image = canvas->GetImage();
+    Context().LoadPicture(MakeNoisyPicture());
+    const wxImage& image = Doc().Picture();
     ASSERT_TRUE(image.IsOk());
     ASSERT_EQ(image.HasAlpha(), GetParam().alpha);
     const wxPoint centre(image.GetWidth() / 2, image.GetHeight() / 2);
 
     for (double angle : {0.0, 7.0, 30.0, 90.0, -45.0, 180.0, 1.0, 0.0}) {
         SCOPED_TRACE(testing::Message() << "angle " << angle);
-        canvas->SetBitmapAngle(angle);
+        Doc().SetAngle(angle);
         const wxBitmap& shown = canvas->GetBitmap();
         const wxBitmap library(image.Rotate((angle / 180.0) * 22.0 / 7.0, centre, true, nullptr));
         ASSERT_TRUE(shown.IsOk());
@@ -358,7 +382,7 @@ protected:
 
 TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
 {
-    canvas->LoadImage(MakePicture("good.png", 30, 20));
+    Context().LoadPicture(MakePicture("good.png", 30, 20));
     canvas->ZoomIn();
     const wxSize bitmap = canvas->GetBitmap().GetSize();
     const wxSize virtualSize = VirtualSize();
@@ -366,7 +390,7 @@ TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
 
     {
         LogCapture log;
-        canvas->LoadImage(bad);
+        Context().LoadPicture(bad);
         EXPECT_FALSE(log.errors.empty());
         // A cut picture is refused from its header, and a missing file before anything opens it,
         // in the program's words.
@@ -376,7 +400,7 @@ TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
                                                      : "Failed to load image"))
             << what;
     }
-    const wxImage& image = canvas->GetImage();
+    const wxImage& image = Doc().Picture();
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(30, 20));
     EXPECT_EQ(Pixel(image, 0, 0), *wxRED);
@@ -385,7 +409,7 @@ TEST_P(BadPicture, IsReportedByTheLibraryAndTheCanvasKeepsItsPicture)
     EXPECT_EQ(VirtualSize(), virtualSize);
 
     // Still a working picture: it turns as before.
-    canvas->SetBitmapAngle(90);
+    Doc().SetAngle(90);
     EXPECT_GT(canvas->GetBitmap().GetHeight(), 30);
 }
 
@@ -394,10 +418,10 @@ TEST_P(BadPicture, LeavesACanvasWithoutPictureWithout)
     const wxString bad = MakeBadFile();
     {
         LogCapture log;
-        canvas->LoadImage(bad);
+        Context().LoadPicture(bad);
         EXPECT_FALSE(log.errors.empty());
     }
-    EXPECT_FALSE(canvas->GetImage().IsOk());
+    EXPECT_FALSE(Doc().Picture().IsOk());
     EXPECT_FALSE(canvas->GetBitmap().IsOk());
 }
 
@@ -417,17 +441,17 @@ namespace
 // one shows.
 TEST_F(Picture, APictureWhoseBitmapCannotBeMadeIsReportedAndTheCanvasStaysWhole)
 {
-    canvas->LoadImage(MakePicture("good.png", 60, 40));
+    Context().LoadPicture(MakePicture("good.png", 60, 40));
     const wxSize good = canvas->GetBitmap().GetSize();
     {
         LogCapture log;
-        canvas->GetDocument().SetPicture(wxImage(40000, 2), "long.png");
+        Doc().SetPicture(wxImage(40000, 2), "long.png");
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_EQ(log.errors[0], "The picture could not be shown: turned by 0 degrees it is 40001 x 3 pixels, and the "
                                  "canvas shows at most 32767 pixels on a side. The project keeps the picture; import "
                                  "a smaller one to go on.");
         EXPECT_FALSE(canvas->GetBitmap().IsOk());
-        EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(40000, 2));
+        EXPECT_EQ(Doc().Picture().GetSize(), wxSize(40000, 2));
         EXPECT_EQ(canvas->GetVirtualSize(), canvas->GetClientSize());
         canvas->ZoomIn();
         canvas->FitPicture();
@@ -437,7 +461,7 @@ TEST_F(Picture, APictureWhoseBitmapCannotBeMadeIsReportedAndTheCanvasStaysWhole)
         Pump();
         EXPECT_EQ(log.errors.size(), 1u);
     }
-    canvas->GetDocument().Undo();
+    Doc().Undo();
     ASSERT_TRUE(canvas->GetBitmap().IsOk());
     EXPECT_EQ(canvas->GetBitmap().GetSize(), good);
 }

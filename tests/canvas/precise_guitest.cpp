@@ -34,14 +34,14 @@ protected:
         picture.Disc(150.7, 120.2, 8, snapcharts::kBlue);
         wxImage image = picture.Image();
         image.SetMaskColour(255, 255, 255);
-        canvas->GetDocument().SetPicture(image, "chart.png");
-        canvas->GetDocument().ClearHistory();
+        Doc().SetPicture(image, "chart.png");
+        Doc().ClearHistory();
         canvas->Scroll(0, 0);
     }
     // A package "p", selected, and Pick Mode on as its button gives it.
     void PickMode()
     {
-        canvas->AddPackage("p");
+        Doc().AddPackage("p");
         wxToggleButton* button = FrameTestAccess::pickModeButton(*frame);
         button->SetValue(true);
         SendCommand(button, wxEVT_COMMAND_TOGGLEBUTTON_CLICKED, -1, true);
@@ -90,7 +90,7 @@ protected:
         canvas->CalcUnscrolledPosition(0, 0, &sx, &sy);
         return wxPoint(sx, sy);
     }
-    const std::vector<wxRealPoint>& Points() { return TestState(*canvas).packages[0].screenPoints; }
+    const std::vector<wxRealPoint>& Points() { return TestState(Doc()).packages[0].screenPoints; }
 };
 
 } // namespace
@@ -128,12 +128,12 @@ TEST_F(Precise, CalibrationPicksSnapToo)
     ShowChart();
     GUIPanelTestAccess::calibrating(*canvas) = true;
     GUIPanelTestAccess::calibCount(*canvas) = 0;
-    TestState(*canvas).settings.calibScreen.clear();
-    TestState(*canvas).settings.calibReal.clear();
+    TestState(Doc()).settings.calibScreen.clear();
+    TestState(Doc()).settings.calibReal.clear();
     ClickAt(48, 43);
-    ASSERT_EQ(TestState(*canvas).settings.calibScreen.size(), 1u);
-    EXPECT_NEAR(TestState(*canvas).settings.calibScreen[0].x, 50.3, 0.05);
-    EXPECT_NEAR(TestState(*canvas).settings.calibScreen[0].y, 40.6, 0.05);
+    ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 1u);
+    EXPECT_NEAR(TestState(Doc()).settings.calibScreen[0].x, 50.3, 0.05);
+    EXPECT_NEAR(TestState(Doc()).settings.calibScreen[0].y, 40.6, 0.05);
     EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "Click calibration point 2 of 2");
     GUIPanelTestAccess::calibrating(*canvas) = false;
 }
@@ -162,8 +162,8 @@ TEST_F(Precise, APickIsDrawnOnTheMiddleOfThePixelItNames)
         package.dataType = PointsData;
         package.groupColour = package.markerColour = wxColour(0, 0, 0);
         package.screenPoints = {wxRealPoint(60, 40)};
-        canvas->GetDocument().Load({package}, CalibrationSettings(), wxImage(), wxString());
-        TestState(*canvas).packages[0].selectedRows.clear();
+        Doc().Load({package}, CalibrationSettings(), wxImage(), wxString());
+        TestState(Doc()).packages[0].selectedRows.clear();
         double zoom = 1;
         for (int i = 0; i < steps; ++i) zoom *= 1.4;
         GUIPanelTestAccess::zoom(*canvas) = zoom;
@@ -249,7 +249,7 @@ TEST_F(Precise, ArrowKeysMoveTheSelectedPointsAndARunIsOneStep)
     PickMode();
     ClickAt(100, 100, true);
     ASSERT_EQ(Points().size(), 1u);
-    canvas->GetDocument().EndEditRun();
+    Doc().EndEditRun();
     Key(WXK_RIGHT);
     Key(WXK_DOWN, true);
     Key(WXK_LEFT, false, true);
@@ -279,7 +279,7 @@ TEST_F(Precise, DraggingAPointMovesItLiveAndSnapsOnRelease)
     Mouse(wxEVT_MOTION, 90, 50, false, false, true);
     EXPECT_EQ(Points()[0], wxRealPoint(90, 50));
     // The dragged point is the selection; the grid follows as the point moves.
-    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{0});
+    EXPECT_EQ(TestState(Doc()).packages[0].selectedRows, std::vector<int>{0});
     EXPECT_EQ(frame->m_dataGrid->GetCellValue(0, 0), "90.00");
     Mouse(wxEVT_MOTION, 53, 42, false, false, true);
     Mouse(wxEVT_LEFT_UP, 53, 42);
@@ -305,10 +305,10 @@ TEST_F(Precise, AClickOnAPointSelectsItAloneAndCtrlAddsIt)
 
     Mouse(wxEVT_LEFT_DOWN, 121, 59, false, false, true);
     Mouse(wxEVT_LEFT_UP, 121, 59);
-    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, std::vector<int>{0});
+    EXPECT_EQ(TestState(Doc()).packages[0].selectedRows, std::vector<int>{0});
     Mouse(wxEVT_LEFT_DOWN, 250, 31, false, true, true);
     Mouse(wxEVT_LEFT_UP, 250, 31, false, true);
-    EXPECT_EQ(TestState(*canvas).packages[0].selectedRows, (std::vector<int>{0, 2}));
+    EXPECT_EQ(TestState(Doc()).packages[0].selectedRows, (std::vector<int>{0, 2}));
     const wxArrayInt rows = frame->m_dataGrid->GetSelectedRows();
     EXPECT_EQ(std::vector<int>(rows.begin(), rows.end()), (std::vector<int>{0, 2}));
     // Nothing moved, nothing to take back but the picks.

@@ -19,9 +19,9 @@ TEST_F(RealKeys, ArrowsMoveThePointAndAcceleratorsWorkFromTheDataGrid)
     wxImage picture(600, 400);
     picture.SetRGB(wxRect(0, 0, 600, 400), 255, 255, 255);
     picture.SetMaskColour(255, 255, 255);
-    canvas->GetDocument().SetPicture(picture, "p.png");
-    canvas->AddPackage("p");
-    canvas->GetDocument().PickPoint(100, 100);
+    Doc().SetPicture(picture, "p.png");
+    Doc().AddPackage("p");
+    Doc().PickPoint(100, 100);
     frame->Raise();
     Pump();
 
@@ -29,9 +29,9 @@ TEST_F(RealKeys, ArrowsMoveThePointAndAcceleratorsWorkFromTheDataGrid)
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == canvas; }));
     wxUIActionSimulator sim;
     sim.Char(WXK_RIGHT);
-    EXPECT_TRUE(WaitFor([&] { return TestState(*canvas).packages[0].screenPoints[0] == wxRealPoint(101, 100); }));
+    EXPECT_TRUE(WaitFor([&] { return TestState(Doc()).packages[0].screenPoints[0] == wxRealPoint(101, 100); }));
     sim.Char(WXK_DOWN, wxMOD_SHIFT);
-    EXPECT_TRUE(WaitFor([&] { return TestState(*canvas).packages[0].screenPoints[0] == wxRealPoint(101, 110); }));
+    EXPECT_TRUE(WaitFor([&] { return TestState(Doc()).packages[0].screenPoints[0] == wxRealPoint(101, 110); }));
 
     frame->m_dataGrid->GetGridWindow()->SetFocus();
     ASSERT_TRUE(WaitFor([&] {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/context.h"
 #include "document/extraction.h"
 #include "persist/textformats.h"
 #include "snapcharts.h"
@@ -146,9 +147,10 @@ TEST(ExtractOrderAlongPath, StoppedItChangesNothing)
 
 TEST(ExtractSession, FindsAndAddsALine)
 {
-    Document doc;
+    ProjectContext context;
+    Document& doc = context.Doc();
     doc.Load({Package("a", {})}, Calibrated(), LinePicture(), "line.png");
-    ExtractionSession session(doc);
+    ExtractionSession& session = context.Extraction();
     Counter counter;
     session.AddListener(&counter);
 
@@ -180,11 +182,12 @@ TEST(ExtractSession, FindsAndAddsALine)
 // refused with the reason on the panel's line, and the package stays as it was.
 TEST(ExtractSession, AddToPackageStopsAtWhatAProjectFileHolds)
 {
-    Document doc;
+    ProjectContext context;
+    Document& doc = context.Doc();
     std::vector<DataPackage> packages = {Package("a", {}), Package("bulk", {})};
     packages[1].screenPoints.assign(kMaxDataPoints - 10, wxRealPoint(5, 5));
     doc.Load(std::move(packages), Calibrated(), LinePicture(), "line.png");
-    ExtractionSession session(doc);
+    ExtractionSession& session = context.Extraction();
     ASSERT_TRUE(session.PickColour(200, 80));
     extract::Sampling sampling;
     sampling.step = 10;
@@ -203,9 +206,10 @@ TEST(ExtractSession, AddToPackageStopsAtWhatAProjectFileHolds)
 
 TEST(ExtractSession, ForgetsWhatTheDocumentMakesMeaningless)
 {
-    Document doc;
+    ProjectContext context;
+    Document& doc = context.Doc();
     doc.Load({Package("a", {}), Package("b", {})}, Calibrated(), LinePicture(), "line.png");
-    ExtractionSession session(doc);
+    ExtractionSession& session = context.Extraction();
     ASSERT_TRUE(session.PickColour(200, 80));
     session.AddInclude(extract::Box(wxRealPoint(30, 30), wxRealPoint(370, 170)));
     session.Find();

@@ -121,9 +121,9 @@ TEST_F(SampleProject, OpensWithTheLineChartsTrueData)
     wxTEST_DIALOG(SendMenu(frame, frame->GetMenuBar()->FindMenuItem("File", "Open Project")),
                   ExpectFileDialog(kExamples + "line-chart.tdp"));
 
-    EXPECT_EQ(canvas->GetImage().GetSize(), wxSize(examples::kWidth, examples::kHeight));
-    ASSERT_EQ(TestState(*canvas).packages.size(), 1u);
-    const DataPackage& package = TestState(*canvas).packages[0];
+    EXPECT_EQ(Doc().Picture().GetSize(), wxSize(examples::kWidth, examples::kHeight));
+    ASSERT_EQ(TestState(Doc()).packages.size(), 1u);
+    const DataPackage& package = TestState(Doc()).packages[0];
     EXPECT_EQ(package.name, "Tea");
     ASSERT_EQ(package.realPoints.size(), truth.size());
     // A pick lands on a whole pixel: half a pixel in chart units on each axis.
