@@ -4,7 +4,7 @@
 #pragma once
 
 #include "document/context.h"
-#include "gui/extractpanel.h"
+#include "gui/extractpanel_base.h"
 
 class GUIPanel;
 

@@ -50,7 +50,7 @@ void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
 void TolvekDigitizerFrame::OnAxisCalibration(wxCommandEvent&)
 {
     m_pickModeButton->SetValue(false);
-    // The clicks and the axis points are drawn by the canvas (canvas/axesgrid.cpp).
+    // The clicks and the axis points are drawn by the canvas (canvas/axesoverlay.cpp).
     dlgAxisCalibration guide(m_canvas);
     if (guide.ShowModal() != wxID_OK)
         return;

@@ -2,8 +2,8 @@
 // packages) that draws it and turns mouse input into its edits. The project is the context's,
 // which the main window owns; the canvas keeps only what belongs to the view: zoom, scroll, pick
 // mode, the mouse position and the shown bitmap. The operations are spread over several files by
-// concern: guipanel.cpp (the document's notices), calibration.cpp, drawing.cpp, mouse.cpp,
-// picture.cpp, files.cpp.
+// concern: guipanel.cpp (the document's notices), calibrationclicks.cpp, axesoverlay.cpp,
+// drawing.cpp, mouse.cpp, picture.cpp, extractionview.cpp.
 #pragma once
 
 #include <memory>
@@ -126,7 +126,7 @@ public:
     // The largest zoom step at which the whole picture fits in the window.
     void FitPicture();
 
-    // --- Automatic extraction (extraction.cpp) ---
+    // --- Automatic extraction (extractionview.cpp) ---
 
     // The extraction whose preview the canvas shows (the matching pixels tinted, the drawn
     // region, the points found) and whose region its tools draw: the context's, or null for
@@ -274,7 +274,7 @@ private:
     void CalibrationPick(double x, double y);
     void AxisCalibrationPick(double x, double y);
     // The axes grid and the axis calibration's marks, over the grid and the calibration marks
-    // (axesgrid.cpp).
+    // (axesoverlay.cpp).
     void DrawAxesOverlay(wxGraphicsContext& gc) const;
     // Whether there is an axes grid or axis marks to draw.
     bool HasAxesOverlay() const;

@@ -3,7 +3,7 @@
 
 #include <wx/string.h>
 
-#include "persist/extractlimits.h"
+#include "persist/unpacklimits.h"
 
 // Creates (or overwrites) zipPath with one entry per file under folder (subfolders included),
 // named relative to it; folder ends with a path separator. True only when every file was packed

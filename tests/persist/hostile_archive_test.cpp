@@ -10,7 +10,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "persist/extractlimits.h"
+#include "persist/unpacklimits.h"
 #include "testfiles.h"
 #include "persist/zip.h"
 #include "persist/scratch.h"

@@ -1,4 +1,4 @@
-#include "persist/extractlimits.h"
+#include "persist/unpacklimits.h"
 
 #include <algorithm>
 

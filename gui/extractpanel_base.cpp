@@ -1,4 +1,4 @@
-#include "gui/extractpanel.h"
+#include "gui/extractpanel_base.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>
