@@ -115,7 +115,8 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
             const auto input = inputs.find(FileId(st.st_dev, st.st_ino));
             if (input != inputs.end())
                 return fail((output.EndsWith(".tdp") ? "its project " : "its CSV file ") + output + " would replace " +
-                            wxString::FromUTF8(input->second) + ": nothing was written; choose another output folder (-o)");
+                            wxString::FromUTF8(input->second) +
+                            ": nothing was written; choose another output folder (-o)");
         }
         if (lstat(output.fn_str(), &st) == 0)
             outcome.kept.push_back(output);
@@ -146,7 +147,7 @@ PictureOutcome ApplyOne(const BatchTemplate& tmpl, const wxString& picturePath, 
     return outcome;
 }
 
-}  // namespace
+} // namespace
 
 wxString RefusedEntriesText(const std::vector<wxString>& entries)
 {
@@ -275,7 +276,8 @@ std::vector<PictureOutcome> ApplyTemplate(const BatchTemplate& tmpl, const std::
         }
         main ? wxLog::SetActiveTarget(previous) : wxLog::SetThreadActiveTarget(previous);
     };
-    const size_t jobs = std::clamp<size_t>(static_cast<size_t>(std::max(options.jobs, 1)), 1, std::max<size_t>(pictures.size(), 1));
+    const size_t jobs =
+        std::clamp<size_t>(static_cast<size_t>(std::max(options.jobs, 1)), 1, std::max<size_t>(pictures.size(), 1));
     parallel::Team threads;
     // Without a single thread from the system, the pictures are done here, and their progress
     // is told once at the end.

@@ -33,13 +33,13 @@ struct BatchTemplate {
         wxString name;
         DataType dataType;
         PolygonType polygonType;
-        unsigned long groupColour;   // wxColour::GetRGBA
+        unsigned long groupColour; // wxColour::GetRGBA
         unsigned long markerColour;
     };
     std::vector<Look> packages;
     bool hasPicture = false;
-    wxSize pictureSize;   // the template's picture
-    wxSize rotatedSize;   // that picture turned by the template's angle (what its points measure)
+    wxSize pictureSize; // the template's picture
+    wxSize rotatedSize; // that picture turned by the template's angle (what its points measure)
 };
 BatchTemplate MakeBatchTemplate(const ProjectFiles& project);
 
@@ -52,15 +52,15 @@ bool MakeProjectFromTemplate(const BatchTemplate& tmpl, const wxImage& picture, 
 
 struct ApplyOptions {
     wxString outDir;
-    wxString tempDir;        // staging folders for the archives
-    int jobs = 1;            // pictures processed at once
+    wxString tempDir; // staging folders for the archives
+    int jobs = 1;     // pictures processed at once
     bool scale = false;
-    bool overwrite = false;  // an existing NAME.tdp or NAME.csv is replaced instead of kept
-    wxString templatePath;   // the template's file, which no output may replace
+    bool overwrite = false; // an existing NAME.tdp or NAME.csv is replaced instead of kept
+    wxString templatePath;  // the template's file, which no output may replace
 };
 
 struct PictureOutcome {
-    wxString picture;   // the path given
+    wxString picture; // the path given
     // Written: both files are written. Failed: nothing of it is (message says why). Kept: its
     // files, or one of them, existed and were kept (listed in kept); nothing was written.
     enum Result { Written, Failed, Kept } result = Failed;

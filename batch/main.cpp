@@ -26,28 +26,27 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage:\n"
-    "  tolvek-batch export PROJECT.tdp [--format tab|csv|wide] [--decimals N]\n"
-    "                      [--x-package N | --x-range FROM:TO:STEP] [-o FILE]\n"
-    "  tolvek-batch apply TEMPLATE.tdp PICTURE... -o DIR [-j N] [--scale] [--overwrite]\n"
-    "  tolvek-batch --help\n"
-    "\n"
-    "export   writes the project's data as Export Data does: the tab form (at the project's\n"
-    "         Decimal setting, or --decimals N), CSV (package,x,y) or the wide CSV (one X\n"
-    "         column, one column per package). The wide form takes its X values from package\n"
-    "         N (counted from 1; the first by default) or from FROM to TO in steps of STEP.\n"
-    "         Without -o the data goes to standard output.\n"
-    "apply    gives every PICTURE the calibration, settings and (empty) packages of the\n"
-    "         template and writes DIR/NAME.tdp and DIR/NAME.csv for each. A picture of another\n"
-    "         size than the template's is refused unless --scale is given, which scales the\n"
-    "         calibration to it. -j N pictures at a time (default: the number of cores).\n"
-    "         A picture whose NAME.tdp or NAME.csv exists is passed over and its files kept,\n"
-    "         unless --overwrite is given. No output ever replaces the template or a picture.\n"
-    "\n"
-    "Exit status: 0 when everything went through, 1 when a project or a picture failed (each\n"
-    "failure is listed on standard error), 2 for a wrong command line, 3 when nothing failed\n"
-    "but pictures were passed over because their files exist (each is listed).\n";
+const char kUsage[] = "Usage:\n"
+                      "  tolvek-batch export PROJECT.tdp [--format tab|csv|wide] [--decimals N]\n"
+                      "                      [--x-package N | --x-range FROM:TO:STEP] [-o FILE]\n"
+                      "  tolvek-batch apply TEMPLATE.tdp PICTURE... -o DIR [-j N] [--scale] [--overwrite]\n"
+                      "  tolvek-batch --help\n"
+                      "\n"
+                      "export   writes the project's data as Export Data does: the tab form (at the project's\n"
+                      "         Decimal setting, or --decimals N), CSV (package,x,y) or the wide CSV (one X\n"
+                      "         column, one column per package). The wide form takes its X values from package\n"
+                      "         N (counted from 1; the first by default) or from FROM to TO in steps of STEP.\n"
+                      "         Without -o the data goes to standard output.\n"
+                      "apply    gives every PICTURE the calibration, settings and (empty) packages of the\n"
+                      "         template and writes DIR/NAME.tdp and DIR/NAME.csv for each. A picture of another\n"
+                      "         size than the template's is refused unless --scale is given, which scales the\n"
+                      "         calibration to it. -j N pictures at a time (default: the number of cores).\n"
+                      "         A picture whose NAME.tdp or NAME.csv exists is passed over and its files kept,\n"
+                      "         unless --overwrite is given. No output ever replaces the template or a picture.\n"
+                      "\n"
+                      "Exit status: 0 when everything went through, 1 when a project or a picture failed (each\n"
+                      "failure is listed on standard error), 2 for a wrong command line, 3 when nothing failed\n"
+                      "but pictures were passed over because their files exist (each is listed).\n";
 
 // text (UTF-8, or any bytes) as a terminal may show it: every control character but the tab
 // (C0, DEL, and C1 as UTF-8 has it) written as "\u" and four hex digits, as the exports write
@@ -106,7 +105,8 @@ protected:
     {
         if (level > wxLOG_Warning)
             return;
-        const wxString told = g_project.empty() ? message : NameStagingPaths(message, wxFileName::GetTempDir(), g_project);
+        const wxString told =
+            g_project.empty() ? message : NameStagingPaths(message, wxFileName::GetTempDir(), g_project);
         std::fprintf(stderr, "tolvek-batch: %s\n", Shown(told).c_str());
     }
 };
@@ -278,7 +278,8 @@ int Apply(const std::vector<std::string>& args)
     for (const PictureOutcome& outcome : outcomes) {
         if (outcome.result == PictureOutcome::Failed) {
             ++failed;
-            std::fprintf(stderr, "tolvek-batch: %s: %s\n", Shown(outcome.picture).c_str(), Shown(outcome.message).c_str());
+            std::fprintf(stderr, "tolvek-batch: %s: %s\n", Shown(outcome.picture).c_str(),
+                         Shown(outcome.message).c_str());
         } else if (outcome.result == PictureOutcome::Kept) {
             ++kept;
             wxString files;
@@ -288,7 +289,8 @@ int Apply(const std::vector<std::string>& args)
         }
     }
     if (kept > 0)
-        std::fprintf(stderr, "tolvek-batch: %zu of %zu pictures passed over: their files exist (--overwrite replaces them)\n",
+        std::fprintf(stderr,
+                     "tolvek-batch: %zu of %zu pictures passed over: their files exist (--overwrite replaces them)\n",
                      kept, outcomes.size());
     if (failed > 0)
         std::fprintf(stderr, "tolvek-batch: %zu of %zu pictures failed\n", failed, outcomes.size());
@@ -312,8 +314,7 @@ void RemoveStagingOnEndingSignals()
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals] {
         int sig = 0;
-        while (sigwait(&signals, &sig) != 0) {
-        }
+        while (sigwait(&signals, &sig) != 0) { }
         RemoveOwnStagingFolders();
         // The signal's own ending, so that the shell sees what ended the run.
         std::signal(sig, SIG_DFL);
@@ -331,7 +332,7 @@ void RemoveStagingOnEndingSignals()
     });
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kWidth = 1632;   // 2.0 megapixels, 4:3
+constexpr int kWidth = 1632; // 2.0 megapixels, 4:3
 constexpr int kHeight = 1224;
 
 double Now()
@@ -68,7 +68,8 @@ wxImage MakeChart(unsigned seed)
     for (int curve = 0; curve < 4; ++curve)
         for (int x = 100; x < kWidth - 50; ++x) {
             const double t = static_cast<double>(x) / kWidth;
-            const int y = static_cast<int>(kHeight * (0.2 + 0.6 * t * (curve + 1) / 4 + 0.05 * std::sin(20 * t + curve)));
+            const int y =
+                static_cast<int>(kHeight * (0.2 + 0.6 * t * (curve + 1) / 4 + 0.05 * std::sin(20 * t + curve)));
             for (int d = -1; d <= 1; ++d) plot(x, y + d, 40 * curve, 20, 200 - 40 * curve);
         }
     return image;
@@ -88,8 +89,7 @@ double RunBatch(const std::string& args)
 }
 
 // The least of a few runs: the figure least disturbed by the rest of the machine.
-template <typename F>
-double Least(int runs, F f)
+template <typename F> double Least(int runs, F f)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) best = std::min(best, f());
@@ -102,7 +102,7 @@ void Row(const char* what, double ours, const char* floorName, double floor, dou
                 ours / floor, goal);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -144,8 +144,11 @@ int main(int argc, char** argv)
     const int ten = std::min(pictures, 10);
     std::string firstTen;
     for (int i = 0; i < ten; ++i) firstTen += " '" + dir + "/chart-" + std::to_string(i) + ".png'";
-    const double one = Least(3, [&] { return RunBatch("apply" + tmpl + "'" + dir + "/chart-0.png' -o '" + dir + "/one' -j 1 --overwrite"); });
-    const double perPicture = Least(3, [&] { return RunBatch("apply" + tmpl + firstTen + " -o '" + dir + "/ten' -j 1 --overwrite"); }) / ten;
+    const double one = Least(3, [&] {
+        return RunBatch("apply" + tmpl + "'" + dir + "/chart-0.png' -o '" + dir + "/one' -j 1 --overwrite");
+    });
+    const double perPicture =
+        Least(3, [&] { return RunBatch("apply" + tmpl + firstTen + " -o '" + dir + "/ten' -j 1 --overwrite"); }) / ten;
     const double all = Least(2, [&] {
         return RunBatch("apply" + tmpl + list + " -o '" + dir + "/all' --overwrite -j " + std::to_string(cores));
     });
@@ -160,7 +163,8 @@ int main(int argc, char** argv)
             for (int i = c; i < pictures; i += cores) share += " '" + dir + "/chart-" + std::to_string(i) + ".png'";
             if (share.empty())
                 continue;
-            script += "'" TOLVEK_BATCH "' apply" + tmpl + share + " -o '" + dir + "/spread' -j 1 --overwrite >/dev/null & ";
+            script +=
+                "'" TOLVEK_BATCH "' apply" + tmpl + share + " -o '" + dir + "/spread' -j 1 --overwrite >/dev/null & ";
         }
         script += "wait";
         const double start = Now();
@@ -178,7 +182,8 @@ int main(int argc, char** argv)
         packages[k].groupColour = *wxRED;
         packages[k].markerColour = *wxBLUE;
         for (int i = 0; i < 100000; ++i)
-            packages[k].screenPoints.push_back({100 + i * 0.0144 + jitter(random), 600 - 400.0 * i / 100000 + jitter(random)});
+            packages[k].screenPoints.push_back(
+                {100 + i * 0.0144 + jitter(random), 600 - 400.0 * i / 100000 + jitter(random)});
         packages[k].realPoints = packages[k].screenPoints;
     }
     CalibrationSettings settings;

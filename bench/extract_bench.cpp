@@ -23,8 +23,7 @@
 #include "core/extract/extract.h"
 #include "tests/extractcharts.h"
 
-namespace
-{
+namespace {
 
 using namespace extractcharts;
 
@@ -248,7 +247,7 @@ void PrintResults()
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

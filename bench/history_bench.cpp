@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWidth = 8660, kHeight = 5774;  // 50 MP
+constexpr int kWidth = 8660, kHeight = 5774; // 50 MP
 
 // Smooth shading in every channel with sensor noise (sigma 3) and darker patches.
 const wxImage& Photo()
@@ -40,7 +40,8 @@ const wxImage& Photo()
                     base[0] *= 0.6f;
                     base[1] *= 0.7f;
                 }
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>(std::clamp(base[c] + noise(random), 0.f, 255.f));
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<unsigned char>(std::clamp(base[c] + noise(random), 0.f, 255.f));
             }
     }
     return picture;
@@ -90,14 +91,26 @@ void BM_Pack(benchmark::State& state)
     state.counters["kept_MB"] = bytes / 1e6;
     state.counters["kept_%"] = 100.0 * bytes / (3.0 * kWidth * kHeight);
 }
-BENCHMARK(BM_Pack)->Name("history/pack")->Arg(0)->Arg(1)->ArgName("photo0_chart1")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pack)
+    ->Name("history/pack")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("photo0_chart1")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Unpack(benchmark::State& state)
 {
     const PackedPicture packed(Picture(int(state.range(0))));
     for (auto _ : state) benchmark::DoNotOptimize(packed.Unpack());
 }
-BENCHMARK(BM_Unpack)->Name("history/unpack")->Arg(0)->Arg(1)->ArgName("photo0_chart1")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Unpack)
+    ->Name("history/unpack")
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("photo0_chart1")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The floor: one copy of the picture, as keeping it unpacked costs.
 void BM_Copy(benchmark::State& state)
@@ -147,7 +160,13 @@ void BM_Imports(benchmark::State& state)
     state.counters["budget_MB"] = Document::kHistoryBudget / 1e6;
     state.counters["resident_growth_MB_most"] = mostGrowth;
 }
-BENCHMARK(BM_Imports)->Name("history/imports")->Arg(100)->ArgName("pictures")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Imports)
+    ->Name("history/imports")
+    ->Arg(100)
+    ->ArgName("pictures")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -18,8 +18,7 @@ wxImage MakeChartPicture(int width, int height, unsigned seed);
 // count packages of pointsEach points each, named "Package-<n>", alternating Line and Points,
 // every third closed, points as random walks inside the box [0, boxWidth) x [0, boxHeight)
 // (image pixels). realPoints are copies of screenPoints (callers recompute them).
-std::vector<DataPackage> MakePackages(int count, int pointsEach, double boxWidth, double boxHeight,
-                                      unsigned seed);
+std::vector<DataPackage> MakePackages(int count, int pointsEach, double boxWidth, double boxHeight, unsigned seed);
 
 // Puts packages into the canvas as if read from a file: package list, first package selected,
 // real points recomputed, the data grid refilled.

@@ -37,8 +37,7 @@
 
 namespace {
 
-struct Inputs
-{
+struct Inputs {
     wxString dir, pdf, webp, tiff;
 } g_in;
 
@@ -68,7 +67,8 @@ void WritePdf(const wxString& path)
         cairo_set_source_rgb(cr, curve == 0, curve == 1, curve == 2);
         cairo_set_line_width(cr, 1.2);
         for (int k = 0; k <= 2000; ++k) {
-            const double x = 60 + 480.0 * k / 2000, y = 400 - 250 * std::sin(k / (150.0 + 60 * curve)) * std::exp(-k / 1500.0);
+            const double x = 60 + 480.0 * k / 2000,
+                         y = 400 - 250 * std::sin(k / (150.0 + 60 * curve)) * std::exp(-k / 1500.0);
             k == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
         }
         cairo_stroke(cr);
@@ -268,8 +268,8 @@ int main(int argc, char** argv)
         const bool measured = ours > 0 && floor > 0;
         const bool met = measured && ours / floor <= maxRatio;
         failed += met ? 0 : 1;
-        std::printf("%-44s %8.1f ms %8.1f ms %7.3f  <= %-7.2f %s\n", figure, ours, floor, measured ? ours / floor : -1.0,
-                    maxRatio, met ? "yes" : "NO");
+        std::printf("%-44s %8.1f ms %8.1f ms %7.3f  <= %-7.2f %s\n", figure, ours, floor,
+                    measured ? ours / floor : -1.0, maxRatio, met ? "yes" : "NO");
     };
     row("PDF A4 page at 300 dpi (floor: poppler alone)", get("pdf/ours/300dpi"), get("pdf/floor/300dpi"), 1.25);
     row("PDF A4 page at 600 dpi (floor: poppler alone)", get("pdf/ours/600dpi"), get("pdf/floor/600dpi"), 1.25);

@@ -32,9 +32,9 @@ std::vector<double> Multiples(double lo, double hi, double step)
 }
 
 // Steps of a date axis in seconds: round seconds, minutes, hours and days.
-const double kDateSteps[] = {1,    2,     5,     10,     15,     30,     60,      120,     300,     600,
-                             900,  1800,  3600,  7200,   10800,  21600,  43200,   86400,   172800,  432000,
-                             864000, 1728000, 4320000, 8640000, 17280000, 43200000, 86400000};
+const double kDateSteps[] = {1,      2,      5,      10,      15,      30,      60,       120,      300,
+                             600,    900,    1800,   3600,    7200,    10800,   21600,    43200,    86400,
+                             172800, 432000, 864000, 1728000, 4320000, 8640000, 17280000, 43200000, 86400000};
 
 // How many decimals show the values of a linear step apart.
 int DecimalsFor(double step)
@@ -136,8 +136,8 @@ std::vector<AxesGridLine> AxesGridLines(const Calibration& calibration, double w
     // The values the picture spans: those of its corners, as the map is affine in the scaled
     // values (a log axis runs straight in its log10).
     double xLo = 1e300, xHi = -1e300, yLo = 1e300, yHi = -1e300;
-    for (const wxRealPoint& corner : {wxRealPoint(0, 0), wxRealPoint(width, 0), wxRealPoint(0, height),
-                                      wxRealPoint(width, height)}) {
+    for (const wxRealPoint& corner :
+         {wxRealPoint(0, 0), wxRealPoint(width, 0), wxRealPoint(0, height), wxRealPoint(width, height)}) {
         const wxRealPoint r = calibration.ToReal(corner.x, corner.y);
         const double u = ScaledValue(r.x, calibration.XScale()), v = ScaledValue(r.y, calibration.YScale());
         if (!std::isfinite(u) || !std::isfinite(v))

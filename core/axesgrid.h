@@ -21,7 +21,7 @@ std::vector<double> RoundAxisValues(double lo, double hi, AxisScale scale, int t
 struct AxesGridLine {
     bool xLine = true;
     double value = 0;
-    wxRealPoint from, to;  // image pixels
+    wxRealPoint from, to; // image pixels
     wxString label;
 };
 

@@ -252,8 +252,7 @@ wxRealPoint Calibration::ToImage(double realX, double realY) const
                        m_origin.y + m_forward[2] * du + m_forward[3] * dv);
 }
 
-void Calibration::NearestTwoPoint(const AxisPoints& p, std::vector<wxRealPoint>& screen,
-                                  std::vector<wxRealPoint>& real)
+void Calibration::NearestTwoPoint(const AxisPoints& p, std::vector<wxRealPoint>& screen, std::vector<wxRealPoint>& real)
 {
     screen = {wxRealPoint(p.x1.x, p.y1.y), wxRealPoint(p.x2.x, p.y2.y)};
     real = {wxRealPoint(p.valueX1, p.valueY1), wxRealPoint(p.valueX2, p.valueY2)};

@@ -23,7 +23,7 @@ double UnscaledValue(double scaled, AxisScale scale);
 // points the first is the origin, standing for X1 and Y1 at once: y1 equals x1.
 struct AxisPoints {
     bool threePoints = false;
-    wxRealPoint x1, x2, y1, y2;  // image pixels
+    wxRealPoint x1, x2, y1, y2; // image pixels
     double valueX1 = 0, valueX2 = 0, valueY1 = 0, valueY2 = 0;
 
     bool operator==(const AxisPoints& o) const
@@ -39,16 +39,16 @@ struct AxisPoints {
 // What keeps a calibration from converting.
 enum class CalibrationFault {
     None,
-    TooFewPoints,      // a two-point calibration still waiting for its picks
-    SameImageXOrY,     // two-point: both points share an image X or an image Y
-    XSamePlace,        // the two X points lie on the same pixel
+    TooFewPoints,  // a two-point calibration still waiting for its picks
+    SameImageXOrY, // two-point: both points share an image X or an image Y
+    XSamePlace,    // the two X points lie on the same pixel
     YSamePlace,
-    XSameValue,        // the two X points were given the same value
+    XSameValue, // the two X points were given the same value
     YSameValue,
-    AxesParallel,      // the line through the X points runs along the line through the Y points
-    XNotPositive,      // a value of 0 or less on a logarithmic X axis
+    AxesParallel, // the line through the X points runs along the line through the Y points
+    XNotPositive, // a value of 0 or less on a logarithmic X axis
     YNotPositive,
-    NotFinite,         // somewhere on the picture the values are beyond what a number holds
+    NotFinite, // somewhere on the picture the values are beyond what a number holds
 };
 
 // A sentence for the user: what is wrong and what to do.

@@ -9,8 +9,7 @@
 
 #include "core/settings.h"
 
-struct DataPackage
-{
+struct DataPackage {
     wxString name;
     DataType dataType = LineData;
     PolygonType polygonType = OpenPolygon;

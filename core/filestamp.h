@@ -13,5 +13,5 @@ struct FileStamp {
     wxString path;
     bool known = false;
     unsigned long long device = 0, inode = 0, size = 0;
-    long long seconds = 0, nanoseconds = 0;  // modification time
+    long long seconds = 0, nanoseconds = 0; // modification time
 };

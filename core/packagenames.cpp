@@ -6,15 +6,14 @@
 #include "core/datapackage.h"
 #include "core/numbers.h"
 
-namespace
-{
+namespace {
 
 bool IsLineSeparator(wxUint32 ch)
 {
     return ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f' || ch == 0x85 || ch == 0x2028 || ch == 0x2029;
 }
 
-}  // namespace
+} // namespace
 
 wxString ProposePackageName(const std::vector<DataPackage>& packages)
 {

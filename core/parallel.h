@@ -46,8 +46,7 @@ public:
 
     // Starts a thread running work(). False when the system refused the thread: work has not run
     // and will not, and the caller does its part some other way.
-    template <typename Work>
-    bool Launch(Work&& work)
+    template <typename Work> bool Launch(Work&& work)
     {
         try {
             if (g_launchesAllowed.load() >= 0 && g_launchesAllowed.fetch_sub(1) <= 0)
@@ -62,8 +61,7 @@ public:
     }
     // Launches up to count threads, each running work(), and stops at the first refused; returns
     // how many run.
-    template <typename Work>
-    int Launch(int count, const Work& work)
+    template <typename Work> int Launch(int count, const Work& work)
     {
         int started = 0;
         try {

@@ -29,12 +29,12 @@ constexpr double kEpsilon = 1e-10;
 
 // The rotated box and the turn, as the library sets them up.
 struct Plan {
-    int w, h;          // source size
-    int rW, rH;        // rotated size
-    int x1a, y1a;      // rotated box's offset
-    double cosAngle;   // of the negated angle
-    double minusSin;   // minus the sine of the negated angle
-    double p0x, p0y;   // centre of rotation
+    int w, h;        // source size
+    int rW, rH;      // rotated size
+    int x1a, y1a;    // rotated box's offset
+    double cosAngle; // of the negated angle
+    double minusSin; // minus the sine of the negated angle
+    double p0x, p0y; // centre of rotation
 };
 
 wxRealPoint Turn(double x, double y, double cosAngle, double sinAngle, const wxRealPoint& p0)
@@ -76,10 +76,10 @@ Plan MakePlan(int w, int h, double angle, const wxPoint& centre)
 
 struct Job {
     Plan plan;
-    const unsigned char* data;   // source RGB
-    const unsigned char* alpha;  // source alpha, when both source and target have it
+    const unsigned char* data;  // source RGB
+    const unsigned char* alpha; // source alpha, when both source and target have it
     RotationTarget target;
-    bool masked;                 // whether target.mask is written
+    bool masked; // whether target.mask is written
     unsigned char blankR, blankG, blankB;
     // The part of the source position that depends on the column alone: sx = columnX[x] - a and
     // sy = b + columnY[x], with a and b from the row.
@@ -95,13 +95,13 @@ struct Run {
     // The neighbours: pixel indices of (x1, y1) and (x1, y2), and x2 - x1 (0 or 1).
     std::int64_t o1[kRun], o4[kRun];
     std::int32_t dx[kRun];
-    std::int32_t kind[kRun];  // 0 uncovered, 1 weighted, 2 exact (on a pixel centre)
-    std::int32_t pick[kRun];  // the neighbour an exact pixel takes, 0 to 3
+    std::int32_t kind[kRun]; // 0 uncovered, 1 weighted, 2 exact (on a pixel centre)
+    std::int32_t pick[kRun]; // the neighbour an exact pixel takes, 0 to 3
     // The bytes of (x1, y1), (x1 + 1, y1) and of (x1, y2), (x1 + 1, y2) (red lowest).
     std::uint64_t top[kRun], bottom[kRun];
-    std::int32_t a1[kRun], a2[kRun], a3[kRun], a4[kRun];  // the neighbours' alpha
-    std::uint32_t weighed[kRun];                          // weighted red, green, blue (red lowest)
-    std::uint32_t colour[kRun];                           // what the pixel shows
+    std::int32_t a1[kRun], a2[kRun], a3[kRun], a4[kRun]; // the neighbours' alpha
+    std::uint32_t weighed[kRun];                         // weighted red, green, blue (red lowest)
+    std::uint32_t colour[kRun];                          // what the pixel shows
     std::int32_t alpha[kRun];
     unsigned char mask[kRun];
 };
@@ -143,9 +143,9 @@ void RotateRow(const Job& job, Run& run, int y)
     const std::uint32_t blank = job.blankR | job.blankG << 8 | job.blankB << 16;
     // Red, green and blue in the first three bytes of a pixel, with alpha in the fourth or
     // nothing after them: one store a pixel.
-    const bool packed = target.red == 0 && target.green == 1 && target.blue == 2 &&
-                        (target.pixelSize == 3 || (target.pixelSize == 4 && alphaRow == row + 3 &&
-                                                   target.alphaStep == 4));
+    const bool packed =
+        target.red == 0 && target.green == 1 && target.blue == 2 &&
+        (target.pixelSize == 3 || (target.pixelSize == 4 && alphaRow == row + 3 && target.alphaStep == 4));
 
     // The columns [lo, hi) whose source position lies in the picture. Along the row both source
     // coordinates change monotonically (each rounding step keeps the order), so each of the four
@@ -158,7 +158,7 @@ void RotateRow(const Job& job, Run& run, int y)
                 hi = lo;
             return;
         }
-        int l = 0, r = plan.rW - 1;  // holds(l) == atFirst, holds(r) == atLast
+        int l = 0, r = plan.rW - 1; // holds(l) == atFirst, holds(r) == atLast
         while (r - l > 1) {
             const int m = l + (r - l) / 2;
             (holds(m) == atLast ? r : l) = m;
@@ -251,9 +251,9 @@ void RotateRow(const Job& job, Run& run, int y)
                     run.a4[i] = job.alpha[run.o4[i]];
                 }
                 for (int i = 0; i < n; ++i) {
-                    const double q =
-                        (run.w1[i] * run.a1[i] + run.w2[i] * run.a2[i] + run.w3[i] * run.a3[i] + run.w4[i] * run.a4[i]) /
-                        run.sum[i];
+                    const double q = (run.w1[i] * run.a1[i] + run.w2[i] * run.a2[i] + run.w3[i] * run.a3[i] +
+                                      run.w4[i] * run.a4[i]) /
+                                     run.sum[i];
                     run.alpha[i] = static_cast<int>(q);
                 }
             }
@@ -271,8 +271,8 @@ void RotateRow(const Job& job, Run& run, int y)
         if (alphaRow) {
             for (int i = 0; i < n; ++i) {
                 const int kind = run.kind[i], pick = run.pick[i];
-                const std::int64_t exactAt = (pick == 0 || pick == 1 ? run.o1[i] : run.o4[i]) +
-                                             (pick == 1 || pick == 2 ? run.dx[i] : 0);
+                const std::int64_t exactAt =
+                    (pick == 0 || pick == 1 ? run.o1[i] : run.o4[i]) + (pick == 1 || pick == 2 ? run.dx[i] : 0);
                 run.alpha[i] = kind == 1 ? run.alpha[i] : kind == 2 ? job.alpha[exactAt] : 0;
             }
         }
@@ -281,7 +281,7 @@ void RotateRow(const Job& job, Run& run, int y)
         // The last pixel of a row takes no more bytes than its own: the next row may be another
         // thread's.
         const int whole = x0 + n == plan.rW ? n - 1 : n;
-        int bytewise = 0;  // where the pixels written a byte at a time start
+        int bytewise = 0; // where the pixels written a byte at a time start
         if (packed && target.pixelSize == 3) {
             // Each store's fourth byte is the next pixel's red, which the next store puts right.
             for (int i = 0; i < whole; ++i) std::memcpy(p + 3 * i, &run.colour[i], 4);
@@ -328,7 +328,7 @@ void RotateRows(const Job& job, int first, int last)
     for (int y = first; y < last; ++y) RotateRow(job, run, y);
 }
 
-}  // namespace
+} // namespace
 
 wxSize RotatedSize(const wxImage& image, double angle, const wxPoint& centre)
 {
@@ -365,9 +365,8 @@ void RotateInto(const wxImage& image, double angle, const wxPoint& centre, const
 
     // Rows in takes of kRowsPerTake, a thread for every kPixelsPerThread pixels.
     const long rowsPerThread = std::max(1L, kPixelsPerThread / std::max(1, plan.rW));
-    parallel::For(plan.rH, kRowsPerTake, rowsPerThread, [&](long first, long last) {
-        RotateRows(job, static_cast<int>(first), static_cast<int>(last));
-    });
+    parallel::For(plan.rH, kRowsPerTake, rowsPerThread,
+                  [&](long first, long last) { RotateRows(job, static_cast<int>(first), static_cast<int>(last)); });
 }
 
 wxImage RotateImage(const wxImage& image, double angle, const wxPoint& centre)

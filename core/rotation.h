@@ -10,8 +10,8 @@
 // plane of one byte a pixel. Offsets and steps are in bytes.
 struct RotationTarget {
     unsigned char* pixels = nullptr;
-    long stride = 0;    // from one row to the next
-    int pixelSize = 3;  // from one pixel to the next
+    long stride = 0;   // from one row to the next
+    int pixelSize = 3; // from one pixel to the next
     int red = 0, green = 1, blue = 2;
     // Written only when both the picture and the target have them: the turned alpha (0 in the
     // uncovered corners).

@@ -19,18 +19,21 @@ enum PackageShown : int { ShowSelected = 0, ShowAll = 1, ShowNone = 2 };
 
 // A damaged file may hold any number in these fields; it is kept as it is and written back, and
 // code that draws or shows a value treats a number without a name as the item that draws the same.
-template <typename E> int ToInt(E value) { return static_cast<int>(value); }
+template <typename E> int ToInt(E value)
+{
+    return static_cast<int>(value);
+}
 
 // The view settings and the calibration, as the calibration file carries them.
 struct CalibrationSettings {
-    double angle = 0.0;                            // picture rotation, degrees
+    double angle = 0.0; // picture rotation, degrees
     GridMode gridMode = GridNone;
-    int decimals = 2;                              // 0 to 10 after reading
+    int decimals = 2; // 0 to 10 after reading
     PackageShown packageShown = ShowSelected;
     bool xLog = false;
     bool yLog = false;
-    std::vector<wxRealPoint> calibScreen{wxRealPoint(10, 10), wxRealPoint(100, 100)};  // image pixels
-    std::vector<wxRealPoint> calibReal{wxRealPoint(10, 10), wxRealPoint(100, 100)};    // real units
+    std::vector<wxRealPoint> calibScreen{wxRealPoint(10, 10), wxRealPoint(100, 100)}; // image pixels
+    std::vector<wxRealPoint> calibReal{wxRealPoint(10, 10), wxRealPoint(100, 100)};   // real units
     // The settings beyond the calibration file's (the project's "calibex.txt"): date axes (whose
     // flags take the place of the log flags: a date axis is linear in its seconds), the axis
     // calibration in force instead of the two points (which then hold its nearest two-point
@@ -52,10 +55,10 @@ struct CalibrationSettings {
 
     bool operator==(const CalibrationSettings& o) const
     {
-        return angle == o.angle && gridMode == o.gridMode && decimals == o.decimals &&
-               packageShown == o.packageShown && xLog == o.xLog && yLog == o.yLog &&
-               calibScreen == o.calibScreen && calibReal == o.calibReal && xDate == o.xDate && yDate == o.yDate &&
-               axisKind == o.axisKind && axisPoints == o.axisPoints && axesGrid == o.axesGrid;
+        return angle == o.angle && gridMode == o.gridMode && decimals == o.decimals && packageShown == o.packageShown &&
+               xLog == o.xLog && yLog == o.yLog && calibScreen == o.calibScreen && calibReal == o.calibReal &&
+               xDate == o.xDate && yDate == o.yDate && axisKind == o.axisKind && axisPoints == o.axisPoints &&
+               axesGrid == o.axesGrid;
     }
     bool operator!=(const CalibrationSettings& o) const { return !(*this == o); }
 };

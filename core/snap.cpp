@@ -32,7 +32,7 @@ constexpr double kTie = 1.0;
 constexpr double kLineKernel = 5.0;
 
 struct Grid {
-    int left = 0, top = 0;  // image position of cell (0, 0)
+    int left = 0, top = 0; // image position of cell (0, 0)
     // -1 where the picture has no pixel.
     float contrast[kSide * kSide];
     int label[kSide * kSide];
@@ -91,7 +91,7 @@ bool ReadContrast(const wxImage& piece, const wxPoint& origin, const wxRect& win
                 q[2] = p[2];
             }
             for (int c = 0; c < 3; ++c) ++histogram[c][q[c]];
-            grid.contrast[j * kSide + i] = 0.0f;  // present
+            grid.contrast[j * kSide + i] = 0.0f; // present
             ++count;
         }
     }
@@ -104,7 +104,8 @@ bool ReadContrast(const wxImage& piece, const wxPoint& origin, const wxRect& win
         if (grid.contrast[k] < 0)
             continue;
         const unsigned char* q = rgb[k];
-        const int sum = std::abs(q[0] - background[0]) + std::abs(q[1] - background[1]) + std::abs(q[2] - background[2]);
+        const int sum =
+            std::abs(q[0] - background[0]) + std::abs(q[1] - background[1]) + std::abs(q[2] - background[2]);
         grid.contrast[k] = sum / 3.0f;
         ++contrastHistogram[std::min(255, sum / 3)];
     }
@@ -115,7 +116,7 @@ bool ReadContrast(const wxImage& piece, const wxPoint& origin, const wxRect& win
 
 struct Feature {
     int label = 0;
-    double nearest = 1e9;  // distance from the mouse to its nearest pixel
+    double nearest = 1e9; // distance from the mouse to its nearest pixel
     bool leavesWindow = false;
 };
 
@@ -329,9 +330,9 @@ Result ToFeature(const wxImage& piece, const wxPoint& origin, double x, double y
 
     const float threshold = std::max(kFeatureShare * strongest, 3 * noise + 4);
     std::vector<Feature> features = LabelFeatures(grid, threshold, x, y);
-    features.erase(std::remove_if(features.begin(), features.end(),
-                                  [](const Feature& f) { return f.nearest > kRadius; }),
-                   features.end());
+    features.erase(
+        std::remove_if(features.begin(), features.end(), [](const Feature& f) { return f.nearest > kRadius; }),
+        features.end());
     if (features.empty())
         return result;
     std::sort(features.begin(), features.end(),
@@ -343,7 +344,8 @@ Result ToFeature(const wxImage& piece, const wxPoint& origin, double x, double y
     static thread_local std::vector<float> weight;
     FeatureWeights(grid, feature.label, 2 * noise + 1, weight);
     double cx = x, cy = y;
-    const bool found = feature.leavesWindow ? LineCentre(grid, weight, x, y, cx, cy) : MarkerCentre(grid, weight, cx, cy);
+    const bool found =
+        feature.leavesWindow ? LineCentre(grid, weight, x, y, cx, cy) : MarkerCentre(grid, weight, cx, cy);
     if (!found)
         return result;
     result.snapped = true;

@@ -16,8 +16,8 @@ constexpr double kRadius = 6.0;
 constexpr int kReach = 14;
 
 struct Result {
-    bool snapped = false;  // false: nothing stands out, or two features are equally near
-    wxRealPoint position;  // where the pick goes: the feature's centre, or the mouse position
+    bool snapped = false; // false: nothing stands out, or two features are equally near
+    wxRealPoint position; // where the pick goes: the feature's centre, or the mouse position
 };
 
 // The square of image pixels a snap at (x, y) reads; the caller hands over at least the pixels of

@@ -48,7 +48,8 @@ int TurnedPicture::MaxSide()
     return static_cast<int>(PictureLimits().maxBitmapSide);
 }
 
-ProjectContext::ProjectContext() : m_doc(new Document), m_turned(new TurnedPicture(*m_doc)) {}
+ProjectContext::ProjectContext() : m_doc(new Document), m_turned(new TurnedPicture(*m_doc))
+{ }
 
 ProjectContext::~ProjectContext() = default;
 
@@ -98,7 +99,8 @@ void ProjectContext::ReadCalibrationFile(const wxString& path)
     if (!wxFileExists(path))
         return;
     std::vector<wxString> lines;
-    const CalibrationLinesRead lineRead = ReadCalibrationLines(path, kCalibrationFileLines + kCalibrationExtraLines, lines);
+    const CalibrationLinesRead lineRead =
+        ReadCalibrationLines(path, kCalibrationFileLines + kCalibrationExtraLines, lines);
     if (lineRead == CalibrationLinesRead::TooLong)
         wxLogWarning("\"%s\" is longer than a calibration file can be and was not read.", path);
     if (lineRead != CalibrationLinesRead::Read)

@@ -58,7 +58,7 @@ std::vector<int> ValidRows(const std::vector<int>& rows, int count)
 class Document::Step
 {
 public:
-    explicit Step(wxString name) : m_name(std::move(name)) {}
+    explicit Step(wxString name) : m_name(std::move(name)) { }
     virtual ~Step() = default;
     // Each returns what it changed; the caller tells the views, with the selection, at once.
     virtual DocumentChange Undo(Document& doc) = 0;
@@ -87,8 +87,7 @@ public:
     public:
         InsertPoint(int package, int row, wxRealPoint point)
             : Step("Pick Point"), m_package(package), m_row(row), m_point(point)
-        {
-        }
+        { }
         DocumentChange Undo(Document& doc) override
         {
             DataPackage& p = doc.m_state.packages[m_package];
@@ -103,7 +102,10 @@ public:
             p.realPoints.insert(p.realPoints.begin() + m_row, doc.ScreenToReal(m_point.x, m_point.y));
             return {DocumentChange::Points, m_package, m_row, 0, 1};
         }
-        size_t Bytes() const override { return sizeof(*this) + before.rows.capacity() * sizeof(int) + after.rows.capacity() * sizeof(int); }
+        size_t Bytes() const override
+        {
+            return sizeof(*this) + before.rows.capacity() * sizeof(int) + after.rows.capacity() * sizeof(int);
+        }
 
     private:
         int m_package, m_row;
@@ -116,14 +118,9 @@ public:
     public:
         MovePoints(int package, std::vector<int> rows, std::vector<wxRealPoint> from, std::vector<wxRealPoint> to,
                    int kind)
-            : Step(rows.size() == 1 ? "Move Point" : "Move Points"),
-              m_package(package),
-              m_rows(std::move(rows)),
-              m_from(std::move(from)),
-              m_to(std::move(to)),
-              m_kind(kind)
-        {
-        }
+            : Step(rows.size() == 1 ? "Move Point" : "Move Points"), m_package(package), m_rows(std::move(rows)),
+              m_from(std::move(from)), m_to(std::move(to)), m_kind(kind)
+        { }
         DocumentChange Undo(Document& doc) override { return Put(doc, m_from); }
         DocumentChange Redo(Document& doc) override { return Put(doc, m_to); }
         // A later move of the same rows, of the same kind, is the continuation of this one.
@@ -155,7 +152,7 @@ public:
 
     private:
         int m_package;
-        std::vector<int> m_rows;  // sorted, distinct
+        std::vector<int> m_rows; // sorted, distinct
         std::vector<wxRealPoint> m_from, m_to;
         int m_kind;
     };
@@ -165,12 +162,9 @@ public:
     {
     public:
         DeletePoints(int package, std::vector<int> rows, std::vector<wxRealPoint> points)
-            : Step(rows.size() == 1 ? "Delete Point" : "Delete Points"),
-              m_package(package),
-              m_rows(std::move(rows)),
+            : Step(rows.size() == 1 ? "Delete Point" : "Delete Points"), m_package(package), m_rows(std::move(rows)),
               m_points(std::move(points))
-        {
-        }
+        { }
         // Removes the rows (sorted, distinct, valid) from the package in one pass.
         static void Remove(DataPackage& p, const std::vector<int>& rows)
         {
@@ -251,8 +245,7 @@ public:
     public:
         PackageInOut(const wxString& name, int index, DataPackage package, bool inserted)
             : Step(name), m_index(index), m_package(std::move(package)), m_inserted(inserted)
-        {
-        }
+        { }
         DocumentChange Undo(Document& doc) override { return Apply(doc, !m_inserted); }
         DocumentChange Redo(Document& doc) override { return Apply(doc, m_inserted); }
         size_t Bytes() const override
@@ -297,8 +290,7 @@ public:
         }
         PackageLook(const wxString& name, int index, Look old, Look now)
             : Step(name), m_index(index), m_old(old), m_now(now)
-        {
-        }
+        { }
         DocumentChange Undo(Document& doc) override { return Apply(doc, m_old); }
         DocumentChange Redo(Document& doc) override { return Apply(doc, m_now); }
 
@@ -318,8 +310,7 @@ public:
     public:
         Settings(const wxString& name, CalibrationSettings old, CalibrationSettings now, int mergeKey)
             : Step(name), m_old(std::move(old)), m_now(std::move(now)), m_mergeKey(mergeKey)
-        {
-        }
+        { }
         DocumentChange Undo(Document& doc) override { return doc.ChangeSettings(m_old); }
         DocumentChange Redo(Document& doc) override { return doc.ChangeSettings(m_now); }
         bool Merge(Step& next) override
@@ -343,8 +334,7 @@ public:
     public:
         Picture(PackedPicture other, wxString otherName)
             : Step("Import Image"), m_other(std::move(other)), m_otherName(std::move(otherName))
-        {
-        }
+        { }
         DocumentChange Undo(Document& doc) override { return Swap(doc); }
         DocumentChange Redo(Document& doc) override { return Swap(doc); }
         size_t Bytes() const override
@@ -376,7 +366,7 @@ public:
     class Packages : public Document::Step
     {
     public:
-        explicit Packages(std::vector<DataPackage> other) : Step("Read Data File"), m_other(std::move(other)) {}
+        explicit Packages(std::vector<DataPackage> other) : Step("Read Data File"), m_other(std::move(other)) { }
         DocumentChange Undo(Document& doc) override { return Swap(doc); }
         DocumentChange Redo(Document& doc) override { return Swap(doc); }
 
@@ -398,8 +388,7 @@ public:
     public:
         PackagePoints(const wxString& name, int package, std::vector<wxRealPoint> other)
             : Step(name), m_package(package), m_other(std::move(other))
-        {
-        }
+        { }
         DocumentChange Undo(Document& doc) override { return Swap(doc); }
         DocumentChange Redo(Document& doc) override { return Swap(doc); }
         size_t Bytes() const override
@@ -555,8 +544,7 @@ PointSelection Document::CurrentSelection() const
 void Document::RestoreSelection(const PointSelection& selection)
 {
     m_state.selectedPackage = IsPackageIndex(selection.package, m_state.packages) ? selection.package : -1;
-    if (DataPackage* package = m_state.selectedPackage >= 0 ? &m_state.packages[m_state.selectedPackage] : nullptr)
-    {
+    if (DataPackage* package = m_state.selectedPackage >= 0 ? &m_state.packages[m_state.selectedPackage] : nullptr) {
         // As they were, in the order the grid reported them.
         package->selectedRows.clear();
         const int count = static_cast<int>(package->screenPoints.size());
@@ -650,8 +638,7 @@ void Document::RecalculateRealPoints()
 
 void Document::ConvertAllPoints()
 {
-    for (DataPackage& package : m_state.packages)
-        RecalculateRealPoints(package);
+    for (DataPackage& package : m_state.packages) RecalculateRealPoints(package);
 }
 
 DocumentChange Document::ChangeSettings(const CalibrationSettings& next)
@@ -788,8 +775,8 @@ bool Document::DragPoint(int row, double x, double y)
     const wxRealPoint to(AsKept(x), AsKept(y));
     if (to == package.screenPoints[row])
         return true;
-    std::unique_ptr<DocumentSteps::MovePoints> step(new DocumentSteps::MovePoints(
-        index, std::vector<int>{row}, {package.screenPoints[row]}, {to}, kMoveByDrag));
+    std::unique_ptr<DocumentSteps::MovePoints> step(
+        new DocumentSteps::MovePoints(index, std::vector<int>{row}, {package.screenPoints[row]}, {to}, kMoveByDrag));
     step->before = CurrentSelection();
     const DocumentChange change = step->Redo(*this);
     Finish(std::move(step), change);
@@ -848,8 +835,7 @@ void Document::DeletePackage(int index)
     Finish(std::move(step), change);
 }
 
-template <typename T>
-void Document::SetLook(int index, T DataPackage::*field, const T& value, const wxString& name)
+template <typename T> void Document::SetLook(int index, T DataPackage::*field, const T& value, const wxString& name)
 {
     if (!IsPackageIndex(index, m_state.packages))
         return;
@@ -858,7 +844,8 @@ void Document::SetLook(int index, T DataPackage::*field, const T& value, const w
         return;
     const DocumentSteps::PackageLook::Look old = DocumentSteps::PackageLook::Of(package);
     package.*field = value;
-    std::unique_ptr<Step> step(new DocumentSteps::PackageLook(name, index, old, DocumentSteps::PackageLook::Of(package)));
+    std::unique_ptr<Step> step(
+        new DocumentSteps::PackageLook(name, index, old, DocumentSteps::PackageLook::Of(package)));
     step->before = CurrentSelection();
     Finish(std::move(step), {DocumentChange::PackageSettings, index});
 }
@@ -1135,7 +1122,7 @@ Document::AxisPickResult Document::AxisCalibrationPick(double x, double y)
     m_axisPicks.push_back(point);
     Notify(DocumentChange::Calibration);
     return static_cast<int>(m_axisPicks.size()) == AxisPicksNeeded() ? AxisPickResult::AllPicked
-                                                                      : AxisPickResult::NeedMore;
+                                                                     : AxisPickResult::NeedMore;
 }
 
 CalibrationFault Document::FinishAxisCalibration(double x1, double x2, double y1, double y2)
@@ -1372,7 +1359,8 @@ bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, 
         return false;
     // Checked before anything is made of the found points: a million found points a dozen times
     // over once made a project whose file would not read back.
-    const wxString beyond = BoundsRefusal(m_state.packages.size(), PointCount() - old.size() + kept.size() + found.size());
+    const wxString beyond =
+        BoundsRefusal(m_state.packages.size(), PointCount() - old.size() + kept.size() + found.size());
     if (!beyond.empty()) {
         if (refusal)
             *refusal = beyond;
@@ -1393,8 +1381,8 @@ bool Document::AddFoundPoints(int index, const std::vector<wxRealPoint>& found, 
     size_t at = kept.size();
     if (!added.empty() && RunsInXOrder(kept)) {
         const double start = added.front().x;
-        at = std::upper_bound(kept.begin(), kept.end(), start,
-                              [](double x, const wxRealPoint& p) { return x < p.x; }) - kept.begin();
+        at = std::upper_bound(kept.begin(), kept.end(), start, [](double x, const wxRealPoint& p) { return x < p.x; }) -
+             kept.begin();
     }
     next.insert(next.end(), kept.begin(), kept.begin() + at);
     next.insert(next.end(), added.begin(), added.end());

@@ -16,22 +16,22 @@
 struct ProjectState {
     std::vector<DataPackage> packages;
     int selectedPackage = -1;
-    CalibrationSettings settings;  // view settings and calibration
-    wxImage picture;               // as imported, white as its mask colour; not ok without one
+    CalibrationSettings settings; // view settings and calibration
+    wxImage picture;              // as imported, white as its mask colour; not ok without one
     wxString pictureName;
 };
 
 // What an edit changed, for the views.
 struct DocumentChange {
     enum What : unsigned {
-        PackageList = 1u << 0,      // packages added, removed or replaced
-        Points = 1u << 1,           // points of `package`, see the range below
-        PackageSettings = 1u << 2,  // data type, polygon type or colours of `package`
-        Calibration = 1u << 3,      // calibration points, axis scales, or the calibrating state
-        ViewSettings = 1u << 4,     // angle, grid, decimals, package shown
-        Selection = 1u << 5,        // the selected package or its selected points
-        Picture = 1u << 6,          // the picture or the angle that turns it
-        History = 1u << 7,          // what Undo and Redo would do
+        PackageList = 1u << 0,     // packages added, removed or replaced
+        Points = 1u << 1,          // points of `package`, see the range below
+        PackageSettings = 1u << 2, // data type, polygon type or colours of `package`
+        Calibration = 1u << 3,     // calibration points, axis scales, or the calibrating state
+        ViewSettings = 1u << 4,    // angle, grid, decimals, package shown
+        Selection = 1u << 5,       // the selected package or its selected points
+        Picture = 1u << 6,         // the picture or the angle that turns it
+        History = 1u << 7,         // what Undo and Redo would do
         Everything = 0xFFu,
     };
     unsigned what = 0;
@@ -289,8 +289,7 @@ private:
     void SettingsStep(const CalibrationSettings& next, const wxString& name, int mergeKey);
     // One step that sets a field of a package's look, or of the settings, to value; nothing when
     // it holds value already.
-    template <typename T>
-    void SetLook(int index, T DataPackage::*field, const T& value, const wxString& name);
+    template <typename T> void SetLook(int index, T DataPackage::*field, const T& value, const wxString& name);
     template <typename T>
     void SetSetting(T CalibrationSettings::*field, const T& value, const wxString& name, int mergeKey);
     CalibrationFault SetAxisScale(bool xAxis, AxisScale scale);

@@ -133,7 +133,7 @@ wxImage PackedPicture::Unpack() const
         alpha = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(m_width) * m_height));
         if (!alpha)
             return wxImage();
-        picture.SetAlpha(alpha);  // the image frees it
+        picture.SetAlpha(alpha); // the image frees it
     }
     if (m_mask)
         picture.SetMaskColour(m_maskRed, m_maskGreen, m_maskBlue);

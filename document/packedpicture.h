@@ -32,8 +32,7 @@ public:
     size_t Bytes() const;
 
 private:
-    struct Band
-    {
+    struct Band {
         std::vector<unsigned char> rgb, alpha;
     };
     bool m_complete = true;

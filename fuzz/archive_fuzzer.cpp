@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch
-{
+struct Scratch {
     fs::path root;   // holds only "work" and the archive
     fs::path work;   // the target's parent: a relative escape lands here
     fs::path target; // where the archive is unpacked
@@ -96,10 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         top.insert(item.path().filename().string());
     const std::set<std::string> beside = Listing(scratch.work);
     if (!beside.empty() || top != std::set<std::string>{"input.zip", "work"}) {
-        for (const std::string& name : beside)
-            std::fprintf(stderr, "created beside the target: %s\n", name.c_str());
-        for (const std::string& name : top)
-            std::fprintf(stderr, "in the scratch folder: %s\n", name.c_str());
+        for (const std::string& name : beside) std::fprintf(stderr, "created beside the target: %s\n", name.c_str());
+        for (const std::string& name : top) std::fprintf(stderr, "in the scratch folder: %s\n", name.c_str());
         __builtin_trap();
     }
     for (const std::string& name : absentBefore)

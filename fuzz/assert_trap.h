@@ -9,11 +9,11 @@
 
 inline void TrapOnWxAssert()
 {
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-        std::fprintf(stderr, "wx assert: %s:%d %s: %s %s\n", static_cast<const char*>(file.mb_str()), line,
-                     static_cast<const char*>(func.mb_str()), static_cast<const char*>(cond.mb_str()),
-                     static_cast<const char*>(msg.mb_str()));
-        __builtin_trap();
-    });
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+            std::fprintf(stderr, "wx assert: %s:%d %s: %s %s\n", static_cast<const char*>(file.mb_str()), line,
+                         static_cast<const char*>(func.mb_str()), static_cast<const char*>(cond.mb_str()),
+                         static_cast<const char*>(msg.mb_str()));
+            __builtin_trap();
+        });
 }

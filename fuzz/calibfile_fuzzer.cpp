@@ -40,16 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     volatile int angle = static_cast<int>(std::clamp(settings.angle, -360.0, 360.0));
     (void)angle;
     for (const wxRealPoint& p : settings.calibScreen) {
-        const wxRealPoint r = ScreenToReal(p.x, p.y, settings.calibScreen, settings.calibReal, settings.xLog,
-                                           settings.yLog);
+        const wxRealPoint r =
+            ScreenToReal(p.x, p.y, settings.calibScreen, settings.calibReal, settings.xLog, settings.yLog);
         FormatNumber(r.x, settings.decimals);
         FormatNumber(r.y, settings.decimals);
     }
 
     const std::vector<wxString> written = FormatCalibrationFile(settings);
     std::string bytes;
-    for (const wxString& line : written)
-        bytes += line.utf8_string() + "\n";
+    for (const wxString& line : written) bytes += line.utf8_string() + "\n";
     CalibrationSettings again;
     ApplyCalibrationFile(DecodeTextLines(bytes.data(), bytes.size()), again);
     if (FormatCalibrationFile(again) != written)
@@ -88,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (full.axisKind) {
             const std::vector<wxString> fullLines = FormatFullCalibrationFile(full);
             CalibrationSettings back;
-            if (!ApplyFullCalibrationFile(fullLines, back, picture).Read() || FormatFullCalibrationFile(back) != fullLines)
+            if (!ApplyFullCalibrationFile(fullLines, back, picture).Read() ||
+                FormatFullCalibrationFile(back) != fullLines)
                 __builtin_trap();
         }
     }

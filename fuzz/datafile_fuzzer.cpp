@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<wxRealPoint> screen{wxRealPoint(10, 10), wxRealPoint(100, 100)};
     const std::vector<wxRealPoint> real{wxRealPoint(1, 1), wxRealPoint(1000, 0.001)};
     for (const DataPackage& p : packages)
-        for (const wxRealPoint& s : p.screenPoints)
-            ScreenToReal(s.x, s.y, screen, real, true, true);
+        for (const wxRealPoint& s : p.screenPoints) ScreenToReal(s.x, s.y, screen, real, true, true);
 
     // The canvas reads data files through the fast reader, which must read every file exactly
     // as the line-list path does.

@@ -134,10 +134,10 @@ bool StreamWide(const std::vector<DataPackage>& packages, const CalibrationSetti
         AppendValue(out.text, x, settings.xDate);
         for (size_t i = 0; i < packages.size(); ++i) {
             out.text += ',';
-            const double y = static_cast<int>(i) == columns.xPackage
-                                 ? packages[i].realPoints[row].y
-                                 : InterpolateSorted(sorted[i], x, settings.xLog, settings.yLog,
-                                                     growing ? &cursor[i] : nullptr);
+            const double y =
+                static_cast<int>(i) == columns.xPackage
+                    ? packages[i].realPoints[row].y
+                    : InterpolateSorted(sorted[i], x, settings.xLog, settings.yLog, growing ? &cursor[i] : nullptr);
             if (!std::isnan(y))
                 AppendValue(out.text, y, settings.yDate);
             if (!out.RowDone())
@@ -173,7 +173,7 @@ bool StreamCopy(const DataPackage& package, const CalibrationSettings& settings,
     return out.Finish();
 }
 
-}  // namespace
+} // namespace
 
 void AppendShortest(std::string& out, double value)
 {
@@ -199,9 +199,9 @@ std::string CsvField(const wxString& name)
     const wxString clean = ExportPackageName(name);
     const wxScopedCharBuffer utf8 = clean.utf8_str();
     const std::string text(utf8.data(), utf8.length());
-    const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
-                                          text.back() == '\t'));
+    const bool quote =
+        text.find_first_of(",\"\r\n") != std::string::npos ||
+        (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'));
     if (!quote)
         return text;
     std::string field = "\"";

@@ -30,7 +30,7 @@ enum class ExportFormat { Tab, Csv, Wide, Copy };
 // Where the wide form takes its X values from: the real X values of one package (in its order),
 // or from, from + step, ... up to to (both ends included, to within a millionth of a step).
 struct WideColumns {
-    int xPackage = 0;  // a package index, or -1 for the stepped range
+    int xPackage = 0; // a package index, or -1 for the stepped range
     double from = 0.0;
     double to = 0.0;
     double step = 1.0;

@@ -134,8 +134,8 @@ size_t ReadFor(int fd, unsigned char* out, size_t size, std::chrono::steady_cloc
             stop = PdfStop::TooLarge;
             return done;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             stop = PdfStop::TooSlow;
             return done;
@@ -184,7 +184,8 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
             *stopped = stop;
         return false;
     };
-    const wxString unrendered = wxString::Format("Page %d of the PDF file '%s' could not be rendered.", d.page + 1, d.name);
+    const wxString unrendered =
+        wxString::Format("Page %d of the PDF file '%s' could not be rendered.", d.page + 1, d.name);
     if (d.size.x < 1 || d.size.y < 1 || !(d.dpi > 0))
         return fail(unrendered);
     const std::string helper = HelperPath();
@@ -203,9 +204,12 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
     const std::string path(d.path.fn_str());
     const std::string page = std::to_string(d.page), dpi = wxString::FromCDouble(d.dpi, 6).ToStdString(),
                       limit = std::to_string(AddressLimit(d)), seconds = std::to_string(d.budget.seconds);
-    std::vector<char*> argv = {const_cast<char*>(helper.c_str()), const_cast<char*>(path.c_str()),
-                               const_cast<char*>(page.c_str()),   const_cast<char*>(dpi.c_str()),
-                               const_cast<char*>(limit.c_str()),  const_cast<char*>(seconds.c_str()),
+    std::vector<char*> argv = {const_cast<char*>(helper.c_str()),
+                               const_cast<char*>(path.c_str()),
+                               const_cast<char*>(page.c_str()),
+                               const_cast<char*>(dpi.c_str()),
+                               const_cast<char*>(limit.c_str()),
+                               const_cast<char*>(seconds.c_str()),
                                nullptr};
     pid_t child = 0;
     const int spawned = posix_spawn(&child, helper.c_str(), &actions, nullptr, argv.data(), environ);
@@ -227,8 +231,8 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
         std::memcpy(&width, head + 4, 4);
         std::memcpy(&height, head + 8, 4);
         // poppler rounds the page's size its own way; a pixel more or less is its, more is not.
-        if (width >= 1 && height >= 1 && width <= std::uint32_t(d.size.x) + 1 && height <= std::uint32_t(d.size.y) + 1 &&
-            drawn.Create(int(width), int(height), false)) {
+        if (width >= 1 && height >= 1 && width <= std::uint32_t(d.size.x) + 1 &&
+            height <= std::uint32_t(d.size.y) + 1 && drawn.Create(int(width), int(height), false)) {
             const size_t bytes = size_t(width) * height * 3;
             whole = ReadFor(pipeFds[0], drawn.GetData(), bytes, deadline, cancel, child, memory, stop) == bytes;
         }
@@ -237,8 +241,7 @@ bool DrawPdfPage(const PdfDrawing& d, wxImage& picture, wxString* error, const s
     if (!whole)
         kill(child, SIGKILL); // stopped, or of no more use
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     if (whole && WIFEXITED(status) && WEXITSTATUS(status) == kDrawn) {
         picture = drawn;
         if (stopped)

@@ -36,12 +36,12 @@ void ConvertRow(const unsigned char* __restrict in, unsigned char* __restrict ou
 
 // poppler writes what it finds wrong in a file to standard error; the user hears of it from
 // the messages here instead.
-void QuietPoppler(const std::string&, void*) {}
+void QuietPoppler(const std::string&, void*)
+{ }
 
 } // namespace
 
-struct PdfPages::Poppler
-{
+struct PdfPages::Poppler {
     std::unique_ptr<poppler::document> document;
 };
 
@@ -162,9 +162,11 @@ wxImage PdfPages::RenderUnchecked(int page, double dpi) const
             ConvertRow(reinterpret_cast<const unsigned char*>(data) + static_cast<size_t>(y) * stride,
                        out + static_cast<size_t>(y) * width * 3, width);
     };
-    const int threads = static_cast<int>(std::min<std::uint64_t>(
-        std::uint64_t(parallel::Cores()), std::uint64_t(width) * height / (1 << 20) + 1));
-    const auto band = [=](int k) { convert(int(std::int64_t(height) * k / threads), int(std::int64_t(height) * (k + 1) / threads)); };
+    const int threads = static_cast<int>(
+        std::min<std::uint64_t>(std::uint64_t(parallel::Cores()), std::uint64_t(width) * height / (1 << 20) + 1));
+    const auto band = [=](int k) {
+        convert(int(std::int64_t(height) * k / threads), int(std::int64_t(height) * (k + 1) / threads));
+    };
     parallel::Team team;
     int launched = 1;
     while (launched < threads && team.Launch([=] { band(launched); })) ++launched;

@@ -21,8 +21,7 @@ constexpr int kPdfDefaultDpi = 300;
 // outside, and a page of a few hundred bytes can keep it busy for hours or make it ask for
 // gigabytes; so every page is drawn by a helper process (see persist/pdfdraw.cpp) that is
 // stopped when it runs out of time, and that the system refuses memory beyond the budget.
-struct PdfBudget
-{
+struct PdfBudget {
     int seconds;             // wall-clock time for one page
     std::uint64_t workBytes; // memory for poppler's own work, beyond the page's pixels
 };
@@ -33,13 +32,12 @@ PdfBudget& PdfThumbnailBudget();
 
 // One page to draw, with everything the helper needs: made by PdfPages on the thread that owns
 // it, drawn by DrawPdfPage on any thread.
-struct PdfDrawing
-{
+struct PdfDrawing {
     wxString path;
     wxString name; // the file's name, for the messages
     int page = 0;  // from 0
     double dpi = 0;
-    wxSize size;   // in pixels, as PdfPages::RenderedSize says
+    wxSize size; // in pixels, as PdfPages::RenderedSize says
     PdfBudget budget{0, 0};
 };
 
@@ -89,8 +87,8 @@ public:
     // Renders page (from 0) at dpi on white paper into picture, within PdfPageBudget() (see
     // DrawPdfPage; cancel stops it). False, with *error saying why and picture left as it was,
     // when CheckRender refuses it or it cannot be drawn.
-    bool Render(int page, double dpi, wxImage& picture, wxString* error,
-                const PictureLimits& limits = PictureLimits(), const std::atomic<bool>* cancel = nullptr) const;
+    bool Render(int page, double dpi, wxImage& picture, wxString* error, const PictureLimits& limits = PictureLimits(),
+                const std::atomic<bool>* cancel = nullptr) const;
 
     // The drawing of page at dpi within budget, for DrawPdfPage.
     PdfDrawing Drawing(int page, double dpi, const PdfBudget& budget) const;

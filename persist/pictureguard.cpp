@@ -25,7 +25,7 @@ namespace {
 class Reader
 {
 public:
-    explicit Reader(wxInputStream& in) : m_in(in) {}
+    explicit Reader(wxInputStream& in) : m_in(in) { }
 
     bool Read(void* buffer, size_t count)
     {
@@ -105,8 +105,14 @@ std::uint32_t Big32(const unsigned char* p)
 {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
-unsigned Big16(const unsigned char* p) { return unsigned(p[0]) << 8 | p[1]; }
-unsigned Little16(const unsigned char* p) { return unsigned(p[1]) << 8 | p[0]; }
+unsigned Big16(const unsigned char* p)
+{
+    return unsigned(p[0]) << 8 | p[1];
+}
+unsigned Little16(const unsigned char* p)
+{
+    return unsigned(p[1]) << 8 | p[0];
+}
 std::uint32_t Little32(const unsigned char* p)
 {
     return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
@@ -345,8 +351,7 @@ void ReadJpeg(Reader& r, PictureHeader& h)
         const unsigned length = Big16(lengthBytes);
         if (length < 2)
             return;
-        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                                 marker != 0xCC;
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frameHeader) {
             unsigned char frame[6];
             if (length < 2 + sizeof frame || !r.Read(frame, sizeof frame) || !r.Skip(length - 2 - sizeof frame))
@@ -419,7 +424,6 @@ void ReadBmp(Reader& r, PictureHeader& h)
     }
 }
 
-
 // --- Formats with weaker signatures, found by content as the image handlers find them ---
 
 // PNM (P1 to P6): read with the decoder's own reader (persist/pnm.h), then the samples, as bytes
@@ -427,7 +431,7 @@ void ReadBmp(Reader& r, PictureHeader& h)
 class PnmSource
 {
 public:
-    PnmSource(Reader& r, unsigned kind) : m_r(r), m_magic{'P', kind} {}
+    PnmSource(Reader& r, unsigned kind) : m_r(r), m_magic{'P', kind} { }
     int Next()
     {
         if (m_replayed < 2)
@@ -439,7 +443,7 @@ public:
 private:
     Reader& m_r;
     unsigned m_magic[2];
-    int m_replayed = 0;  // the magic number, read already to tell the kind, is read again
+    int m_replayed = 0; // the magic number, read already to tell the kind, is read again
 };
 
 void ReadPnm(Reader& r, unsigned kind, PictureHeader& h)
@@ -579,8 +583,7 @@ void ReadIcons(Reader& r, const unsigned char* head18, PictureHeader& h)
     const unsigned count = Little16(head18 + 4);
     if (count == 0)
         return;
-    struct Entry
-    {
+    struct Entry {
         std::uint64_t offset, size;
     };
     std::vector<Entry> entries;
@@ -769,13 +772,30 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, std::uint64_t maxPages
     const std::uint64_t rawBytes = (w * samples * bits + 7) / 8 * hh;
     std::uint64_t needed = 0;
     switch (compression) {
-    case 1: needed = rawBytes; break;                 // none
-    case 32773: needed = rawBytes / 64; break;        // PackBits
-    case 5: needed = rawBytes / 2731; break;          // LZW
-    case 8: case 32946: needed = rawBytes / 1032; break;  // Deflate
-    case 6: case 7: needed = rawBytes / 2048; break;  // JPEG
-    case 2: case 3: case 4: needed = hh / 8; break;   // CCITT
-    default: break;
+    case 1:
+        needed = rawBytes;
+        break; // none
+    case 32773:
+        needed = rawBytes / 64;
+        break; // PackBits
+    case 5:
+        needed = rawBytes / 2731;
+        break; // LZW
+    case 8:
+    case 32946:
+        needed = rawBytes / 1032;
+        break; // Deflate
+    case 6:
+    case 7:
+        needed = rawBytes / 2048;
+        break; // JPEG
+    case 2:
+    case 3:
+    case 4:
+        needed = hh / 8;
+        break; // CCITT
+    default:
+        break;
     }
     h.complete = stored >= needed;
 }
@@ -931,7 +951,10 @@ double TurnedArea(const PictureHeader& h)
     return w * hh + (w * w + hh * hh) / 2;
 }
 
-wxString Pixels(std::uint64_t value) { return wxString::Format("%llu", static_cast<unsigned long long>(value)); }
+wxString Pixels(std::uint64_t value)
+{
+    return wxString::Format("%llu", static_cast<unsigned long long>(value));
+}
 
 } // namespace
 

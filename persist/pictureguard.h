@@ -10,8 +10,7 @@
 
 class wxInputStream;
 
-struct PictureHeader
-{
+struct PictureHeader {
     // Every kind the image handlers find by content: the four a project uses, and the others that
     // wxInitAllImageHandlers registers (Import Image reads them; a project's picture is loaded by
     // content too, whatever its name), and WebP, which the loader decodes with libwebp.
@@ -53,8 +52,7 @@ PictureHeader ReadPictureHeader(wxInputStream& in, unsigned page = 0, std::uint6
 // above 32767 pixels (and wxBitmap then crashes). The canvas turns the picture by any whole angle,
 // so the turned picture's box, up to the picture's diagonal plus the rotation's two extra pixels,
 // must stay within that side. The memory budget is that of a machine of 24 GB.
-struct PictureLimits
-{
+struct PictureLimits {
     std::uint64_t maxBitmapSide = 32767;
     std::uint64_t memoryBytes = std::uint64_t(24) << 30;
 };

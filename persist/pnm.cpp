@@ -8,7 +8,7 @@ namespace {
 class MemorySource
 {
 public:
-    MemorySource(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
+    MemorySource(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) { }
     int Next() { return m_at < m_size ? m_data[m_at++] : -1; }
     std::size_t At() const { return m_at; }
     std::size_t Left() const { return m_size - m_at; }

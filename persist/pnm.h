@@ -16,12 +16,11 @@
 
 #include <wx/image.h>
 
-struct PnmLayout
-{
-    unsigned kind = 0;  // 1 to 6, the digit after the 'P'
+struct PnmLayout {
+    unsigned kind = 0; // 1 to 6, the digit after the 'P'
     std::uint64_t width = 0;
     std::uint64_t height = 0;
-    std::uint64_t maxValue = 1;  // 1 for bitmaps
+    std::uint64_t maxValue = 1; // 1 for bitmaps
 
     bool Bitmap() const { return kind == 1 || kind == 4; }
     bool Raw() const { return kind >= 4; }
@@ -37,11 +36,10 @@ struct PnmLayout
 
 // Reads a PNM from a source of bytes: Next() gives the next byte (0 to 255) or a negative value at
 // the end of the data.
-template <class Source>
-class PnmReader
+template <class Source> class PnmReader
 {
 public:
-    explicit PnmReader(Source& source) : m_source(source) {}
+    explicit PnmReader(Source& source) : m_source(source) { }
 
     // The magic number and the header's numbers. False when the data is no PNM header of the
     // layout above: a width, height or maximum of 0, a maximum above 65535, a number of more than

@@ -29,7 +29,8 @@ void PngReadError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void PngReadWarning(png_structp, png_const_charp) {}
+void PngReadWarning(png_structp, png_const_charp)
+{ }
 
 // An 8-bit RGB PNG without transparency, the kind a scan or a saved project holds, decoded by
 // libpng straight into the picture's pixels. Any other kind, and a file libpng finds damaged,
@@ -73,8 +74,7 @@ bool LoadPlainPng(const wxString& path, wxImage& picture)
         return false;
     }
     unsigned char* data = image.GetData();
-    for (png_uint_32 y = 0; y < height; ++y)
-        png_read_row(png, data + static_cast<size_t>(y) * width * 3, nullptr);
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, data + static_cast<size_t>(y) * width * 3, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
@@ -145,8 +145,8 @@ bool LoadPictureFile(const wxString& path, wxImage& picture, unsigned page)
     if (IsWebpData(head, headSize) || IsPnmData(head, headSize)) {
         std::vector<unsigned char> bytes;
         const bool webp = IsWebpData(head, headSize);
-        if (!ReadWholeFile(path, bytes) || !(webp ? DecodeWebp(bytes.data(), bytes.size(), loaded)
-                                                  : DecodePnm(bytes.data(), bytes.size(), loaded))) {
+        if (!ReadWholeFile(path, bytes) ||
+            !(webp ? DecodeWebp(bytes.data(), bytes.size(), loaded) : DecodePnm(bytes.data(), bytes.size(), loaded))) {
             wxLogError("The picture '%s' could not be decoded.", wxFileName(path).GetFullName());
             return false;
         }
@@ -194,7 +194,8 @@ void PngError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp) {}
+void PngWarning(png_structp, png_const_charp)
+{ }
 
 void PngWrite(png_structp png, png_bytep data, png_size_t length)
 {
@@ -202,7 +203,8 @@ void PngWrite(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void PngFlush(png_structp) {}
+void PngFlush(png_structp)
+{ }
 
 // The picture's pixels (and alpha, where it has one) as an 8-bit PNG in memory, encoded for
 // speed: no row filter and zlib's run-length strategy. On a scan, with its long runs of paper
@@ -228,8 +230,8 @@ bool EncodePng(const wxImage& picture, std::vector<unsigned char>& out)
     out.clear();
     out.reserve(static_cast<size_t>(width) * height);
     png_set_write_fn(png, &out, PngWrite, PngFlush);
-    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_strategy(png, Z_RLE);
@@ -305,9 +307,9 @@ void ReadProjectCalibration(const wxString& folder, ProjectFiles& files)
         wxLogWarning("The entry \"%s\" of the project is longer than its settings can be and was ignored; the "
                      "calibration of \"calib.txt\" is used.",
                      kCalibrationExtraEntry);
-    const CalibrationRead read = ApplyCalibrationLines(
-        lines, hasExtra && extraRead != CalibrationLinesRead::TooLong ? &extraLines : nullptr, files.settings,
-        files.picture.IsOk() ? files.picture.GetSize() : wxSize());
+    const CalibrationRead read =
+        ApplyCalibrationLines(lines, hasExtra && extraRead != CalibrationLinesRead::TooLong ? &extraLines : nullptr,
+                              files.settings, files.picture.IsOk() ? files.picture.GetSize() : wxSize());
     // A damaged or foreign calibex.txt is passed over: the two-point calibration of calib.txt stands.
     if (read.extraIgnored)
         wxLogWarning("The entry \"%s\" of the project is damaged or not of this program and was ignored; the "

@@ -16,7 +16,7 @@
 struct ProjectFiles {
     std::vector<DataPackage> packages;
     CalibrationSettings settings;
-    wxImage picture;  // white as its mask colour; not ok when the archive has none
+    wxImage picture; // white as its mask colour; not ok when the archive has none
     // The entries the archive holds that were not taken, each having logged why: "calib.txt"
     // unreadable, "calibex.txt" damaged or foreign, "image.png" refused or undecodable,
     // "data.txt" unreadable or beyond the bounds of a data file. In the order above; empty when

@@ -32,7 +32,10 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-wxString SystemText(int error) { return wxString(std::strerror(error), wxConvLocal); }
+wxString SystemText(int error)
+{
+    return wxString(std::strerror(error), wxConvLocal);
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -75,7 +78,10 @@ std::string RandomLetters()
 
 // The hidden short name beside the target: the target's own name may already be as long as the
 // file system allows.
-std::string HiddenName(const std::string& folder) { return folder + "/.tolvek-" + RandomLetters(); }
+std::string HiddenName(const std::string& folder)
+{
+    return folder + "/.tolvek-" + RandomLetters();
+}
 
 } // namespace
 
@@ -126,7 +132,10 @@ ReplacingFile::ReplacingFile(const wxString& target) : m_target(target)
         SetError(wxString::Format("Cannot write \"%s\": %s.", target, SystemText(errno)));
 }
 
-ReplacingFile::~ReplacingFile() { Discard(); }
+ReplacingFile::~ReplacingFile()
+{
+    Discard();
+}
 
 void ReplacingFile::SetError(const wxString& message)
 {
@@ -134,7 +143,10 @@ void ReplacingFile::SetError(const wxString& message)
         m_error = message;
 }
 
-void ReplacingFile::Fail(const wxString& message) { SetError(message); }
+void ReplacingFile::Fail(const wxString& message)
+{
+    SetError(message);
+}
 
 bool ReplacingFile::Write(const void* data, size_t size)
 {

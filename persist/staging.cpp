@@ -39,7 +39,7 @@ struct MadeFolder {
 struct MadeFolders {
     std::mutex mutex;
     std::vector<MadeFolder> list;
-    bool closed = false;  // set by RemoveOwnStagingFolders: no folder is made any more
+    bool closed = false; // set by RemoveOwnStagingFolders: no folder is made any more
 };
 // Never destroyed: a signal that comes while the process exits still finds the list.
 MadeFolders& Made()
@@ -64,9 +64,9 @@ bool MakeListedFolder(const std::string& path)
         errno = EPERM;
         return false;
     }
-    made.list.erase(std::remove_if(made.list.begin(), made.list.end(),
-                                   [](const MadeFolder& folder) { return !StillOurs(folder); }),
-                    made.list.end());
+    made.list.erase(
+        std::remove_if(made.list.begin(), made.list.end(), [](const MadeFolder& folder) { return !StillOurs(folder); }),
+        made.list.end());
     if (mkdir(path.c_str(), 0700) != 0)
         return false;
     // A folder that an ending process could not find is not made at all: nothing throws out of
@@ -77,8 +77,7 @@ bool MakeListedFolder(const std::string& path)
         try {
             made.list.push_back({path, st.st_dev, st.st_ino});
             listed = true;
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) { }
     }
     if (!listed) {
         rmdir(path.c_str());
@@ -171,8 +170,7 @@ wxString CreateReadStagingFolder(const wxString& tempDir)
 wxString NameStagingPaths(const wxString& message, const wxString& tempDir, const wxString& project)
 {
     wxString base = tempDir;
-    while (base.length() > 1 && base.EndsWith("/"))
-        base.RemoveLast();
+    while (base.length() > 1 && base.EndsWith("/")) base.RemoveLast();
     base += "/";
     const size_t length = message.length();
     wxString out;
@@ -180,8 +178,7 @@ wxString NameStagingPaths(const wxString& message, const wxString& tempDir, cons
     for (size_t at; (at = message.find(base, from)) != wxString::npos;) {
         const size_t name = at + base.length();
         size_t digits = name + 4;
-        while (digits < length && wxIsdigit(message[digits]))
-            ++digits;
+        while (digits < length && wxIsdigit(message[digits])) ++digits;
         const wxString prefix = message.Mid(name, 4);
         if ((prefix != "Temp" && prefix != "test") || digits == name + 4 ||
             (digits < length && message[digits] != '/' && message[digits] != '\'' && message[digits] != '"' &&
@@ -193,14 +190,11 @@ wxString NameStagingPaths(const wxString& message, const wxString& tempDir, cons
         const wxUniChar quote = at > 0 ? message[at - 1] : wxUniChar(' ');
         const bool quoted = quote == '\'' || quote == '"';
         size_t end = digits;
-        while (end < length && (quoted ? message[end] != quote : !wxIsspace(message[end])))
-            ++end;
+        while (end < length && (quoted ? message[end] != quote : !wxIsspace(message[end]))) ++end;
         if (!quoted)
-            while (end > digits && wxString(".:,;").find(message[end - 1]) != wxString::npos)
-                --end;
+            while (end > digits && wxString(".:,;").find(message[end - 1]) != wxString::npos) --end;
         wxString entry = message.Mid(digits, end - digits);
-        while (entry.StartsWith("/"))
-            entry.Remove(0, 1);
+        while (entry.StartsWith("/")) entry.Remove(0, 1);
         out += message.Mid(from, at - from);
         if (entry.empty())
             out += project;
@@ -294,8 +288,8 @@ int RemoveStagingLeftovers(const wxString& tempDir)
                 continue;
             struct stat st;
             const std::string full = path + "/" + file;
-            if ((file != "data.txt" && file != "calib.txt" && file != "calibex.txt" && file != "image.png") || lstat(full.c_str(), &st) != 0 ||
-                !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+            if ((file != "data.txt" && file != "calib.txt" && file != "calibex.txt" && file != "image.png") ||
+                lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
                 ours = false;
                 break;
             }
@@ -318,7 +312,10 @@ StagingPathsLog::StagingPathsLog(const wxString& tempDir, const wxString& projec
     wxLog::SetActiveTarget(this);
 }
 
-StagingPathsLog::~StagingPathsLog() { wxLog::SetActiveTarget(m_previous); }
+StagingPathsLog::~StagingPathsLog()
+{
+    wxLog::SetActiveTarget(m_previous);
+}
 
 void StagingPathsLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info)
 {

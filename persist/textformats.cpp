@@ -19,8 +19,7 @@
 #include "core/numbers.h"
 #include "persist/replacefile.h"
 
-namespace
-{
+namespace {
 
 // Line n (1-based) of lines, or an empty line when the list is shorter.
 const wxString& LineAt(const std::vector<wxString>& lines, size_t n)
@@ -34,8 +33,7 @@ const wxRealPoint kDefaultCalibration[2] = {wxRealPoint(10, 10), wxRealPoint(100
 // The layouts of the data file's two forms, written once for both ways of producing them: Out
 // takes whole lines, Text(line), Number(value, decimals) and Point(point, decimals), each
 // making one line.
-template <typename Out>
-void EmitDataFile(const std::vector<DataPackage>& packages, Out& out)
+template <typename Out> void EmitDataFile(const std::vector<DataPackage>& packages, Out& out)
 {
     out.Number(static_cast<double>(packages.size()), 0);
     for (const DataPackage& package : packages) {
@@ -59,7 +57,8 @@ void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, Axis
         out.Text(ExportPackageName(package.name));
         if (dates) {
             for (const wxRealPoint& point : package.realPoints)
-                out.Text(FormatAxisValue(point.x, xScale, decimals) + '\t' + FormatAxisValue(point.y, yScale, decimals));
+                out.Text(FormatAxisValue(point.x, xScale, decimals) + '\t' +
+                         FormatAxisValue(point.y, yScale, decimals));
         } else {
             for (const wxRealPoint& point : package.realPoints) out.Point(point, decimals);
         }
@@ -71,7 +70,7 @@ void EmitExportFile(const std::vector<DataPackage>& packages, int decimals, Axis
 class LineList
 {
 public:
-    explicit LineList(std::vector<wxString>& lines) : m_lines(lines) {}
+    explicit LineList(std::vector<wxString>& lines) : m_lines(lines) { }
     void Text(const wxString& text) { m_lines.push_back(text); }
     void Number(double value, int decimals) { m_lines.push_back(FormatNumber(value, decimals)); }
     void Point(const wxRealPoint& point, int decimals) { m_lines.push_back(FormatPointLine(point, decimals)); }
@@ -80,7 +79,7 @@ private:
     std::vector<wxString>& m_lines;
 };
 
-}  // namespace
+} // namespace
 
 // --- Values to lines ---
 
@@ -98,8 +97,7 @@ wxString FormatColour(const wxColour& colour)
     return (colour.IsOk() ? colour : *wxBLACK).GetAsString(wxC2S_CSS_SYNTAX);
 }
 
-namespace
-{
+namespace {
 
 bool IsControl(wxUint32 ch)
 {
@@ -111,7 +109,7 @@ bool StartsFormula(wxUint32 ch)
     return ch == '=' || ch == '+' || ch == '-' || ch == '@' || ch == '\t';
 }
 
-}  // namespace
+} // namespace
 
 wxString VisibleControls(const wxString& text)
 {
@@ -216,14 +214,13 @@ wxColour ParseColour(const wxString& text)
     return colour;
 }
 
-namespace
-{
+namespace {
 
 // The lines of a list, for ParsePackages.
 class ListedLines
 {
 public:
-    explicit ListedLines(const std::vector<wxString>& lines) : m_lines(lines) {}
+    explicit ListedLines(const std::vector<wxString>& lines) : m_lines(lines) { }
     size_t Count() const { return m_lines.size(); }
     const wxString& Text(size_t n) const { return LineAt(m_lines, n); }
     // Line n as a package name, no more than kMaxPackageNameLength characters of it.
@@ -239,8 +236,7 @@ private:
 // than its first characters) and Point(n) line n (present) read as ParsePointLine reads it.
 // Lines are asked for in increasing order, each once. Empty, with the refusal logged, beyond
 // kMaxDataPackages packages or kMaxDataPoints points.
-template <typename Lines>
-bool ParsePackages(Lines& lines, std::vector<DataPackage>& packages)
+template <typename Lines> bool ParsePackages(Lines& lines, std::vector<DataPackage>& packages)
 {
     packages.clear();
     const size_t lineCount = lines.Count();
@@ -265,13 +261,12 @@ bool ParsePackages(Lines& lines, std::vector<DataPackage>& packages)
         package.markerColour = ParseColour(lines.Text(g + 4));
         const long points = ReadCLong(lines.Text(g + 5));
 
-        const size_t first = g + 6;  // line of the first point
+        const size_t first = g + 6; // line of the first point
         const size_t present = first <= lineCount ? lineCount - first + 1 : 0;
         const size_t toRead = points > 0 ? std::min(static_cast<size_t>(points), present) : 0;
         // Checked before the points are allocated: the file's lines could hold any number.
         if (toRead > kMaxDataPoints - pointsRead) {
-            wxLogError("The data file holds more than %zu points, more than Tolvek Digitizer reads.",
-                       kMaxDataPoints);
+            wxLogError("The data file holds more than %zu points, more than Tolvek Digitizer reads.", kMaxDataPoints);
             packages.clear();
             return false;
         }
@@ -292,7 +287,7 @@ bool ParsePackages(Lines& lines, std::vector<DataPackage>& packages)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<DataPackage> ParseDataFile(const std::vector<wxString>& lines)
 {
@@ -378,7 +373,7 @@ bool ReadPoint(const wxString& text, wxRealPoint& point)
     return tab != wxNOT_FOUND && ReadNumber(text.Left(tab), point.x) && ReadNumber(text.Mid(tab + 1), point.y);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<wxString> FormatCalibrationExtra(const CalibrationSettings& settings)
 {
@@ -428,10 +423,14 @@ bool ApplyCalibrationExtra(const std::vector<wxString>& lines, CalibrationSettin
             const char* name;
             wxRealPoint* point;
             double* number;
-        } fields[] = {{"x1", &p.x1, nullptr},           {"x2", &p.x2, nullptr},
-                      {"y1", &p.y1, nullptr},           {"y2", &p.y2, nullptr},
-                      {"value-x1", nullptr, &p.valueX1}, {"value-x2", nullptr, &p.valueX2},
-                      {"value-y1", nullptr, &p.valueY1}, {"value-y2", nullptr, &p.valueY2}};
+        } fields[] = {{"x1", &p.x1, nullptr},
+                      {"x2", &p.x2, nullptr},
+                      {"y1", &p.y1, nullptr},
+                      {"y2", &p.y2, nullptr},
+                      {"value-x1", nullptr, &p.valueX1},
+                      {"value-x2", nullptr, &p.valueX2},
+                      {"value-y1", nullptr, &p.valueY1},
+                      {"value-y2", nullptr, &p.valueY2}};
         bool known = false;
         for (size_t f = 0; f < std::size(fields) && !known; ++f) {
             if (name != fields[f].name)
@@ -532,8 +531,7 @@ CalibrationRead ApplyFullCalibrationFile(const std::vector<wxString>& lines, Cal
 
 // --- Files ---
 
-namespace
-{
+namespace {
 
 // Splits decoded text into lines as wxTextFile does: LF, CR LF and a lone CR each end a line;
 // text after the last line end is a last line of its own.
@@ -572,7 +570,7 @@ void ReplaceUnencodable(wxString& text)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ReadTextLines(const wxString& path, std::vector<wxString>& lines)
 {
@@ -630,8 +628,7 @@ std::vector<wxString> DecodeTextLines(const char* data, size_t size)
     return SplitLines(text);
 }
 
-namespace
-{
+namespace {
 
 // Writes through a new version of path (ReplacingFile) that replaces the file only when
 // complete: a symlink's file is replaced, a read-only file is refused. Every failure is logged
@@ -639,7 +636,7 @@ namespace
 class FileReplacement
 {
 public:
-    explicit FileReplacement(const wxString& path) : m_file(path) {}
+    explicit FileReplacement(const wxString& path) : m_file(path) { }
 
     bool Write(const void* data, size_t size)
     {
@@ -671,7 +668,7 @@ private:
     bool m_logged = false;
 };
 
-}  // namespace
+} // namespace
 
 bool WriteTextLines(const wxString& path, const std::vector<wxString>& lines)
 {
@@ -722,14 +719,13 @@ void AppendNumber(std::string& out, double value, int decimals)
         return;
     }
     decimals = std::clamp(decimals, 0, 10);
-    char buffer[400];  // the largest double has 309 integer digits
+    char buffer[400]; // the largest double has 309 integer digits
     const std::to_chars_result end =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     out.append(buffer, end.ptr);
 }
 
-namespace
-{
+namespace {
 
 // Lines into a sink in UTF-8, each ended by the platform's line end, as WriteTextLines writes
 // them, in blocks of about 64 KiB: few system calls, little memory.
@@ -826,14 +822,13 @@ wxString MakeString(const wchar_t* begin, const wchar_t* end)
 // which from_chars reads to the same correctly rounded double as strtod, many times faster;
 // everything else (a sign from strtod's wider syntax, a suffix, a character beyond ASCII, a
 // number out of range) goes to ReadCDouble itself.
-template <typename CharT>
-double ReadToken(const CharT* begin, const CharT* end)
+template <typename CharT> double ReadToken(const CharT* begin, const CharT* end)
 {
     const size_t length = static_cast<size_t>(end - begin);
     char narrow[48];
     const char* text = nullptr;
     if constexpr (std::is_same_v<CharT, char>) {
-        text = begin;  // plain ASCII without NUL, checked when the bytes came in
+        text = begin; // plain ASCII without NUL, checked when the bytes came in
     } else if (length <= sizeof narrow) {
         bool plain = true;
         for (size_t i = 0; i < length && plain; ++i) {
@@ -859,8 +854,7 @@ double ReadToken(const CharT* begin, const CharT* end)
 
 // The lines of decoded text, split as SplitLines splits them, for ParsePackages: a cursor moving
 // forward through the text, so that no line is copied unless it is read as text.
-template <typename CharT>
-class TextLines
+template <typename CharT> class TextLines
 {
 public:
     TextLines(const CharT* begin, const CharT* end) : m_begin(begin), m_end(end), m_pos(begin)
@@ -944,7 +938,7 @@ private:
 
     const CharT* m_begin;
     const CharT* m_end;
-    const CharT* m_pos;  // start of line m_next
+    const CharT* m_pos; // start of line m_next
     size_t m_next = 1;
     size_t m_count = 0;
 };
@@ -1005,7 +999,7 @@ bool ReadWholeFile(const wxString& path, std::string& bytes)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& packages)
 {

@@ -49,7 +49,7 @@ std::vector<wxString> FormatCalibrationFile(const CalibrationSettings& settings)
 // "y-scale ...", "axes-grid 0|1", "kind two-point|axis", and for the axis kind "points 3|4",
 // "x1", "x2", "y1", "y2" (image points, x, a tab and y) and "value-x1" ... "value-y2", with
 // every digit they need to read back exactly (seconds on a date axis).
-extern const char kCalibrationExtraEntry[];  // "calibex.txt"
+extern const char kCalibrationExtraEntry[]; // "calibex.txt"
 // Whether settings hold anything beyond the calibration file's form; a project (or calibration
 // file) without such settings is written exactly as before, without the extra lines.
 bool HasCalibrationExtra(const CalibrationSettings& settings);
@@ -170,7 +170,7 @@ bool WriteDataFileText(const wxString& path, const std::vector<DataPackage>& pac
 using ExportSink = std::function<bool(const char* data, size_t size)>;
 // What a writer says of text that holds characters UTF-8 cannot hold, after "Cannot write
 // \"PATH\": ".
-extern const char kNotUtf8[];  // "its text has characters that UTF-8 cannot hold."
+extern const char kNotUtf8[]; // "its text has characters that UTF-8 cannot hold."
 // The bytes WriteTextLines writes for FormatExportFile(packages, decimals, xScale, yScale),
 // handed to sink as they are made. False when sink stopped, or when a line holds characters
 // UTF-8 cannot hold (*error is then kNotUtf8, and nothing of that line or after it reached sink).

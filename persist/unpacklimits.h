@@ -7,8 +7,7 @@
 
 #include <wx/string.h>
 
-struct ExtractLimits
-{
+struct ExtractLimits {
     // All entries' unpacked data together, in bytes.
     std::uint64_t maxBytes;
     // Files and folders together: every entry of the archive, and every folder that an entry's

@@ -32,8 +32,9 @@ std::uint64_t CountLines(int fd, std::uint64_t bytesLimit)
 
 wxString Size(std::uint64_t bytes)
 {
-    return bytes >= (std::uint64_t(1) << 20) ? wxString::Format("%.1f MB", bytes / 1048576.0)
-                                             : wxString::Format("%llu KB", static_cast<unsigned long long>(bytes >> 10));
+    return bytes >= (std::uint64_t(1) << 20)
+               ? wxString::Format("%.1f MB", bytes / 1048576.0)
+               : wxString::Format("%llu KB", static_cast<unsigned long long>(bytes >> 10));
 }
 
 } // namespace

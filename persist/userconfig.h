@@ -7,8 +7,7 @@
 
 #include <wx/string.h>
 
-struct UserConfigLimits
-{
+struct UserConfigLimits {
     std::uint64_t maxBytes = std::uint64_t(1) << 20;
     std::uint64_t maxLines = 10000;
 };

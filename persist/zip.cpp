@@ -28,7 +28,6 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-
 namespace {
 
 // Packs every file under folder into out, as ZipFolder describes.
@@ -43,8 +42,7 @@ bool ZipFolderInto(wxOutputStream& file, const wxString& folder)
     for (size_t i = 0; i < files.size() && ok; ++i) {
         // Entry names are relative to the folder: no folder part, no leading separator.
         wxString name = files[i].Mid(folder.length());
-        while (name.StartsWith("/"))
-            name.erase(0, 1);
+        while (name.StartsWith("/")) name.erase(0, 1);
 
         wxFFileInputStream in(files[i], "rb");
         // A PNG is compressed already: deflating it again takes time and saves nothing, so it is
@@ -201,10 +199,9 @@ bool IsSafeEntryName(const wxZipEntry& entry, const EntryNameConv& names)
 }
 
 // Closes a descriptor when it goes out of scope.
-struct FileDescriptor
-{
+struct FileDescriptor {
     int fd;
-    explicit FileDescriptor(int value = -1) : fd(value) {}
+    explicit FileDescriptor(int value = -1) : fd(value) { }
     ~FileDescriptor()
     {
         if (fd >= 0)
@@ -284,8 +281,8 @@ Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalNam
         return exhausted ? Unpacked::TooManyEntries : Unpacked::CannotCreate;
 
     // O_NONBLOCK keeps a planted FIFO from blocking the open; only a regular file is accepted.
-    FileDescriptor out(openat(folder.fd, fileName.c_str(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    FileDescriptor out(
+        openat(folder.fd, fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat info;
     if (out.fd < 0 || fstat(out.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return Unpacked::CannotCreate;
@@ -314,8 +311,8 @@ Unpacked UnpackFile(wxZipInputStream& zip, int root, const wxString& internalNam
                 if (written < 0 && errno == EINTR)
                     continue;
                 if (written <= 0) {
-                    result = written < 0 && (errno == ENOSPC || errno == EDQUOT) ? Unpacked::NoRoom
-                                                                               : Unpacked::CannotCreate;
+                    result =
+                        written < 0 && (errno == ENOSPC || errno == EDQUOT) ? Unpacked::NoRoom : Unpacked::CannotCreate;
                     break;
                 }
                 done += static_cast<size_t>(written);
@@ -449,18 +446,18 @@ bool ExtractZipFiles(const wxString& zipFile, const wxString& targetDir, const E
         const std::vector<std::string> components = PathComponents(entry->GetInternalName());
         const std::uint64_t depth = components.empty() ? 0 : components.size() - (entry->IsDir() ? 0 : 1);
         if (depth > limits.maxDepth) {
-            wxLogError("%s", wxString::Format("Unpacking '%s' stopped at '%s': its folders go more than %llu deep, "
-                                              "far deeper than a project's.",
-                                              zipFile, entry->GetName(),
-                                              static_cast<unsigned long long>(limits.maxDepth)));
+            wxLogError("%s",
+                       wxString::Format("Unpacking '%s' stopped at '%s': its folders go more than %llu deep, "
+                                        "far deeper than a project's.",
+                                        zipFile, entry->GetName(), static_cast<unsigned long long>(limits.maxDepth)));
             return false;
         }
 
         // Two entries of one name leave it to chance which one a reader gets: the archive is
         // damaged, whichever was meant.
         if (!seen.insert(entry->GetInternalName()).second) {
-            wxLogError("%s", wxString::Format("The archive '%s' is damaged: it holds '%s' twice.", zipFile,
-                                              entry->GetName()));
+            wxLogError(
+                "%s", wxString::Format("The archive '%s' is damaged: it holds '%s' twice.", zipFile, entry->GetName()));
             return false;
         }
 

@@ -14,16 +14,15 @@
 #include "core/settings.h"
 #include "persist/exportformats.h"
 
-namespace exportcharts
-{
+namespace exportcharts {
 
-constexpr double kMarch5th2024 = 1709596800;  // 2024-03-05 00:00:00 UTC, in seconds
+constexpr double kMarch5th2024 = 1709596800; // 2024-03-05 00:00:00 UTC, in seconds
 constexpr double kDay = 86400;
 
 struct Chart {
     const char* name;
     CalibrationSettings settings;
-    std::vector<DataPackage> packages;  // picture positions only, as a project stores them
+    std::vector<DataPackage> packages; // picture positions only, as a project stores them
 };
 
 inline std::vector<Chart> Charts()
@@ -31,7 +30,7 @@ inline std::vector<Chart> Charts()
     struct Kind {
         const char* name;
         bool xLog, yLog, xDate, yDate;
-        wxRealPoint real0, real1;  // the values at the bottom left and top right corners
+        wxRealPoint real0, real1; // the values at the bottom left and top right corners
     };
     const Kind kinds[] = {
         {"linear", false, false, false, false, {0, 0}, {100, 10}},
@@ -55,7 +54,7 @@ inline std::vector<Chart> Charts()
         chart.packages.resize(2);
         chart.packages[0].name = "a";
         chart.packages[0].screenPoints = {{25, 75}, {50, 50}, {75, 25}};
-        chart.packages[1].name = "b, two";  // a CSV quotes it
+        chart.packages[1].name = "b, two"; // a CSV quotes it
         chart.packages[1].screenPoints = {{10, 80}, {60, 30}};
         for (DataPackage& package : chart.packages) {
             package.groupColour = *wxRED;
@@ -82,4 +81,4 @@ inline bool WriteTabExport(const wxString& path, const std::vector<DataPackage>&
     return WriteExport(path, packages, settings, ExportChoice());
 }
 
-}  // namespace exportcharts
+} // namespace exportcharts

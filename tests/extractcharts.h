@@ -24,8 +24,7 @@
 #include "core/settings.h"
 #include "snapcharts.h"
 
-namespace extractcharts
-{
+namespace extractcharts {
 
 using snapcharts::Colour;
 using snapcharts::kBlack;
@@ -50,8 +49,8 @@ inline wxColour ToWx(Colour c)
 // What a chart holds.
 struct Figure {
     const char* name;
-    bool markers;      // two series of markers with error bars, else two curves
-    double lineWidth;  // of the curves, pixels
+    bool markers;     // two series of markers with error bars, else two curves
+    double lineWidth; // of the curves, pixels
     bool dashed;
     // The colour of the first series (the sine, or the first markers); the second is red. Black
     // is the colour of the frame, the ticks and the labels too.
@@ -61,24 +60,24 @@ struct Figure {
 // How the picture reaches the program.
 struct Variant {
     const char* name;
-    bool jpeg;    // saved as JPEG at quality 75 and read back
-    bool turned;  // turned by 2 degrees
+    bool jpeg;   // saved as JPEG at quality 75 and read back
+    bool turned; // turned by 2 degrees
 };
 const double kTurnDegrees = 2.0;
 
 // One series of the chart: its colour and where it truly lies, in image positions.
 struct Series {
     Colour colour;
-    std::vector<wxRealPoint> curve;    // a line: the polyline drawn, finely sampled
-    std::vector<wxRealPoint> markers;  // markers: their centres (the middle of a marker's box)
+    std::vector<wxRealPoint> curve;   // a line: the polyline drawn, finely sampled
+    std::vector<wxRealPoint> markers; // markers: their centres (the middle of a marker's box)
     std::vector<double> markerSizes;
-    wxRealPoint seed;  // a point on the curve, away from the crossings
+    wxRealPoint seed; // a point on the curve, away from the crossings
 };
 
 struct Chart {
     wxImage picture;
     CalibrationSettings settings;
-    std::vector<Series> series;  // two, the first drawn first (under the second)
+    std::vector<Series> series; // two, the first drawn first (under the second)
 };
 
 // The chart's geometry: the page, the plot area inside it (in the chart's own pixels, before any
@@ -89,15 +88,9 @@ public:
     static constexpr double kXMin = 0, kXMax = 10, kYMin = -1.5, kYMax = 1.5;
 
     Layout(int width, int height, double turnDegrees)
-        : m_width(width),
-          m_height(height),
-          m_left(std::round(0.0875 * width)),
-          m_right(std::round(0.9625 * width)),
-          m_top(std::round(0.05 * height)),
-          m_bottom(std::round(0.9 * height)),
-          m_turn(turnDegrees * M_PI / 180)
-    {
-    }
+        : m_width(width), m_height(height), m_left(std::round(0.0875 * width)), m_right(std::round(0.9625 * width)),
+          m_top(std::round(0.05 * height)), m_bottom(std::round(0.9 * height)), m_turn(turnDegrees * M_PI / 180)
+    { }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -244,7 +237,6 @@ public:
         cairo_set_source_rgb(m_cr, 0, 0, 0);
         cairo_show_text(m_cr, text.c_str());
     }
-
 };
 
 // The grid, one pixel wide on whole pixels as chart programs draw it, under everything.
@@ -297,7 +289,7 @@ inline Chart Draw(const Figure& figure, const Variant& variant, int width = 800,
         const double step = 0.25 * (Layout::kXMax - Layout::kXMin) / (layout.Right() - layout.Left());
         for (int c = 0; c < 2; ++c) {
             std::vector<wxRealPoint> drawn;
-            std::vector<double> along;  // the length of the path up to each point, chart pixels
+            std::vector<double> along; // the length of the path up to each point, chart pixels
             for (double x = Layout::kXMin; x <= Layout::kXMax + 1e-9; x += step) {
                 const wxRealPoint p = layout.ChartPoint(x, c == 0 ? SineCurve(x) : RisingLine(x));
                 along.push_back(drawn.empty() ? 0
@@ -388,4 +380,4 @@ inline wxColour PickColour(const wxImage& picture, const Series& series)
     return wxColour(p[0], p[1], p[2]);
 }
 
-}  // namespace extractcharts
+} // namespace extractcharts

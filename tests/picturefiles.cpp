@@ -15,8 +15,7 @@
 void WriteChartPdf(const wxString& path, const std::vector<PdfPageSize>& pages)
 {
     ASSERT_FALSE(pages.empty());
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create(path.utf8_str().data(), pages[0].width, pages[0].height);
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.utf8_str().data(), pages[0].width, pages[0].height);
     cairo_t* cr = cairo_create(surface);
     for (size_t i = 0; i < pages.size(); ++i) {
         const PdfPageSize& page = pages[i];
@@ -120,8 +119,7 @@ std::string TurnedPdf()
     const std::string content = "0 g 0 0 20 100 re f";
     return HandWrittenPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Rotate 90 /Contents 4 0 R >>",
-                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                               "\nendstream"},
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"},
                           "");
 }
 
@@ -147,8 +145,8 @@ std::string CostlyPdf()
     lines += "S";
     uLongf packedSize = compressBound(uLong(lines.size()));
     std::string packed(packedSize, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
-                        reinterpret_cast<const Bytef*>(lines.data()), uLong(lines.size()), 9),
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(lines.data()),
+                        uLong(lines.size()), 9),
               Z_OK);
     packed.resize(packedSize);
     objects.push_back(stream("/Filter /FlateDecode", packed));

@@ -16,8 +16,7 @@ constexpr double kPdfMarkerX = 40;
 constexpr double kPdfMarkerY = 30;
 constexpr double kPdfMarkerSide = 20;
 
-struct PdfPageSize
-{
+struct PdfPageSize {
     double width, height; // points
 };
 
@@ -50,7 +49,9 @@ std::vector<unsigned char> EncodeWebp(const wxImage& picture, bool lossless);
 // (50, 230) for the data point (0, 0) to (350, 30) for (10, 100); a black circle of 8 points
 // across marks each of the two corners and a red one each data point (nothing
 // else is drawn near them, so that a marker's centre is the mean of its ink).
-struct ChartPoint { double x, y; };
+struct ChartPoint {
+    double x, y;
+};
 const std::vector<ChartPoint>& ChartData();
 // Where a data point lies on the page, in points from the top-left corner.
 ChartPoint ChartPlace(const ChartPoint& data);

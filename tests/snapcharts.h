@@ -93,7 +93,7 @@ protected:
 class Picture : public WhiteSurface
 {
 public:
-    Picture(int width, int height) : WhiteSurface(width, height) {}
+    Picture(int width, int height) : WhiteSurface(width, height) { }
 
     void Disc(double x, double y, double diameter, Colour c)
     {
@@ -137,7 +137,6 @@ public:
         for (int x = spacing / 2; x < width; x += spacing) Line(x, -1, x, height + 1, 1, c, CAIRO_LINE_CAP_BUTT);
         for (int y = spacing / 2; y < height; y += spacing) Line(-1, y, width + 1, y, 1, c, CAIRO_LINE_CAP_BUTT);
     }
-
 };
 
 // The picture saved as JPEG at the given quality and read back (needs the JPEG handler).
@@ -192,7 +191,7 @@ inline Chart DrawChart(unsigned seed, int width = 640, int height = 480)
     // Curves in the upper half, markers in the lower half.
     const int curveCount = 3;
     for (int c = 0; c < curveCount; ++c) {
-        const double width_ = 1.0 + c;  // 1, 2, 3 pixels
+        const double width_ = 1.0 + c; // 1, 2, 3 pixels
         const double base = 40 + c * 75 + unit(random) * 10;
         const double amplitude = 12 + unit(random) * 10;
         const double period = 160 + unit(random) * 120;
@@ -206,7 +205,7 @@ inline Chart DrawChart(unsigned seed, int width = 640, int height = 480)
     }
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 14; ++x) {
-            const double size = 4 + (x + y) % 7;  // 4 to 10 pixels
+            const double size = 4 + (x + y) % 7; // 4 to 10 pixels
             const wxRealPoint centre(30 + 43 * x + unit(random) * 8, 270 + 40 * y + unit(random) * 8);
             picture.Disc(centre.x, centre.y, size, (x + y) % 2 ? kBlack : kRed);
             chart.markers.push_back(centre);
@@ -276,8 +275,7 @@ inline Figures MeasureAccuracy(bool jpeg)
                 else if (error > chart.curveWidths[c] / 2 + 0.5)
                     ++f.wrongFeature;
                 lineSum += error * error;
-                const double whole =
-                    DistanceToPolyline(wxRealPoint(std::round(truth.x), std::round(truth.y)), curve);
+                const double whole = DistanceToPolyline(wxRealPoint(std::round(truth.x), std::round(truth.y)), curve);
                 lineWhole += whole * whole;
             }
         }

@@ -25,8 +25,7 @@ std::string ReadBytes(const wxString& path)
     std::string bytes;
     char buffer[4096];
     size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, n);
+    while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
     return bytes;
 }
 
@@ -37,7 +36,8 @@ void PutBytes(const wxString& path, const std::string& bytes)
     ASSERT_EQ(file.Write(bytes.data(), bytes.size()), bytes.size()) << path;
 }
 
-LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this)) {}
+LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this))
+{ }
 
 LogCapture::~LogCapture()
 {
@@ -81,8 +81,7 @@ wxImage PatternPicture(int width, int height)
 {
     wxImage image(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.SetRGB(x, y, (x * 40) & 0xff, (y * 60) & 0xff, x < y ? 255 : 0);
+        for (int x = 0; x < width; ++x) image.SetRGB(x, y, (x * 40) & 0xff, (y * 60) & 0xff, x < y ? 255 : 0);
     return image;
 }
 
@@ -147,8 +146,7 @@ int RunInLittleRoom(size_t room, const std::function<int()>& body)
         int code = kOutOfMemory;
         try {
             code = body();
-        } catch (...) {
-        }
+        } catch (...) { }
         _exit(code);
     }
     int status = 0;

@@ -63,10 +63,10 @@ double Median(std::vector<double> v)
 }
 
 bool g_verbose = false;
-#define LOG(...)                                                                                                     \
-    do {                                                                                                             \
-        if (g_verbose)                                                                                               \
-            std::fprintf(stderr, __VA_ARGS__);                                                                       \
+#define LOG(...)                                                                                                       \
+    do {                                                                                                               \
+        if (g_verbose)                                                                                                 \
+            std::fprintf(stderr, __VA_ARGS__);                                                                         \
     } while (0)
 
 struct Rect {
@@ -117,8 +117,8 @@ public:
     }
 
     struct Settled {
-        double last = -1;   // ms from t0 to the last change of the pixels, -1 when none
-        int changes = 0;    // read-backs that found new pixels
+        double last = -1; // ms from t0 to the last change of the pixels, -1 when none
+        int changes = 0;  // read-backs that found new pixels
         bool timedOut = false;
     };
     // Waits until the pixels of r have not changed for quiet ms (counted from the last change,
@@ -203,8 +203,7 @@ public:
         bool shift = XkbKeycodeToKeysym(dpy_, kc, 0, 0) != ks && XkbKeycodeToKeysym(dpy_, kc, 0, 1) == ks;
         if (shift)
             modifiers.push_back("Shift_L");
-        for (const char* m : modifiers)
-            XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(m)), True, 0);
+        for (const char* m : modifiers) XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(m)), True, 0);
         XTestFakeKeyEvent(dpy_, kc, True, 0);
         XTestFakeKeyEvent(dpy_, kc, False, 0);
         for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
@@ -217,11 +216,16 @@ public:
             std::string name;
             if (std::isalnum(static_cast<unsigned char>(c)))
                 name = std::string(1, c);
-            else if (c == '/') name = "slash";
-            else if (c == '.') name = "period";
-            else if (c == '-') name = "minus";
-            else if (c == '_') name = "underscore";
-            else if (c == ' ') name = "space";
+            else if (c == '/')
+                name = "slash";
+            else if (c == '.')
+                name = "period";
+            else if (c == '-')
+                name = "minus";
+            else if (c == '_')
+                name = "underscore";
+            else if (c == ' ')
+                name = "space";
             else {
                 std::fprintf(stderr, "felt: cannot type '%c'\n", c);
                 continue;
@@ -336,8 +340,8 @@ public:
             shmdt(seg.info.shmaddr);
         }
         Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
-        seg.image = XShmCreateImage(dpy_, visual, DefaultDepth(dpy_, DefaultScreen(dpy_)), ZPixmap, nullptr,
-                                    &seg.info, w, h);
+        seg.image =
+            XShmCreateImage(dpy_, visual, DefaultDepth(dpy_, DefaultScreen(dpy_)), ZPixmap, nullptr, &seg.info, w, h);
         seg.info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(seg.image->bytes_per_line) * h, IPC_CREAT | 0600);
         seg.info.shmaddr = seg.image->data = static_cast<char*>(shmat(seg.info.shmid, nullptr, 0));
         seg.info.readOnly = False;
@@ -370,8 +374,7 @@ pid_t Launch(const std::vector<std::string>& argv, const std::string& log)
             dup2(fileno(f), 2);
         }
         std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
@@ -509,7 +512,10 @@ bool DetectPngSettings(const std::string& archive, const std::string& scratch, P
             out.filterMask |= masks[i];
             filters += std::string(filters.empty() ? "" : "+") + names[i];
         }
-    out.text = "zlib level " + std::to_string(out.level) + (flevel == 1 ? "-5" : flevel == 3 ? "-9" : "") +
+    out.text = "zlib level " + std::to_string(out.level) +
+               (flevel == 1   ? "-5"
+                : flevel == 3 ? "-9"
+                              : "") +
                ", filters " + filters + (channels == 4 ? ", RGBA" : ", RGB");
     return true;
 }
@@ -546,8 +552,7 @@ double EncodeMs(const std::string& path, const PngSettings& settings)
     if (settings.filterMask)
         png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filterMask);
     png_write_info(png, info);
-    for (int y = 0; y < h; ++y)
-        png_write_row(png, pixels.data() + static_cast<size_t>(y) * w * 3);
+    for (int y = 0; y < h; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * w * 3);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return Now() - t0;
@@ -557,8 +562,8 @@ double EncodeMs(const std::string& path, const PngSettings& settings)
 
 struct Options {
     std::string program;
-    std::string inputs;   // folder with the pictures and projects (run.sh makes them)
-    std::string work;     // logs and copies that are saved over
+    std::string inputs; // folder with the pictures and projects (run.sh makes them)
+    std::string work;   // logs and copies that are saved over
     std::vector<int> sizes{1, 6, 24};
     std::vector<long> points{1000, 100000};
     int reps = 7;
@@ -571,7 +576,10 @@ struct Options {
 };
 Options g_opt;
 
-std::string PictureName(int mp) { return "picture-" + std::to_string(mp) + "mp.png"; }
+std::string PictureName(int mp)
+{
+    return "picture-" + std::to_string(mp) + "mp.png";
+}
 std::string ProjectName(int mp, long points)
 {
     return "project-" + std::to_string(mp) + "mp-" + std::to_string(points) + ".tdp";
@@ -623,10 +631,8 @@ bool FindCanvas(const Rect& window, Rect& canvas)
         return false;
     const int midX = bestStart + bestLen / 2;
     int top = midY, bottom = midY;
-    while (top > 0 && white(midX, top - 1))
-        --top;
-    while (bottom + 1 < window.h && white(midX, bottom + 1))
-        ++bottom;
+    while (top > 0 && white(midX, top - 1)) --top;
+    while (bottom + 1 < window.h && white(midX, bottom + 1)) ++bottom;
     canvas = Rect{window.x + bestStart, window.y + top, bestLen, bottom - top + 1};
     return canvas.h >= 200;
 }
@@ -661,7 +667,8 @@ StepResult Step(const Rect& region, const std::function<void()>& input, double q
 void Settle(const Rect& region, double quiet = 300, double timeout = 10000)
 {
     std::vector<unsigned char> px;
-    Step(region, [] {}, quiet, timeout, px);
+    Step(
+        region, [] {}, quiet, timeout, px);
 }
 
 // The floor: a finished view of the canvas's size, put into a plain window over the canvas with
@@ -774,7 +781,8 @@ double OpenProject(Session& s, const std::string& path)
     g_screen.Type(path, 40);
     Sleep(600);
     std::vector<unsigned char> px;
-    StepResult r = Step(s.canvas, [] { g_screen.Key("Return"); }, g_opt.openQuiet, g_opt.bigTimeout, px);
+    StepResult r = Step(
+        s.canvas, [] { g_screen.Key("Return"); }, g_opt.openQuiet, g_opt.bigTimeout, px);
     if (g_screen.Mapped(dialog)) {
         std::fprintf(stderr, "felt: the Open Project dialog stayed open\n");
         return -1;
@@ -819,7 +827,8 @@ void WheelSteps(const Rect& region, int reps, std::vector<double>& out, std::vec
         for (unsigned button : {5u, 4u}) {
             if (viewA && i == 0 && button == 5)
                 g_screen.Grab(region, *viewA);
-            StepResult r = Step(region, [&] { g_screen.Button(button); }, g_opt.quiet, g_opt.stepTimeout, px);
+            StepResult r = Step(
+                region, [&] { g_screen.Button(button); }, g_opt.quiet, g_opt.stepTimeout, px);
             if (viewB && i == 0 && button == 5)
                 *viewB = px;
             if (r.changes > 0)
@@ -899,10 +908,12 @@ void OurSession(int mp, long points, bool withSave)
 
     for (int i = 0; i < g_opt.reps; ++i) {
         Click(s.zoomInX, s.zoomInY);
-        StepResult r = Step(c, [] { g_screen.Press(1, false); }, g_opt.quiet, g_opt.stepTimeout, px);
+        StepResult r = Step(
+            c, [] { g_screen.Press(1, false); }, g_opt.quiet, g_opt.stepTimeout, px);
         zin.push_back(r.changes ? r.ms : -1);
         Click(s.zoomOutX, s.zoomOutY);
-        r = Step(c, [] { g_screen.Press(1, false); }, g_opt.quiet, g_opt.stepTimeout, px);
+        r = Step(
+            c, [] { g_screen.Press(1, false); }, g_opt.quiet, g_opt.stepTimeout, px);
         zout.push_back(r.changes ? r.ms : -1);
     }
     Put("zoomin/" + tag, Median(zin));
@@ -916,19 +927,18 @@ void OurSession(int mp, long points, bool withSave)
 
     if (withSave) {
         std::vector<double> saves;
-        for (int i = 0; i < 2; ++i)
-            saves.push_back(SaveProject(s, project));
+        for (int i = 0; i < 2; ++i) saves.push_back(SaveProject(s, project));
         Put("save/" + tag, Median(saves));
         PngSettings settings;
         if (DetectPngSettings(project, g_opt.work, settings)) {
             g_notes["encoder settings read from the saved project (" + std::to_string(mp) + " MP)"] = settings.text;
         } else {
-            g_notes["encoder settings (" + std::to_string(mp) + " MP)"] = "not readable from the saved project; libpng defaults";
+            g_notes["encoder settings (" + std::to_string(mp) + " MP)"] =
+                "not readable from the saved project; libpng defaults";
         }
         const std::string picture = g_opt.inputs + "/" + PictureName(mp);
         std::vector<double> enc;
-        for (int i = 0; i < (mp >= 24 ? 3 : 2); ++i)
-            enc.push_back(EncodeMs(picture, settings));
+        for (int i = 0; i < (mp >= 24 ? 3 : 2); ++i) enc.push_back(EncodeMs(picture, settings));
         Put("floor-encode/" + std::to_string(mp), Median(enc));
     }
     g_results["canvas-w"] = c.w;
@@ -1024,8 +1034,8 @@ bool Installed(const std::string& tool)
 void PrintTable()
 {
     const int cw = static_cast<int>(Get("canvas-w")), ch = static_cast<int>(Get("canvas-h"));
-    std::printf("\nTolvek Digitizer, felt benchmark: the real program under Xvfb, input by XTest, canvas %d x %d\n",
-                cw, ch);
+    std::printf("\nTolvek Digitizer, felt benchmark: the real program under Xvfb, input by XTest, canvas %d x %d\n", cw,
+                ch);
     std::printf("(times from the input to the canvas's last change; median of the repeats; ratio = ours / floor;\n"
                 " peers: their time and ours / theirs)\n\n");
     std::printf("%-50s %11s %11s %8s  %-20s %-20s\n", "figure", "ours", "floor", "ratio", "Engauge", "g3data");
@@ -1072,10 +1082,8 @@ void PrintTable()
         long points;
     };
     std::vector<Config> configs;
-    for (int mp : g_opt.sizes)
-        configs.push_back({mp, g_opt.points.front()});
-    for (size_t i = 1; i < g_opt.points.size(); ++i)
-        configs.push_back({g_opt.sizes.back(), g_opt.points[i]});
+    for (int mp : g_opt.sizes) configs.push_back({mp, g_opt.points.front()});
+    for (size_t i = 1; i < g_opt.points.size(); ++i) configs.push_back({g_opt.sizes.back(), g_opt.points[i]});
 
     for (const char* kind : {"scroll", "zoomin", "zoomout", "spin"}) {
         for (const Config& c : configs) {
@@ -1088,8 +1096,8 @@ void PrintTable()
             figure += ", " + std::to_string(c.mp) + " MP, " + points(c.points) + " pts";
             const bool peerRow = (k == "scroll" || k == "spin") && c.points == g_opt.points.front();
             const std::string pt = std::to_string(c.mp) + "MP";
-            row(figure, Get(k + "/" + tag), Get("floor-view/" + tag), "ms",
-                peerRow ? Get(k + "/engauge/" + pt) : -1, peerRow ? Get(k + "/g3data/" + pt) : -1);
+            row(figure, Get(k + "/" + tag), Get("floor-view/" + tag), "ms", peerRow ? Get(k + "/engauge/" + pt) : -1,
+                peerRow ? Get(k + "/g3data/" + pt) : -1);
         }
     }
     const int big = g_opt.sizes.back();
@@ -1113,8 +1121,7 @@ void PrintTable()
             Get("memory/" + tag), -1, "MB", peerRow ? Get("memory/engauge/" + pt) : -1,
             peerRow ? Get("memory/g3data/" + pt) : -1);
     }
-    for (const auto& n : g_notes)
-        std::printf("\n%s: %s", n.first.c_str(), n.second.c_str());
+    for (const auto& n : g_notes) std::printf("\n%s: %s", n.first.c_str(), n.second.c_str());
     std::printf("\n");
 }
 
@@ -1140,15 +1147,26 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--program") g_opt.program = value();
-        else if (a == "--inputs") g_opt.inputs = value();
-        else if (a == "--work") g_opt.work = value();
-        else if (a == "--sizes") { g_opt.sizes.clear(); for (auto& s : Split(value())) g_opt.sizes.push_back(std::atoi(s.c_str())); }
-        else if (a == "--points") { g_opt.points.clear(); for (auto& s : Split(value())) g_opt.points.push_back(std::atol(s.c_str())); }
-        else if (a == "--reps") g_opt.reps = std::atoi(value().c_str());
-        else if (a == "--quiet") g_opt.quiet = std::atof(value().c_str());
-        else if (a == "--no-peers") g_opt.peers = false;
-        else if (a == "--verbose") g_verbose = true;
+        if (a == "--program")
+            g_opt.program = value();
+        else if (a == "--inputs")
+            g_opt.inputs = value();
+        else if (a == "--work")
+            g_opt.work = value();
+        else if (a == "--sizes") {
+            g_opt.sizes.clear();
+            for (auto& s : Split(value())) g_opt.sizes.push_back(std::atoi(s.c_str()));
+        } else if (a == "--points") {
+            g_opt.points.clear();
+            for (auto& s : Split(value())) g_opt.points.push_back(std::atol(s.c_str()));
+        } else if (a == "--reps")
+            g_opt.reps = std::atoi(value().c_str());
+        else if (a == "--quiet")
+            g_opt.quiet = std::atof(value().c_str());
+        else if (a == "--no-peers")
+            g_opt.peers = false;
+        else if (a == "--verbose")
+            g_verbose = true;
         else {
             std::fprintf(stderr,
                          "usage: %s --program PATH --inputs DIR --work DIR [--sizes 1,6,24] [--points 1000,100000]\n"
@@ -1169,15 +1187,12 @@ int main(int argc, char** argv)
     for (int mp : g_opt.sizes) {
         const std::string picture = g_opt.inputs + "/" + PictureName(mp);
         std::vector<double> dec;
-        for (int i = 0; i < 3; ++i)
-            dec.push_back(DecodeMs(picture));
+        for (int i = 0; i < 3; ++i) dec.push_back(DecodeMs(picture));
         Put("floor-decode/" + std::to_string(mp), Median(dec));
     }
 
-    for (int mp : g_opt.sizes)
-        OurSession(mp, g_opt.points.front(), true);
-    for (size_t i = 1; i < g_opt.points.size(); ++i)
-        OurSession(g_opt.sizes.back(), g_opt.points[i], true);
+    for (int mp : g_opt.sizes) OurSession(mp, g_opt.points.front(), true);
+    for (size_t i = 1; i < g_opt.points.size(); ++i) OurSession(g_opt.sizes.back(), g_opt.points[i], true);
 
     if (g_opt.peers) {
         for (int mp : g_opt.sizes) {

@@ -17,7 +17,7 @@ constexpr double kWhiteY = 1.0;
 constexpr double kWhiteZ = 1.08883;
 
 // Below this the cube root of the Lab formulas gives way to a straight line.
-constexpr double kEpsilon = 216.0 / 24389.0;  // (6/29)^3
+constexpr double kEpsilon = 216.0 / 24389.0; // (6/29)^3
 constexpr double kKappa = 24389.0 / 27.0;
 
 double SrgbToLinear(double c)
@@ -158,7 +158,7 @@ DistancePlane DistancePlane::Compute(const wxImage& picture, ColourMode mode, co
 
     const auto value = [&](uint32_t rgb) -> uint8_t {
         if (rgb == maskRgb)
-            rgb = 0xFFFFFF;  // the canvas shows white there
+            rgb = 0xFFFFFF; // the canvas shows white there
         const FastLab lab = ToLabFast(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
         if (dark)
             return Quantise(std::max(0.0f, lab.L));

@@ -40,8 +40,8 @@ Lab ToLab(unsigned char r, unsigned char g, unsigned char b);
 double DeltaE(const Lab& p, const Lab& q);
 
 enum class ColourMode : int {
-    Colour = 0,  // the difference to a given colour
-    Dark = 1,    // dark pixels: the lightness L* itself (black is 0, white 100)
+    Colour = 0, // the difference to a given colour
+    Dark = 1,   // dark pixels: the lightness L* itself (black is 0, white 100)
 };
 
 // The largest difference a plane holds; beyond it a pixel reads as this.
@@ -117,7 +117,7 @@ public:
 private:
     wxRect m_bounds;
     long m_count = 0;
-    std::vector<uint8_t> m_inside;  // over m_bounds, row by row
+    std::vector<uint8_t> m_inside; // over m_bounds, row by row
 };
 
 // Whether an image position lies inside region (the rule RegionMask applies to pixel middles).
@@ -135,13 +135,12 @@ struct MatchPlane {
     // the paper (255 for the colour itself, 0 for the paper or another colour), the weight of
     // centroids across anti-aliased edges.
     std::vector<uint8_t> weight;
-    long regionPixels = 0;   // pixels inside the region
-    long matchedPixels = 0;  // of them matching the colour, before the grid lines were taken out
+    long regionPixels = 0;  // pixels inside the region
+    long matchedPixels = 0; // of them matching the colour, before the grid lines were taken out
 
     bool IsMatch(int x, int y) const
     {
-        return bounds.Contains(x, y) &&
-               match[static_cast<size_t>(y - bounds.y) * bounds.width + (x - bounds.x)] != 0;
+        return bounds.Contains(x, y) && match[static_cast<size_t>(y - bounds.y) * bounds.width + (x - bounds.x)] != 0;
     }
     int Weight(int x, int y) const
     {
@@ -170,10 +169,10 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
 // How a traced line is sampled.
 struct Sampling {
     enum Kind : int {
-        EveryPixels = 0,  // one point every step image pixels along X
-        RealStep = 1,     // at the multiples of step in real X units (log10 units on a log axis,
-                          // seconds on a date axis)
-        AtValues = 2,     // at the real X values given (those of another package)
+        EveryPixels = 0, // one point every step image pixels along X
+        RealStep = 1,    // at the multiples of step in real X units (log10 units on a log axis,
+        // seconds on a date axis)
+        AtValues = 2, // at the real X values given (those of another package)
     };
     Kind kind = EveryPixels;
     double step = 5.0;
@@ -204,7 +203,7 @@ std::vector<wxRealPoint> Resample(const Path& path, const Sampling& sampling, co
 // --- Markers ---
 
 struct MarkerSizes {
-    double smallest = 4.0;  // the side of the box around a marker, image pixels
+    double smallest = 4.0; // the side of the box around a marker, image pixels
     double largest = 12.0;
 };
 
@@ -234,7 +233,7 @@ std::vector<int> OrderAlongPath(const std::vector<wxRealPoint>& points, const Or
 struct Request {
     enum Kind : int { Line = 0, Markers = 1 };
     Kind kind = Line;
-    double distance = 20.0;  // Delta E
+    double distance = 20.0; // Delta E
     Region region;
     // The colour-pick point: the line through it, the marker there for the size. Null point
     // when hasSeed is false.
@@ -247,10 +246,10 @@ struct Request {
 struct Outcome {
     enum Status : int {
         Found = 0,
-        EmptyRegion = 1,   // the region holds no pixel of the picture
-        NoMatch = 2,       // no pixel in the region matches the colour
-        TooMuch = 3,       // more than a third of the region matches: the colour says nothing
-        NothingFound = 4,  // pixels match, but they make no line or no marker
+        EmptyRegion = 1,  // the region holds no pixel of the picture
+        NoMatch = 2,      // no pixel in the region matches the colour
+        TooMuch = 3,      // more than a third of the region matches: the colour says nothing
+        NothingFound = 4, // pixels match, but they make no line or no marker
     };
     Status status = Found;
     // What was looked for.

@@ -31,9 +31,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A run of matching pixels down one column, rows relative to the plane's bounds.
 struct Run {
-    int start = 0, end = 0;  // first and last row, inclusive
-    double centre = 0;       // weighted centroid across the run and one pixel either side
-    double mass = 0;         // the sum of the weights there, in pixels of full coverage
+    int start = 0, end = 0; // first and last row, inclusive
+    double centre = 0;      // weighted centroid across the run and one pixel either side
+    double mass = 0;        // the sum of the weights there, in pixels of full coverage
     int Length() const { return end - start + 1; }
 };
 
@@ -44,8 +44,7 @@ public:
     explicit PlaneView(const MatchPlane& plane)
         : m_width(plane.bounds.width), m_height(plane.bounds.height), m_match(plane.match.data()),
           m_weight(plane.weight.size() == plane.match.size() ? plane.weight.data() : nullptr)
-    {
-    }
+    { }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     bool Match(int x, int y) const
@@ -98,7 +97,7 @@ std::vector<std::vector<Run>> FindRuns(const PlaneView& view)
         for (long band = first; band < last; ++band) {
             const int x0 = static_cast<int>(band * kBand), x1 = std::min(width, x0 + kBand);
             const int n = x1 - x0;
-            int open[kBand];  // the row where the open run of each column began, or -1
+            int open[kBand]; // the row where the open run of each column began, or -1
             std::fill(open, open + kBand, -1);
             // Open runs in each group of eight columns: a group without any whose eight pixels
             // of a row are all clear is skipped at once (most of a plane is empty).
@@ -184,7 +183,7 @@ constexpr int kShortestTrace = 15;
 constexpr int kSlopePoints = 6;
 
 struct Trace {
-    Path points;              // plane coordinates, path order
+    Path points; // plane coordinates, path order
     // For each point, the mass of the run its centroid came from (0 for other points), for
     // trimming a start in a run shared with another line.
     std::vector<float> masses;
@@ -192,15 +191,15 @@ struct Trace {
     wxRealPoint history[kSlopePoints];
     int historyCount = 0, historyNext = 0;
     int firstColumn = 0;
-    int lastColumn = 0;       // the last column where the trace held a run
-    double lastY = 0;         // its position there
+    int lastColumn = 0; // the last column where the trace held a run
+    double lastY = 0;   // its position there
     double slope = 0;
-    double thickness = 1;     // across the line, pixels
-    bool vertical = false;    // running down a column
-    int direction = 1;        // down (+1) or up (-1) the column, when vertical
-    int lastRow = 0;          // the last row given a point, when vertical
-    bool merged = false;      // running through a thick run shared with another trace
-    int sharedColumns = 0;    // columns in a row it took the centroid of a run it shares
+    double thickness = 1;  // across the line, pixels
+    bool vertical = false; // running down a column
+    int direction = 1;     // down (+1) or up (-1) the column, when vertical
+    int lastRow = 0;       // the last row given a point, when vertical
+    bool merged = false;   // running through a thick run shared with another trace
+    int sharedColumns = 0; // columns in a row it took the centroid of a run it shares
     bool alive = true;
 
     double Predict(int x) const { return lastY + slope * (x - lastColumn); }
@@ -326,7 +325,7 @@ double SlopeOfVerticalEnd(const Trace& trace)
         syy += (trace.points[k].y - my) * (trace.points[k].y - my);
         sxy += (trace.points[k].x - mx) * (trace.points[k].y - my);
     }
-    const double across = syy > 0 ? sxy / syy : 0;  // x per row
+    const double across = syy > 0 ? sxy / syy : 0; // x per row
     return std::fabs(across) < 1.0 / 12 ? 0 : 1 / across;
 }
 
@@ -699,7 +698,8 @@ std::vector<Path> TraceLines(const MatchPlane& plane)
     std::vector<Path> paths;
     for (Trace& trace : finished) {
         TrimStart(trace);
-        if (trace.points.size() < 2 || SpanOf(trace.points) < kShortestTrace || PiecesSpan(trace.points) < kShortestTrace)
+        if (trace.points.size() < 2 || SpanOf(trace.points) < kShortestTrace ||
+            PiecesSpan(trace.points) < kShortestTrace)
             continue;
         paths.push_back(ToImage(trace.points, plane.bounds));
     }
@@ -775,7 +775,7 @@ std::vector<wxRealPoint> SampleAt(const Path& path, const std::vector<double>& u
         out.push_back(p);
     };
     const std::vector<int> parts = VerticalParts(path);
-    size_t next = 0;  // the first target not yet passed
+    size_t next = 0; // the first target not yet passed
     // The targets at a single point's own value.
     if (path.size() == 1) {
         for (double t : targets)
@@ -966,13 +966,13 @@ private:
     static constexpr int kLeaf = 8;
     struct Spot {
         double x, y;
-        int index;  // a point's, or a place's
+        int index; // a point's, or a place's
     };
     struct Node {
-        double minX, maxX, minY, maxY;  // the places below
-        int lo, hi;                      // their slots
-        int parent, left, right;         // -1 for none; a leaf has no children
-        int least;                       // the smallest key below
+        double minX, maxX, minY, maxY; // the places below
+        int lo, hi;                    // their slots
+        int parent, left, right;       // -1 for none; a leaf has no children
+        int least;                     // the smallest key below
     };
     struct Query {
         double x, y;
@@ -984,7 +984,7 @@ private:
     std::vector<int> m_indices;
     std::vector<Node> m_nodes;
     std::vector<double> m_x, m_y;
-    std::vector<int> m_key, m_next, m_end;  // m_indices[next, end) are a slot's untaken indices
+    std::vector<int> m_key, m_next, m_end; // m_indices[next, end) are a slot's untaken indices
     std::vector<int> m_leafOf;
     int m_first = -1;
 

@@ -37,7 +37,7 @@ class Mask
 {
 public:
     Mask() = default;
-    explicit Mask(size_t count) : m_bytes(new uint8_t[count]), m_count(count) {}
+    explicit Mask(size_t count) : m_bytes(new uint8_t[count]), m_count(count) { }
     uint8_t* data() { return m_bytes.get(); }
     const uint8_t* data() const { return m_bytes.get(); }
     size_t size() const { return m_count; }
@@ -96,7 +96,8 @@ void Pass(const Mask& in, Mask& out, int width, int height, bool vertical, int b
             }
             for (int k = 0; k < whole; ++k) {
                 uint64_t v = load(rows[0] + 8 * k);
-                for (size_t d = 1; d < rows.size(); ++d) v = any ? v | load(rows[d] + 8 * k) : v & load(rows[d] + 8 * k);
+                for (size_t d = 1; d < rows.size(); ++d)
+                    v = any ? v | load(rows[d] + 8 * k) : v & load(rows[d] + 8 * k);
                 std::memcpy(result.data() + 8 * k, &v, 8);
             }
             for (int x = whole * 8; x < width; ++x) {
@@ -131,7 +132,10 @@ constexpr uint8_t kHalfWeight = 200;
 // line of another colour cuts.
 constexpr uint8_t kGapWeight = 64;
 
-inline bool Member(const MatchPlane& plane, size_t i) { return plane.match[i] || plane.weight[i] >= kHalfWeight; }
+inline bool Member(const MatchPlane& plane, size_t i)
+{
+    return plane.match[i] || plane.weight[i] >= kHalfWeight;
+}
 
 // The match mask with the one-pixel gaps that a grid line of another colour cuts across a marker
 // bridged: a pixel between two matching ones in its row (or its column), itself holding little of
@@ -194,8 +198,8 @@ Mask Bridged(const MatchPlane& plane, const wxRect& window)
                 const int x = window.x + i;
                 const bool inRow = x > 0 && x + 1 < width && (m[i - 1] || w[i - 1] >= kHalfWeight) &&
                                    (m[i + 1] || w[i + 1] >= kHalfWeight);
-                const bool inColumn = up && down && (up[i] || wUp[i] >= kHalfWeight) &&
-                                      (down[i] || wDown[i] >= kHalfWeight);
+                const bool inColumn =
+                    up && down && (up[i] || wUp[i] >= kHalfWeight) && (down[i] || wDown[i] >= kHalfWeight);
                 if (inRow) {
                     // A gap running down the column: a vertical line across.
                     int run = 1;
@@ -227,7 +231,7 @@ Mask Opened(const Mask& mask, int width, int height, int side)
 }
 
 struct Run {
-    int y, x0, x1;  // pixels x0 to x1 - 1 of row y
+    int y, x0, x1; // pixels x0 to x1 - 1 of row y
 };
 
 // The markers too small for the first opening that a one-pixel line runs through (the smallest
@@ -298,10 +302,10 @@ std::vector<std::vector<Run>> Bulges(const MatchPlane& plane, const Mask& mask, 
 
 // The connected parts (8-connected) of a mask, as runs of set pixels.
 struct Parts {
-    std::vector<Run> runs;       // row by row, left to right
-    std::vector<int> rowStart;   // the first run of each row; rowStart[height] = runs.size()
-    std::vector<int> partOf;     // per run
-    std::vector<int> partStart;  // the runs of part p are members[partStart[p] .. partStart[p + 1])
+    std::vector<Run> runs;      // row by row, left to right
+    std::vector<int> rowStart;  // the first run of each row; rowStart[height] = runs.size()
+    std::vector<int> partOf;    // per run
+    std::vector<int> partStart; // the runs of part p are members[partStart[p] .. partStart[p + 1])
     std::vector<int> members;
     int Count() const { return static_cast<int>(partStart.size()) - 1; }
 
@@ -408,9 +412,9 @@ struct Part {
     double x = 0, y = 0;
     double area = 0;
     double width = 0, height = 0;
-    bool wide = false;      // from an opening wider than the first
-    bool triangle = false;  // its centre taken from its base
-    int lines = 0;          // pixels of lines leaving it, where they leave it
+    bool wide = false;     // from an opening wider than the first
+    bool triangle = false; // its centre taken from its base
+    int lines = 0;         // pixels of lines leaving it, where they leave it
     double Side() const { return std::max(width, height); }
     double Fill() const { return width > 0 && height > 0 ? area / (width * height) : 0; }
     double Aspect() const
@@ -765,7 +769,10 @@ Part Measure(const Weights& weights, const std::vector<Run>& runs, const int* me
 // How much longer than wide a marker may look: a triangle whose tip went with an error bar
 // through it at a wider opening looks wider than tall; the caps of error bars, and where a bar
 // meets its cap, look longer still.
-double Longest(const Part& part) { return part.wide || part.triangle ? 1.7 : 1.5; }
+double Longest(const Part& part)
+{
+    return part.wide || part.triangle ? 1.7 : 1.5;
+}
 
 double Median(std::vector<double> values)
 {
@@ -881,8 +888,6 @@ std::vector<wxRealPoint> Split(const Part& part, int count, std::vector<Part>* p
     return centres;
 }
 
-
-
 } // namespace
 
 double MarkerSizeAt(const MatchPlane& plane, const wxRealPoint& at)
@@ -957,11 +962,11 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
     const int first = 2;
     const int last = std::max(first, static_cast<int>(std::floor(0.45 * largest)));
 
-    std::vector<Part> singles;   // within the size range
-    std::vector<wxRealPoint> tiny;  // too small for the opening, with a line through
-    std::vector<Part> clusters;  // too large at the widest square: markers touching each other
+    std::vector<Part> singles;     // within the size range
+    std::vector<wxRealPoint> tiny; // too small for the opening, with a line through
+    std::vector<Part> clusters;    // too large at the widest square: markers touching each other
     Parts previous;
-    std::vector<char> previousLarge;  // per part of the previous opening
+    std::vector<char> previousLarge; // per part of the previous opening
     std::vector<Part> previousParts;
     for (int side = first; side <= last; ++side) {
         const Mask opened = Opened(closed, width, height, side);
@@ -1110,7 +1115,8 @@ std::vector<wxRealPoint> FindMarkers(const MatchPlane& plane, const MarkerSizes&
         auto it = std::lower_bound(found.begin(), found.end(), p.x - apart,
                                    [](const wxRealPoint& a, double x) { return a.x < x; });
         bool near = false;
-        for (; it != found.end() && it->x <= p.x + apart && !near; ++it) near = std::hypot(it->x - p.x, it->y - p.y) < apart;
+        for (; it != found.end() && it->x <= p.x + apart && !near; ++it)
+            near = std::hypot(it->x - p.x, it->y - p.y) < apart;
         if (!near)
             more.push_back(p);
     }

@@ -4,12 +4,10 @@
 
 #include "core/parallel.h"
 
-namespace extract
-{
+namespace extract {
 
 Reductions::Reductions(const DistancePlane& distances, const RegionMask& mask) : m_distances(&distances), m_mask(&mask)
-{
-}
+{ }
 
 int Reductions::Width(int level) const
 {
@@ -80,4 +78,4 @@ void Reductions::Prepare(int level)
     }
 }
 
-}  // namespace extract
+} // namespace extract

@@ -10,8 +10,7 @@
 
 #include "core/extract/extract.h"
 
-namespace extract
-{
+namespace extract {
 
 class Reductions
 {
@@ -50,4 +49,4 @@ private:
     std::vector<Level> m_levels;
 };
 
-}  // namespace extract
+} // namespace extract

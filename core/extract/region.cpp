@@ -19,7 +19,7 @@ namespace {
 
 struct Crossing {
     double x;
-    int winding;  // +1 for an edge going down the picture, -1 going up
+    int winding; // +1 for an edge going down the picture, -1 going up
 };
 
 // The crossings of polygon's edges with the horizontal line at y, sorted by x.

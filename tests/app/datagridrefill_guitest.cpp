@@ -8,8 +8,7 @@
 
 #include "guitest.h"
 
-namespace
-{
+namespace {
 
 class DataGridRefill : public FrameTest
 {
@@ -123,4 +122,4 @@ TEST_F(DataGridRefill, NextPickGoesAfterTheSelectedPointAfterARefill)
     EXPECT_EQ(GridRows(), std::vector<int>{2});
 }
 
-}  // namespace
+} // namespace

@@ -39,8 +39,7 @@ void PlainFill(wxGrid& grid, const DataPackage& package, int decimals)
         grid.SetCellValue(i, 1, FormatNumber(package.screenPoints[i].y, decimals));
         grid.SetCellValue(i, 2, FormatNumber(package.realPoints[i].x, decimals));
         grid.SetCellValue(i, 3, FormatNumber(package.realPoints[i].y, decimals));
-        for (int col = 0; col < 4; ++col)
-            grid.SetCellAlignment(i, col, wxALIGN_RIGHT, wxALIGN_CENTRE);
+        for (int col = 0; col < 4; ++col) grid.SetCellAlignment(i, col, wxALIGN_RIGHT, wxALIGN_CENTRE);
     }
 }
 
@@ -106,8 +105,7 @@ protected:
 
 TEST_F(DataGridTableTest, FillsAsTheCellByCellGridDoes)
 {
-    struct Step
-    {
+    struct Step {
         int points;
         double scale;
         int decimals;
@@ -161,8 +159,7 @@ TEST_F(DataGridTableTest, RowsAddedAndDeletedByTheGridItselfBehaveAsStoredTexts)
 TEST_F(DataGridTableTest, OnePointInsertedOrDeletedEndsAsARefill)
 {
     enum Change { Insert, Delete, MoveOne, InsertTwo, NegativeZero, Decimals };
-    struct Case
-    {
+    struct Case {
         const char* name;
         Change change;
         int at;        // the point inserted, deleted or changed
@@ -257,14 +254,38 @@ TEST_F(DataGridTableTest, RowsMovedByTheDocumentsNoticesEndAsARefill)
         std::function<void()> edit;
     };
     const Step steps[] = {
-        {"pick after row 12", [&] { doc.SetSelectedPoints(0, {12}); doc.PickPoint(1.25, -2.5); }},
-        {"pick before the first", [&] { doc.SetSelectedPoints(0, {}); doc.PickPoint(3.5, 4); }},
-        {"delete one in the middle", [&] { doc.SetSelectedPoints(0, {20}); doc.DeleteSelectedPoints(); }},
-        {"delete the last", [&] { doc.SetSelectedPoints(0, {40}); doc.DeleteSelectedPoints(); }},
-        {"delete a range", [&] { doc.SetSelectedPoints(0, range(5, 17)); doc.DeleteSelectedPoints(); }},
+        {"pick after row 12",
+         [&] {
+             doc.SetSelectedPoints(0, {12});
+             doc.PickPoint(1.25, -2.5);
+         }},
+        {"pick before the first",
+         [&] {
+             doc.SetSelectedPoints(0, {});
+             doc.PickPoint(3.5, 4);
+         }},
+        {"delete one in the middle",
+         [&] {
+             doc.SetSelectedPoints(0, {20});
+             doc.DeleteSelectedPoints();
+         }},
+        {"delete the last",
+         [&] {
+             doc.SetSelectedPoints(0, {40});
+             doc.DeleteSelectedPoints();
+         }},
+        {"delete a range",
+         [&] {
+             doc.SetSelectedPoints(0, range(5, 17));
+             doc.DeleteSelectedPoints();
+         }},
         {"undo the range", [&] { doc.Undo(); }},
         {"redo the range", [&] { doc.Redo(); }},
-        {"delete scattered rows", [&] { doc.SetSelectedPoints(0, {1, 3, 9}); doc.DeleteSelectedPoints(); }},
+        {"delete scattered rows",
+         [&] {
+             doc.SetSelectedPoints(0, {1, 3, 9});
+             doc.DeleteSelectedPoints();
+         }},
         {"undo them", [&] { doc.Undo(); }},
     };
     for (const Step& step : steps) {

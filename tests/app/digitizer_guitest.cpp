@@ -8,8 +8,7 @@
 #include "guitest.h"
 #include "testfiles.h"
 
-namespace
-{
+namespace {
 
 // What the new package dialog showed, and how it was made.
 struct SeenNewGroup {
@@ -25,8 +24,7 @@ class ExpectNewGroup : public wxExpectModalBase<dlgNewGroup, ExpectNewGroup>
 public:
     ExpectNewGroup(SeenNewGroup& seen, int id, const wxString* typed = nullptr)
         : m_seen(&seen), m_id(id), m_typed(typed ? *typed : wxString()), m_type(typed != nullptr)
-    {
-    }
+    { }
 
 protected:
     int OnInvoked(dlgNewGroup* dlg) const override
@@ -57,7 +55,7 @@ struct SeenMessage {
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
 {
 public:
-    ExpectMessage(SeenMessage& seen, int id) : m_seen(&seen), m_id(id) {}
+    ExpectMessage(SeenMessage& seen, int id) : m_seen(&seen), m_id(id) { }
 
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override
@@ -155,7 +153,7 @@ TEST_F(Digitizer, NewCalibrationReleasesPickModeAndStartsWaiting)
 {
     struct Case {
         int answer;
-        bool pickModeAfter;  // the canvas's; the button always shows released
+        bool pickModeAfter; // the canvas's; the button always shows released
         bool calibrating;
     };
     for (const Case& c : {Case{wxID_CANCEL, true, false}, Case{wxID_OK, false, true}}) {
@@ -299,8 +297,7 @@ TEST_F(Digitizer, ExportAddsTheTextExtensionOnlyToANameWithout)
     AddPackage();
     TestState(Doc()).packages[0].screenPoints = {wxRealPoint(0, 0)};
     TestState(Doc()).packages[0].realPoints = {wxRealPoint(1, 2.5)};
-    const struct
-    {
+    const struct {
         const char* typed;
         const char* written;
     } cases[] = {{"numbers", "numbers.txt"}, {"table.csv", "table.csv"}, {"data.txt", "data.txt"}};
@@ -356,4 +353,4 @@ TEST_F(Digitizer, ImportCalibrateAddPickAndExport)
     EXPECT_EQ(ReadBytes(path), "Package-1\n0.00\t0.00\n15.00\t50.00\n30.00\t75.00\n\n");
 }
 
-}  // namespace
+} // namespace

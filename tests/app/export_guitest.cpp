@@ -25,8 +25,7 @@ class ExpectWideColumns : public wxExpectModalBase<WideColumnsDialog, ExpectWide
 public:
     ExpectWideColumns(int package, const char* from = "", const char* to = "", const char* step = "")
         : m_package(package), m_from(from), m_to(to), m_step(step)
-    {
-    }
+    { }
 
 protected:
     int OnInvoked(WideColumnsDialog* dlg) const override
@@ -51,7 +50,7 @@ private:
 class ExpectError : public wxExpectModalBase<wxMessageDialog, ExpectError>
 {
 public:
-    explicit ExpectError(wxString& message) : m_message(&message) {}
+    explicit ExpectError(wxString& message) : m_message(&message) { }
 
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override
@@ -147,7 +146,7 @@ protected:
     wxString project;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Export, EachTypeOfTheListWritesWhatTheBatchExportWrites)
 {
@@ -195,7 +194,7 @@ TEST_F(Export, EveryTypeAndCopyDataOnEveryScaleGiveTheExportFunctionsBytes)
         int type;
         const char* file;
         const char* batchArgs;
-        int xPackage;  // the wide form's, or -1
+        int xPackage; // the wide form's, or -1
     };
     const Type types[] = {
         {0, "tab.txt", "", -1},
@@ -291,9 +290,7 @@ TEST_F(Export, CopyDataPutsTheSelectedRowsOrTheWholePackageOnTheClipboard)
         wxWindow* window;
         bool copies;
     };
-    const Place places[] = {{frame->m_dataGrid->GetGridWindow(), true},
-                            {canvas, true},
-                            {frame->m_packageList, false}};
+    const Place places[] = {{frame->m_dataGrid->GetGridWindow(), true}, {canvas, true}, {frame->m_packageList, false}};
     for (const Place& place : places) {
         SetClipboardText("before");
         EXPECT_EQ(TypeCtrlC(place.window, "before"),

@@ -26,8 +26,7 @@ struct ExtractTestAccess {
     static ExtractPanel& Panel(TolvekDigitizerFrame& f) { return *f.m_extractPanel; }
 };
 
-namespace
-{
+namespace {
 
 // The chart: a grey grid, a blue curve 2 pixels wide through the left half and red discs in the
 // right half, the truth kept beside it.
@@ -186,7 +185,6 @@ public:
         for (int i = 0; i < steps; ++i) canvas->ZoomIn();
         for (int i = 0; i < -steps; ++i) canvas->ZoomOut();
     }
-
 
     ExtractChart chart;
 };
@@ -604,7 +602,7 @@ TEST_F(ExtractPanelTest, ThePanelResetsWhenTheDocumentChangesUnderIt)
 {
     struct Case {
         const char* name;
-        bool picture;  // whether the picture stays
+        bool picture; // whether the picture stays
         void (*change)(ExtractPanelTest&);
     };
     const Case cases[] = {
@@ -731,4 +729,4 @@ TEST_F(ExtractPanelTest, OrderAlongPathOrdersAShuffledLoop)
     EXPECT_NEAR(Package().screenPoints[0].x, shuffled[0].x, 1e-9);
 }
 
-}  // namespace
+} // namespace

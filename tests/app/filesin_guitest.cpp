@@ -55,8 +55,7 @@ public:
     }
 };
 
-struct Way
-{
+struct Way {
     const char* name;
     std::function<void(FilesIn&, const wxString&)> give;
 };
@@ -94,7 +93,10 @@ const std::vector<Way>& Ways()
              EXPECT_TRUE(target->OnDropFiles(10, 10, files));
              Pump();
          }},
-        {"the command line", [](FilesIn& t, const wxString& path) { t.StartWith({"tolvek-digitizer", path.ToStdString()}); }},
+        {"the command line",
+         [](FilesIn& t, const wxString& path) {
+             t.StartWith({"tolvek-digitizer", path.ToStdString()});
+         }},
         {"a recent project",
          [](FilesIn& t, const wxString& path) {
              t.Frame()->GetRecentPlaces().AddProject(path);
@@ -112,8 +114,7 @@ TEST_F(FilesIn, APipeAFolderOrADeviceIsRefusedUnopenedEveryWayIn)
     ASSERT_TRUE(pipe.Made());
     const wxString folder = work->File("folder.png");
     ASSERT_EQ(mkdir(folder.fn_str(), 0700), 0);
-    struct Kind
-    {
+    struct Kind {
         wxString path;
         const char* what;
     };
@@ -129,8 +130,8 @@ TEST_F(FilesIn, APipeAFolderOrADeviceIsRefusedUnopenedEveryWayIn)
             LogCapture log;
             way.give(*this, kind.path);
             ASSERT_EQ(log.errors.size(), 1u);
-            EXPECT_EQ(log.errors[0], "'" + kind.path.ToStdString() + "' " + kind.what +
-                                         ": only a regular file can be opened.");
+            EXPECT_EQ(log.errors[0],
+                      "'" + kind.path.ToStdString() + "' " + kind.what + ": only a regular file can be opened.");
             ASSERT_TRUE(Doc().Picture().IsOk());
             EXPECT_EQ(Doc().Picture().GetSize(), before.GetSize());
             EXPECT_EQ(FrameTestAccess::projectPath(*frame), project);
@@ -156,7 +157,8 @@ TEST_F(FilesIn, AFileNameThatIsNotUtf8OpensFromTheCommandLine)
 
     // Where the system's encoding of file names cannot take the bytes, the name is shown escaped.
     wxString refusal;
-    const std::vector<wxString> args = CommandLineArguments(1, std::vector<char*>{const_cast<char*>(bytes.c_str())}.data());
+    const std::vector<wxString> args =
+        CommandLineArguments(1, std::vector<char*>{const_cast<char*>(bytes.c_str())}.data());
     EXPECT_EQ(StartFileName(args[0], &refusal, wxConvUTF8), "");
     EXPECT_EQ(refusal, "The file name '" + work->File("caf") +
                            "\\xE9.png' on the command line cannot be read in this system's encoding of file "

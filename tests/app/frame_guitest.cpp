@@ -4,8 +4,6 @@
 
 #include <wx/filename.h>
 
-
-
 namespace {
 
 using StartUp = FrameTest;
@@ -208,8 +206,7 @@ TEST_F(StartUp, StatusBarHasTheFieldsTheWindowWasBuiltWith)
     wxFrame* reference = new wxFrame(nullptr, wxID_ANY, "reference", wxDefaultPosition, frame->GetSize());
     wxStatusBar* built = reference->CreateStatusBar(2, wxSTB_SIZEGRIP, wxID_ANY);
     reference->Show();
-    for (int i = 0; i < 20; ++i)
-        wxYield();
+    for (int i = 0; i < 20; ++i) wxYield();
     wxStatusBar* bar = frame->m_statusBar;
     EXPECT_EQ(frame->GetStatusBar(), bar);
     EXPECT_TRUE(bar->IsKindOf(wxCLASSINFO(wxStatusBar)));
@@ -269,8 +266,7 @@ TEST_F(StartUp, APositionTextIsPaintedWithTheNextPaint)
 
 // Every close path asks the question; No closes without a save dialog or a file.
 class ClosePaths : public testing::TestWithParam<int>
-{
-};
+{ };
 
 TEST_P(ClosePaths, AskTheQuestionAndNoClosesWithoutWriting)
 {
@@ -307,8 +303,7 @@ TEST(CloseQuestion, HasItsTextCaptionAndButtons)
     TolvekDigitizerFrame* frame = new TolvekDigitizerFrame(nullptr);
     frame->Show(true);
     Pump();
-    struct ExpectQuestion : wxExpectModalBase<wxMessageDialog, ExpectQuestion>
-    {
+    struct ExpectQuestion : wxExpectModalBase<wxMessageDialog, ExpectQuestion> {
         mutable wxString message, caption;
         mutable long style = 0;
         int OnInvoked(wxMessageDialog* dlg) const override

@@ -5,8 +5,7 @@
 #include "gui/dialogs.h"
 #include "guitest.h"
 
-namespace
-{
+namespace {
 
 // Answers a message box and keeps what it said.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
@@ -112,14 +111,13 @@ TEST_F(HowTo, OpensTheHelpFileOnlyWhenItIsThere)
             } else {
                 ExpectMessage answer;
                 wxTEST_DIALOG(SendMenu(frame, HowToId(tool)), answer);
-                EXPECT_EQ(answer.message,
-                          "Help file not found. Please download file tolvekdigitizer.chm from "
-                          "www.example.org/tolvek-digitizer and save it in doc folder.");
+                EXPECT_EQ(answer.message, "Help file not found. Please download file tolvekdigitizer.chm from "
+                                          "www.example.org/tolvek-digitizer and save it in doc folder.");
                 EXPECT_EQ(answer.caption, "Tolvek Digitizer");
                 EXPECT_EQ(answer.style & (wxYES_NO | wxCANCEL | wxOK), wxOK);
                 EXPECT_TRUE(Starts::calls.empty());
             }
-            ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path()));  // so that dir can go
+            ASSERT_TRUE(wxSetWorkingDirectory(m_dir.Path())); // so that dir can go
         }
     }
 }
@@ -227,4 +225,4 @@ TEST_F(About, MainWindowCarriesTheProgramIcon)
     EXPECT_EQ(icons.GetIconByIndex(0).GetSize(), wxSize(48, 48));
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ enum class Found { None, WorkingDir, Installed };
 
 struct LookupCase {
     const char* what;
-    bool inWorkingDir;  // doc/tolvekdigitizer.chm below the working directory
+    bool inWorkingDir; // doc/tolvekdigitizer.chm below the working directory
     Installed installed;
     Found expected;
 };
@@ -100,8 +100,6 @@ TEST_P(InstalledHelp, FindsTheHelpFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookup, InstalledHelp, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<LookupCase>& info) {
-                             return std::to_string(info.index);
-                         });
+                         [](const testing::TestParamInfo<LookupCase>& info) { return std::to_string(info.index); });
 
-}  // namespace
+} // namespace

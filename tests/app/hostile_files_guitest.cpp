@@ -22,15 +22,13 @@ Bytes Encode(const wxImage& picture, wxBitmapType type)
 wxImage Stripes(int width, int height)
 {
     wxImage image(width, height);
-    for (int x = 0; x < width; ++x)
-        image.SetRGB(wxRect(x, 0, 1, height), (x * 7) & 0xff, 90, (x * 3) & 0xff);
+    for (int x = 0; x < width; ++x) image.SetRGB(wxRect(x, 0, 1, height), (x * 7) & 0xff, 90, (x * 3) & 0xff);
     return image;
 }
 
 void Put32(Bytes& b, size_t at, std::uint32_t v, bool big)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + (big ? 3 - i : i)] = (v >> (8 * i)) & 0xff;
+    for (int i = 0; i < 4; ++i) b[at + (big ? 3 - i : i)] = (v >> (8 * i)) & 0xff;
 }
 void Put16(Bytes& b, size_t at, unsigned v, bool big)
 {
@@ -77,8 +75,7 @@ Bytes Cut(wxBitmapType type)
     return b;
 }
 
-struct PictureCase
-{
+struct PictureCase {
     const char* name;
     std::function<Bytes()> make;
     const char* message;
@@ -198,15 +195,12 @@ protected:
     static std::string PyBytes(const std::string& bytes)
     {
         std::string literal = "b'";
-        for (unsigned char c : bytes)
-            literal += wxString::Format("\\x%02x", c).ToStdString();
+        for (unsigned char c : bytes) literal += wxString::Format("\\x%02x", c).ToStdString();
         return literal + "'";
     }
-
 };
 
-struct DamagedProject
-{
+struct DamagedProject {
     const char* what;
     std::string calib;
     std::string data;
@@ -218,8 +212,7 @@ struct DamagedProject
 };
 
 class DamagedProjectFiles : public HostileProject, public testing::WithParamInterface<DamagedProject>
-{
-};
+{ };
 
 // Damaged text files, in an archive as a standard zip tool writes it: the project opens with
 // what they hold, the controls in their ranges, the package list in step, nothing read past an end.
@@ -256,32 +249,57 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamagedProject{"EmptyCalibration", "", kGoodData, 0, 0, 2, "None", {"A"}},
         DamagedProject{"SixLineCalibration", "30\n1\n3\n2\n0\n0\n", kGoodData, 30, 30, 3, "X-Axes", {"A"}},
-        DamagedProject{"HugeDecimals", "0\n0\n1000000000\n0\n0\n0\n1\t2\n3\t4\n5\t6\n7\t8\n", kGoodData, 0, 0, 10,
-                       "Both", {"A"}},
-        DamagedProject{"EightLineCalibration", "30\n2\n3\n1\n0\n0\n5\t5\n50\t60\n", kGoodData, 30, 30, 3, "Y-Axes",
-                       {"A"}},
+        DamagedProject{
+            "HugeDecimals", "0\n0\n1000000000\n0\n0\n0\n1\t2\n3\t4\n5\t6\n7\t8\n", kGoodData, 0, 0, 10, "Both", {"A"}},
+        DamagedProject{
+            "EightLineCalibration", "30\n2\n3\n1\n0\n0\n5\t5\n50\t60\n", kGoodData, 30, 30, 3, "Y-Axes", {"A"}},
         DamagedProject{"NegativeDecimals", "0\n0\n-3\n", kGoodData, 0, 0, 0, "Both", {"A"}},
         DamagedProject{"ChoicesBeyondTheirItems", "100000\n7\n2\n-4\n", kGoodData, 100000, 360, 2, "None", {"A"}},
         DamagedProject{"CalibrationNotNumbers", "abc\nx\ny\nz\n", kGoodData, 0, 0, 0, "Both", {"A"}},
         DamagedProject{"AngleBeyondTheSpin", "-1000\n-1\n2\n9\n", kGoodData, -1000, -360, 2, "None", {"A"}},
         DamagedProject{"CalibrationNotUtf8", "4\xE9\n1\xFF\n2\n0\n", kGoodData, 4, 4, 2, "X-Axes", {"A"}},
         DamagedProject{"EmptyData", kGoodCalib, "", 0, 0, 2, "Both", {}},
-        DamagedProject{"HugeCounts", kGoodCalib, "2147483647\nA\n0\n0\nrgb(1, 2, 3)\nbad\n2147483647\n1\t2\n3", 0, 0,
-                       2, "Both", {"A"}},
+        DamagedProject{"HugeCounts",
+                       kGoodCalib,
+                       "2147483647\nA\n0\n0\nrgb(1, 2, 3)\nbad\n2147483647\n1\t2\n3",
+                       0,
+                       0,
+                       2,
+                       "Both",
+                       {"A"}},
         DamagedProject{"CountOnly", kGoodCalib, "2147483647\n", 0, 0, 2, "Both", {}},
         DamagedProject{"TruncatedPackage", kGoodCalib, "2\nA\n1\n", 0, 0, 2, "Both", {"A"}},
-        DamagedProject{"CrLfLineEnds", kGoodCalib, "1\r\nA\r\n0\r\n0\r\nred\r\nred\r\n1\r\n1 2\r\n\r\n", 0, 0, 2,
-                       "Both", {"A"}},
-        DamagedProject{"DamagedColoursAndTypes", kGoodCalib, "1\nA\n5\n-2\nnot a colour\n\n0\n\n", 0, 0, 2, "Both",
-                       {"A"}},
-        DamagedProject{"DataNotUtf8", kGoodCalib, "1\nCaf\xE9\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n", 0, 0, 2,
-                       "Both", {"Caf\xC3\xA9"}},
+        DamagedProject{
+            "CrLfLineEnds", kGoodCalib, "1\r\nA\r\n0\r\n0\r\nred\r\nred\r\n1\r\n1 2\r\n\r\n", 0, 0, 2, "Both", {"A"}},
+        DamagedProject{
+            "DamagedColoursAndTypes", kGoodCalib, "1\nA\n5\n-2\nnot a colour\n\n0\n\n", 0, 0, 2, "Both", {"A"}},
+        DamagedProject{"DataNotUtf8",
+                       kGoodCalib,
+                       "1\nCaf\xE9\n0\n0\nrgb(1, 2, 3)\nrgb(1, 2, 3)\n0\n\n",
+                       0,
+                       0,
+                       2,
+                       "Both",
+                       {"Caf\xC3\xA9"}},
         // Bytes that decode past U+10FFFF: without care the number reader and the list box stop on
         // a library assertion (a dialog in the program).
-        DamagedProject{"UnencodableCharacters", "\xF4\x96\x91\x99\n1\n\xF4\x96\x91\x99" "3\n",
-                       "1\n\xF4\x96\x91\x99\n0\n0\nred\nred\n0\n\n", 0, 0, 0, "X-Axes", {"\xEF\xBF\xBD"}},
-        DamagedProject{"BinaryJunk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
-                       std::string("\0\0\0\xff\xfe", 5), 0, 0, 0, "Both", {}}),
+        DamagedProject{"UnencodableCharacters",
+                       "\xF4\x96\x91\x99\n1\n\xF4\x96\x91\x99"
+                       "3\n",
+                       "1\n\xF4\x96\x91\x99\n0\n0\nred\nred\n0\n\n",
+                       0,
+                       0,
+                       0,
+                       "X-Axes",
+                       {"\xEF\xBF\xBD"}},
+        DamagedProject{"BinaryJunk",
+                       std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+                       std::string("\0\0\0\xff\xfe", 5),
+                       0,
+                       0,
+                       0,
+                       "Both",
+                       {}}),
     [](const testing::TestParamInfo<DamagedProject>& info) { return std::string(info.param.what); });
 
 // An archive without the project's files: the reset, empty project, and nothing reported.

@@ -18,7 +18,8 @@ protected:
     {
         Doc().AddPackage("p");
         DataPackage& package = TestState(Doc()).packages[0];
-        for (int i = 0; i < count; ++i) package.screenPoints.push_back(wxRealPoint(10.0 * (i + 1), 100 + 10.0 * (i + 1)));
+        for (int i = 0; i < count; ++i)
+            package.screenPoints.push_back(wxRealPoint(10.0 * (i + 1), 100 + 10.0 * (i + 1)));
         Doc().RecalculateRealPoints();
         frame->ShowPackageData(0);
     }
@@ -111,7 +112,7 @@ TEST_F(Keys, DeleteInTheDataGridDeletesTheRowsItShowsSelectedWhereverItsFocusIs)
 {
     struct Case {
         const char* name;
-        int focus;  // 0 cells, 1 row labels, 2 column labels
+        int focus; // 0 cells, 1 row labels, 2 column labels
     };
     for (const Case& c : {Case{"cells", 0}, Case{"row labels", 1}, Case{"column labels", 2}}) {
         SCOPED_TRACE(c.name);

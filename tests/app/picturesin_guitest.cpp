@@ -33,7 +33,7 @@ namespace {
 class ExpectPageDialog : public wxExpectModalBase<PicturePageDialog, ExpectPageDialog>
 {
 public:
-    ExpectPageDialog(int page, int dpi, int id = wxID_OK) : m_page(page), m_dpi(dpi), m_id(id) {}
+    ExpectPageDialog(int page, int dpi, int id = wxID_OK) : m_page(page), m_dpi(dpi), m_id(id) { }
 
     mutable wxString title, firstText, chosenText;
     mutable int firstResolution = 0, pages = 0;
@@ -117,7 +117,9 @@ TEST_F(PicturesIn, APdfPageIsImportedAtTheChosenPageAndResolutionAsOneStep)
 {
     const wxString pdf = work->File("report.pdf");
     WriteChartPdf(pdf, {{216, 144}, {300, 200}, {144, 288}});
-    struct Case { int page, dpi, width, height; };
+    struct Case {
+        int page, dpi, width, height;
+    };
     // The second page at two resolutions: the same marker, in the same place in points.
     for (const Case& c : {Case{1, 72, 300, 200}, Case{1, 300, 1250, 833}}) {
         SCOPED_TRACE(c.dpi);
@@ -158,11 +160,15 @@ TEST_F(PicturesIn, APdfThatCannotBeUsedIsReportedAndChangesNothing)
 {
     const wxImage before = Chart(20, 10, 0);
     Doc().SetPicture(before, "before.png");
-    struct Case { const char* name; std::string bytes; const char* message; };
-    for (const Case& c : {Case{"damaged.pdf", "%PDF-1.7\n%garbage", "is damaged or is no PDF file."},
-                          Case{"nothing.pdf", "", "is damaged or is no PDF file."},
-                          Case{"empty.pdf", EmptyPdf(), "has no pages."},
-                          Case{"locked.pdf", PasswordPdf(), "is protected by a password."}}) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"damaged.pdf", "%PDF-1.7\n%garbage", "is damaged or is no PDF file."},
+          Case{"nothing.pdf", "", "is damaged or is no PDF file."}, Case{"empty.pdf", EmptyPdf(), "has no pages."},
+          Case{"locked.pdf", PasswordPdf(), "is protected by a password."}}) {
         SCOPED_TRACE(c.name);
         PutBytes(work->File(c.name), c.bytes);
         LogCapture log;
@@ -252,12 +258,18 @@ TEST_F(PicturesIn, AnImportedPageTooCostlyToDrawEndsWithAMessage)
     const wxString path = work->File("costly.pdf");
     PutBytes(path, CostlyPdf());
     // The page of two million segments gets time enough to meet the memory limit before the clock.
-    struct Case { int page; int seconds; const char* message; };
-    for (const Case& c : {Case{kCostlyTilingPage, 2, "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds "
-                                                     "to draw, so it was stopped."},
-                          Case{kCostlyLinesPage, 600, "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
-                                                      "memory to draw at 72 dpi, so it was stopped. Choose a lower "
-                                                      "resolution."}}) {
+    struct Case {
+        int page;
+        int seconds;
+        const char* message;
+    };
+    for (const Case& c : {Case{kCostlyTilingPage, 2,
+                               "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds "
+                               "to draw, so it was stopped."},
+                          Case{kCostlyLinesPage, 600,
+                               "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
+                               "memory to draw at 72 dpi, so it was stopped. Choose a lower "
+                               "resolution."}}) {
         SCOPED_TRACE(c.page);
         const ScopedBudget budget(PdfPageBudget(), c.seconds);
         LogCapture log;
@@ -300,8 +312,13 @@ TEST_F(PicturesIn, ATiffOfMorePagesThanAreCountedSaysSoAboveItsList)
 {
     const wxString tiff = work->File("scan.tiff");
     WriteTiffPages(tiff, {Chart(30, 20, 10), Chart(25, 40, 120), Chart(50, 12, 250)});
-    struct Case { unsigned pages; bool more; const char* label; };
-    for (const Case& c : {Case{3, false, "Page"}, Case{2, true, "Page (the file has more pages; the first 2 are listed)"}}) {
+    struct Case {
+        unsigned pages;
+        bool more;
+        const char* label;
+    };
+    for (const Case& c :
+         {Case{3, false, "Page"}, Case{2, true, "Page (the file has more pages; the first 2 are listed)"}}) {
         PicturePageDialog dialog(frame, tiff, c.pages, c.more);
         EXPECT_EQ(dialog.m_pageLabel->GetLabel(), c.label);
         EXPECT_EQ(dialog.m_pageList->GetItemCount(), c.pages);
@@ -384,8 +401,8 @@ TEST_F(PicturesIn, CtrlVOnTheCanvasPastesThePictureAndATextFieldKeepsItsOwnPaste
 TEST_F(PicturesIn, APastedPictureClaimingTooManyPixelsIsRefusedBeforeDecoding)
 {
     // The PNG signature and a header claiming 40000 x 30000 pixels, nothing more.
-    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                 0, 0, 0x9c, 0x40, 0, 0, 0x75, 0x30, 8, 2, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char png[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                 0,    0x9c, 0x40, 0,   0,    0x75, 0x30, 8,    2, 0, 0, 0,  0,   0,   0,   0};
     {
         wxClipboardLocker clipboard;
         wxCustomDataObject* data = new wxCustomDataObject(wxDataFormat("image/png"));
@@ -432,7 +449,10 @@ TEST_F(PicturesIn, TheFileOnTheCommandLineIsOpenedAtStart)
     frame->ResetProject();
     TolvekDigitizerApp* app = dynamic_cast<TolvekDigitizerApp*>(wxTheApp);
     ASSERT_NE(app, nullptr);
-    struct Case { std::vector<std::string> args; wxString file; };
+    struct Case {
+        std::vector<std::string> args;
+        wxString file;
+    };
     for (const Case& c : {Case{{"tolvek-digitizer"}, ""}, Case{{"tolvek-digitizer", project.ToStdString()}, project}}) {
         std::vector<char*> argv;
         for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));

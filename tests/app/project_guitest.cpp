@@ -23,9 +23,8 @@ namespace {
 using Names = std::set<std::string>;
 
 // Answers a message box and records what it showed.
-struct ExpectMessage : wxExpectModalBase<wxMessageDialog, ExpectMessage>
-{
-    explicit ExpectMessage(int answer = wxID_OK) : answer(answer) {}
+struct ExpectMessage : wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+    explicit ExpectMessage(int answer = wxID_OK) : answer(answer) { }
     int answer;
     mutable wxString message, caption;
     mutable long style = 0;
@@ -108,7 +107,6 @@ private:
 class Project : public TempFolderFrameTest
 {
 protected:
-
     static void SetTmpdir(const wxString& path) { setenv("TMPDIR", path.fn_str(), 1); }
 
     int MenuId(const char* label) const { return frame->GetMenuBar()->FindMenuItem("&File", label); }
@@ -145,8 +143,7 @@ protected:
         std::istringstream lines(scratch::Run(
             "python3 -c \"import sys, zipfile; [print(n) for n in zipfile.ZipFile(sys.argv[1]).namelist()]\" '" +
             path.ToStdString() + "' 2>/dev/null"));
-        for (std::string line; std::getline(lines, line);)
-            names.insert(line);
+        for (std::string line; std::getline(lines, line);) names.insert(line);
         return names;
     }
 
@@ -178,7 +175,6 @@ protected:
         ASSERT_EQ(frame->m_packageList->GetCount(), TestState(Doc()).packages.size());
         ASSERT_TRUE(Doc().IsModified());
     }
-
 };
 
 // --- The dialogs ---
@@ -292,8 +288,7 @@ TEST_F(Project, NewProjectAsksOnlyAboutChangesAndTheNextSaveAsksForAName)
 // A name typed without an extension gets ".tdp"; a name with one is written as typed.
 TEST_F(Project, SaveAsAddsTheProjectExtensionOnlyToANameWithout)
 {
-    const struct
-    {
+    const struct {
         const char* typed;
         const char* written;
     } cases[] = {
@@ -375,8 +370,7 @@ TEST_F(Project, OpenLeavesNothingInTheTempFolder)
 
 // --- Round trip ---
 
-struct PackageState
-{
+struct PackageState {
     wxString name;
     int dataType, polygonType;
     wxColour group, marker;
@@ -388,8 +382,7 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
     // A picture with distinct pixels, imported from a PNG file.
     wxImage picture(64, 48);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x)
-            picture.SetRGB(x, y, x * 4, y * 5, (x * y) & 0xFF);
+        for (int x = 0; x < 64; ++x) picture.SetRGB(x, y, x * 4, y * 5, (x * y) & 0xFF);
     const wxString picturePath = work->File("chart.png");
     ASSERT_TRUE(picture.SaveFile(picturePath, wxBITMAP_TYPE_PNG));
     Context().LoadPicture(picturePath);
@@ -418,8 +411,7 @@ TEST_F(Project, SaveThenOpenBringsTheWholeProjectBack)
         package.groupColour = p.group;
         package.markerColour = p.marker;
         package.screenPoints = p.screen;
-        for (const wxRealPoint& s : p.screen)
-            package.realPoints.push_back(Doc().ScreenToReal(s.x, s.y));
+        for (const wxRealPoint& s : p.screen) package.realPoints.push_back(Doc().ScreenToReal(s.x, s.y));
         TestState(Doc()).packages.push_back(package);
     }
     const std::vector<DataPackage> saved = TestState(Doc()).packages;
@@ -498,13 +490,12 @@ const char* const CalibEntry = "z.writestr('calib.txt', '0\\n1\\n3\\n1\\n0\\n1\\
 const char* const DataEntry = "z.writestr('data.txt', '1\\nFound\\n0\\n0\\nrgb(1, 2, 3)\\nrgb(4, 5, 6)\\n1\\n"
                               "50.0000000000\\t60.0000000000\\n')\n";
 
-struct ForeignCase
-{
+struct ForeignCase {
     const char* what;
-    std::string body;   // python filling `z`; empty: the file is written from `bytes`
-    std::string bytes;  // raw file content when body is empty
-    bool truncate;      // the archive made from body, cut in half
-    bool opens;         // unpacked completely: the project is replaced
+    std::string body;         // python filling `z`; empty: the file is written from `bytes`
+    std::string bytes;        // raw file content when body is empty
+    bool truncate;            // the archive made from body, cut in half
+    bool opens;               // unpacked completely: the project is replaced
     const char* messageStart; // the one message, or null
     const char* messageEnd;
     bool calibrationRead;
@@ -516,8 +507,7 @@ void PrintTo(const ForeignCase& c, std::ostream* os)
 }
 
 class ForeignArchive : public Project, public testing::WithParamInterface<ForeignCase>
-{
-};
+{ };
 
 TEST_P(ForeignArchive, OpensOnlyWhenUnpackedCompletelyAndHarmsNothing)
 {
@@ -591,16 +581,14 @@ INSTANTIATE_TEST_SUITE_P(
         // but not read.
         ForeignCase{"folder_entry",
                     std::string(CalibEntry) + "z.writestr('pics/', '')\nz.writestr('pics/image.png', 'p')\n"
-                        "z.writestr('pics/data.txt', 'd')\n",
+                                              "z.writestr('pics/data.txt', 'd')\n",
                     "", false, true, nullptr, nullptr, true},
-        ForeignCase{"dotdot_name",
-                    std::string(CalibEntry) + "z.writestr('../escape.txt', 'x')\n" + DataEntry,
-                    "", false, false, "Can not create file '../escape.txt' from '", "foreign.tdp'.", true},
-        ForeignCase{"absolute_name",
-                    std::string(CalibEntry) + "z.writestr(outside + '/abs.txt', 'x')\n" + DataEntry,
+        ForeignCase{"dotdot_name", std::string(CalibEntry) + "z.writestr('../escape.txt', 'x')\n" + DataEntry, "",
+                    false, false, "Can not create file '../escape.txt' from '", "foreign.tdp'.", true},
+        ForeignCase{"absolute_name", std::string(CalibEntry) + "z.writestr(outside + '/abs.txt', 'x')\n" + DataEntry,
                     "", false, false, "Can not create file '", "foreign.tdp'.", true},
-        ForeignCase{"not_a_zip", "", "0\nplain text, no archive\n", false, false, "Can not open file '", "foreign.tdp'.",
-                    false},
+        ForeignCase{"not_a_zip", "", "0\nplain text, no archive\n", false, false, "Can not open file '",
+                    "foreign.tdp'.", false},
         ForeignCase{"empty_file", "", "", false, false, "Can not open file '", "foreign.tdp'.", false},
         ForeignCase{"truncated_zip", std::string(CalibEntry) + DataEntry, "", true, false, "Can not open file '",
                     "foreign.tdp'.", false}),
@@ -622,11 +610,9 @@ TEST_F(Project, SaveThatCannotCompleteSaysSoAndKeepsTheOldProjectFile)
     // A picture of noise, which no compression makes small: it cannot fit the full folder.
     wxImage noise(300, 300);
     std::srand(99);
-    for (int i = 0; i < 300 * 300 * 3; ++i)
-        noise.GetData()[i] = static_cast<unsigned char>(std::rand());
+    for (int i = 0; i < 300 * 300 * 3; ++i) noise.GetData()[i] = static_cast<unsigned char>(std::rand());
 
-    struct Case
-    {
+    struct Case {
         const char* what;
         wxString projectPath;
         wxString tmpdir;
@@ -661,9 +647,8 @@ TEST_F(Project, SaveThatCannotCompleteSaysSoAndKeepsTheOldProjectFile)
         EXPECT_TRUE(InTemp("tdp", c.tmpdir).empty()) << c.what;
     }
     SetTmpdir(temp->Path());
-    EXPECT_EQ(scratch::Tree(work->Path().ToStdString()),
-              (Names{"full-temp/", "kept.tdp", "plain", "ro-projects/", "ro-projects/kept.tdp", "ro-temp/",
-                     "ro-temp/unused"}));
+    EXPECT_EQ(scratch::Tree(work->Path().ToStdString()), (Names{"full-temp/", "kept.tdp", "plain", "ro-projects/",
+                                                                "ro-projects/kept.tdp", "ro-temp/", "ro-temp/unused"}));
 }
 
 // Without a staging folder nothing could be read: the open says so and the current project stays.
@@ -696,8 +681,7 @@ TEST_F(Project, OpenWithoutAStagingFolderKeepsTheCurrentProject)
 TEST_F(Project, CloseAfterYesKeepsTheWindowOnlyWhenTheSaveFailed)
 {
     scratch::WriteBytes(work->File("plain").ToStdString(), "a regular file, not a folder");
-    struct Case
-    {
+    struct Case {
         const char* what;
         wxString path; // empty: Save As is asked and cancelled
         bool force;

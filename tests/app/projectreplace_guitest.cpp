@@ -17,9 +17,8 @@
 namespace {
 
 // Answers a message box and records what it showed.
-struct ExpectQuestion : wxExpectModalBase<wxMessageDialog, ExpectQuestion>
-{
-    explicit ExpectQuestion(int answer) : answer(answer) {}
+struct ExpectQuestion : wxExpectModalBase<wxMessageDialog, ExpectQuestion> {
+    explicit ExpectQuestion(int answer) : answer(answer) { }
     int answer;
     mutable wxString message;
     mutable long style = 0;
@@ -113,7 +112,7 @@ TEST_F(ProjectReplace, AProjectOpenedWithAnEntryRefusedIsReplacedOnlyWhenTheUser
     window->Show(true);
     Pump();
     {
-        wxLogNull quiet;  // the reader's reasons, seen above
+        wxLogNull quiet; // the reader's reasons, seen above
         ASSERT_TRUE(window->OpenProjectFile(path));
     }
     bool destroyed = false;

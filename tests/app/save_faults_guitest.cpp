@@ -23,7 +23,10 @@ namespace {
 
 using Names = std::set<std::string>;
 
-int FileMenuId(wxFrame* frame, const char* label) { return frame->GetMenuBar()->FindMenuItem("&File", label); }
+int FileMenuId(wxFrame* frame, const char* label)
+{
+    return frame->GetMenuBar()->FindMenuItem("&File", label);
+}
 
 // A picture of noise, which no compression makes small, so that a save takes a while.
 wxImage Noise(int side, unsigned seed)
@@ -31,8 +34,7 @@ wxImage Noise(int side, unsigned seed)
     wxImage noise(side, side);
     std::srand(seed);
     unsigned char* data = noise.GetData();
-    for (int i = 0; i < side * side * 3; ++i)
-        data[i] = static_cast<unsigned char>(std::rand());
+    for (int i = 0; i < side * side * 3; ++i) data[i] = static_cast<unsigned char>(std::rand());
     return noise;
 }
 
@@ -55,7 +57,8 @@ void MakeProject(TolvekDigitizerFrame* frame, const wxString& picture)
     TempDir unpacked;
     LogCapture log;
     if (!ExtractZipFiles(path, unpacked.Path()))
-        return ::testing::AssertionFailure() << "the archive does not unpack: " << (log.errors.empty() ? "" : log.errors[0]);
+        return ::testing::AssertionFailure()
+               << "the archive does not unpack: " << (log.errors.empty() ? "" : log.errors[0]);
     if (scratch::Tree(unpacked.Path().ToStdString()) != Names{"calib.txt", "data.txt", "image.png"})
         return ::testing::AssertionFailure() << "entries missing";
     const std::string data = scratch::ReadBytes(unpacked.File("data.txt").ToStdString());

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(SaveTargets, AProjectNameOfTheLongestLengthSaves)
 {
-    const std::string path = dir / (std::string(251, 'n') + ".tdp");  // 255 bytes
+    const std::string path = dir / (std::string(251, 'n') + ".tdp"); // 255 bytes
     FrameTestAccess::projectPath(*frame) = path;
     Save();
     EXPECT_TRUE(OpensWithThePackage(path));

@@ -113,12 +113,11 @@ protected:
     }
 };
 
-struct CellCase
-{
+struct CellCase {
     int row, col;
     const char* text;
-    double x, y;                   // stored real values of the row afterwards
-    const char *shownX, *shownY;   // both Real cells afterwards, at two decimals
+    double x, y;                 // stored real values of the row afterwards
+    const char *shownX, *shownY; // both Real cells afterwards, at two decimals
 };
 
 const CellCase kCellCases[] = {
@@ -147,7 +146,8 @@ void CheckCellCase(TolvekDigitizerFrame* frame, wxGrid* grid, const CellCase& c,
     EXPECT_EQ(TestState(frame->GetDocument()).settings.calibReal[c.row], wxRealPoint(c.x, c.y));
     EXPECT_EQ(grid->GetCellValue(c.row, 2), c.shownX);
     EXPECT_EQ(grid->GetCellValue(c.row, 3), c.shownY);
-    EXPECT_EQ(TestState(frame->GetDocument()).settings.calibReal[1 - c.row], c.row == 0 ? wxRealPoint(100, 100) : wxRealPoint(10, 10));
+    EXPECT_EQ(TestState(frame->GetDocument()).settings.calibReal[1 - c.row],
+              c.row == 0 ? wxRealPoint(100, 100) : wxRealPoint(10, 10));
 }
 
 TEST_F(Settings, CalibrationCellsAreReadAsCNumbersAndRewritten)
@@ -179,8 +179,7 @@ TEST_F(Settings, CalibrationCellOfARowWithoutAPointShowsTheEmptyRowAgain)
     EXPECT_TRUE(TestState(Doc()).settings.calibScreen.empty());
     EXPECT_EQ(CalibrationGrid()->GetNumberRows(), 2);
     for (int row = 0; row < 2; ++row)
-        for (int col = 0; col < 4; ++col)
-            EXPECT_EQ(CalibrationGrid()->GetCellValue(row, col), "") << row << "," << col;
+        for (int col = 0; col < 4; ++col) EXPECT_EQ(CalibrationGrid()->GetCellValue(row, col), "") << row << "," << col;
 }
 
 TEST_F(Settings, DecimalRewritesBothGrids)
@@ -394,10 +393,11 @@ TEST_F(Settings, LogarithmicScaleUnderAZeroIsRefusedWithAMessageAndTheValuesStay
         wxChoice* choice;
         const char* message;
     };
-    for (const Case& c : {Case{frame->m_xAxesScaleChoice, "A logarithmic X axis has no place for a value of 0 or less"},
-                          Case{frame->m_yAxesScaleChoice, "A logarithmic Y axis has no place for a value of 0 or less"}}) {
+    for (const Case& c :
+         {Case{frame->m_xAxesScaleChoice, "A logarithmic X axis has no place for a value of 0 or less"},
+          Case{frame->m_yAxesScaleChoice, "A logarithmic Y axis has no place for a value of 0 or less"}}) {
         wxTEST_DIALOG(EXPECT_TRUE(SendChoice(c.choice, 1)), wxExpectModal<wxMessageDialog>(wxOK).Describe(c.message));
-        EXPECT_EQ(c.choice->GetSelection(), 0);  // the choice shows the scale that stays
+        EXPECT_EQ(c.choice->GetSelection(), 0); // the choice shows the scale that stays
     }
     EXPECT_FALSE(Doc().Settings().xLog);
     EXPECT_FALSE(Doc().Settings().yLog);

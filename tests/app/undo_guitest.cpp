@@ -109,10 +109,11 @@ struct CellCase {
     const char* name;
     int decimals;
     bool log;
-    double typed;  // Real X of row 1, then Real Y is edited
+    double typed; // Real X of row 1, then Real Y is edited
 };
 
-class CalibrationCell : public FrameTest, public testing::WithParamInterface<CellCase> {};
+class CalibrationCell : public FrameTest, public testing::WithParamInterface<CellCase>
+{ };
 
 TEST_P(CalibrationCell, EditingOneCellKeepsTheOtherValueOfTheRow)
 {
@@ -136,8 +137,7 @@ TEST_P(CalibrationCell, EditingOneCellKeepsTheOtherValueOfTheRow)
 
 INSTANTIATE_TEST_SUITE_P(Table, CalibrationCell,
                          testing::Values(CellCase{"decimal2", 2, false, 1.006097561},
-                                         CellCase{"decimal0", 0, false, 2.5},
-                                         CellCase{"log_decimal2", 2, true, 0.001}),
+                                         CellCase{"decimal0", 0, false, 2.5}, CellCase{"log_decimal2", 2, true, 0.001}),
                          [](const testing::TestParamInfo<CellCase>& info) { return info.param.name; });
 
 // Memory that runs out in a command is reported, and the program goes on with its project.
@@ -173,7 +173,7 @@ TEST_F(Undo, EverySettingsControlShowsTheUndoneAndTheRedoneValue)
     struct Case {
         const char* name;
         std::function<void()> edit;
-        std::function<int()> shown;  // what the control shows
+        std::function<int()> shown; // what the control shows
         int before, after;
     };
     auto choose = [](wxChoice* choice, int item) {
@@ -188,14 +188,21 @@ TEST_F(Undo, EverySettingsControlShowsTheUndoneAndTheRedoneValue)
         control->GetEventHandler()->ProcessEvent(event);
     };
     const Case cases[] = {
-        {"Show Grid", [&] { choose(frame->m_showGridChoice, 0); }, [&] { return frame->m_showGridChoice->GetSelection(); }, 3, 0},
-        {"Package Shown", [&] { choose(frame->m_packageShownChoice, 1); }, [&] { return frame->m_packageShownChoice->GetSelection(); }, 0, 1},
-        {"X-Axes Scale", [&] { choose(frame->m_xAxesScaleChoice, 1); }, [&] { return frame->m_xAxesScaleChoice->GetSelection(); }, 0, 1},
-        {"Y-Axes Scale", [&] { choose(frame->m_yAxesScaleChoice, 1); }, [&] { return frame->m_yAxesScaleChoice->GetSelection(); }, 0, 1},
-        {"Data Type", [&] { choose(frame->m_dataTypeChoice, 1); }, [&] { return frame->m_dataTypeChoice->GetSelection(); }, 0, 1},
-        {"Polygon Type", [&] { choose(frame->m_polygonTypeChoice, 1); }, [&] { return frame->m_polygonTypeChoice->GetSelection(); }, 0, 1},
+        {"Show Grid", [&] { choose(frame->m_showGridChoice, 0); },
+         [&] { return frame->m_showGridChoice->GetSelection(); }, 3, 0},
+        {"Package Shown", [&] { choose(frame->m_packageShownChoice, 1); },
+         [&] { return frame->m_packageShownChoice->GetSelection(); }, 0, 1},
+        {"X-Axes Scale", [&] { choose(frame->m_xAxesScaleChoice, 1); },
+         [&] { return frame->m_xAxesScaleChoice->GetSelection(); }, 0, 1},
+        {"Y-Axes Scale", [&] { choose(frame->m_yAxesScaleChoice, 1); },
+         [&] { return frame->m_yAxesScaleChoice->GetSelection(); }, 0, 1},
+        {"Data Type", [&] { choose(frame->m_dataTypeChoice, 1); },
+         [&] { return frame->m_dataTypeChoice->GetSelection(); }, 0, 1},
+        {"Polygon Type", [&] { choose(frame->m_polygonTypeChoice, 1); },
+         [&] { return frame->m_polygonTypeChoice->GetSelection(); }, 0, 1},
         {"Decimal", [&] { spin(frame->m_decimalSpin, 4); }, [&] { return frame->m_decimalSpin->GetValue(); }, 2, 4},
-        {"Bitmap Angle", [&] { spin(frame->m_bitmapAngleSpin, 7); }, [&] { return frame->m_bitmapAngleSpin->GetValue(); }, 0, 7},
+        {"Bitmap Angle", [&] { spin(frame->m_bitmapAngleSpin, 7); },
+         [&] { return frame->m_bitmapAngleSpin->GetValue(); }, 0, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,8 +46,7 @@ std::string Lines(int count, const char* format)
     return text;
 }
 
-struct ConfigCase
-{
+struct ConfigCase {
     const char* what;
     std::function<std::string()> make;
     const char* warning; // empty: the file is the program's and is read
@@ -58,8 +57,7 @@ TEST(UserConfig, OneTooLargeToBeTheProgramsIsMovedAsideUnreadWithAWarning)
     for (const ConfigCase& c :
          {ConfigCase{"a hundred thousand keys", [] { return Lines(100000, "file%d=/home/someone/projects/p.tdp\n"); },
                      "is too large to be Tolvek Digitizer's: it holds 3.7 MB."},
-          ConfigCase{"many short lines in under a MB",
-                     [] { return Lines(200000, "k%d=\n").substr(0, 1000000); },
+          ConfigCase{"many short lines in under a MB", [] { return Lines(200000, "k%d=\n").substr(0, 1000000); },
                      "is too large to be Tolvek Digitizer's: it has 123456 lines."},
           ConfigCase{"the program's own", [] { return Lines(9, "file%d=/home/someone/p.tdp\n"); }, ""}}) {
         SCOPED_TRACE(c.what);

@@ -70,8 +70,8 @@ pid_t StartBatch(const std::vector<std::string>& args, const std::string& cwd, c
 }
 
 struct Ended {
-    int status = -1;  // the exit status, -1 when a signal ended it
-    int signal = 0;   // the signal that ended it
+    int status = -1; // the exit status, -1 when a signal ended it
+    int signal = 0;  // the signal that ended it
     std::string err;
 };
 
@@ -152,7 +152,7 @@ protected:
     scratch::Folder m_dir;
 };
 
-}  // namespace
+} // namespace
 
 // The template in the output folder, reached as written, through "./", through a link to the
 // folder or as a hard link, and a picture whose CSV would be itself: refused, with or without
@@ -164,14 +164,14 @@ TEST_F(BatchFilesTest, ApplyNeverReplacesTheTemplateOrAPicture)
     mkdir((root + "/o").c_str(), 0700);
     WriteTemplate(root + "/o/line-chart.tdp");
     ASSERT_TRUE(SavePicturePng(Picture(), root + "/line-chart.png"));
-    ASSERT_TRUE(SavePicturePng(Picture(), root + "/o/scan.csv"));  // a PNG, named as an output
+    ASSERT_TRUE(SavePicturePng(Picture(), root + "/o/scan.csv")); // a PNG, named as an output
     ASSERT_EQ(symlink("o", (root + "/link").c_str()), 0);
     mkdir((root + "/hard").c_str(), 0700);
     ASSERT_EQ(link((root + "/o/line-chart.tdp").c_str(), (root + "/hard/line-chart.tdp").c_str()), 0);
 
     struct Case {
         std::vector<std::string> args;
-        const char* refused;  // what the message names
+        const char* refused; // what the message names
     };
     const Case cases[] = {
         {{"apply", "o/line-chart.tdp", "line-chart.png", "-o", "o"}, "the template o/line-chart.tdp"},
@@ -220,15 +220,20 @@ TEST_F(BatchFilesTest, ApplyKeepsExistingFilesUnlessTold)
         std::vector<std::string> keptMessages;
     };
     const Case cases[] = {
-        {false, false, 3,
-         {"a.png: passed over: out/a.tdp exists and was kept", "b.png: passed over: out/b.tdp and out/b.csv exist and were kept",
+        {false,
+         false,
+         3,
+         {"a.png: passed over: out/a.tdp exists and was kept",
+          "b.png: passed over: out/b.tdp and out/b.csv exist and were kept",
           "2 of 3 pictures passed over: their files exist (--overwrite replaces them)"}},
         {false, true, 1, {"a.png: passed over", "2 of 4 pictures passed over", "1 of 4 pictures failed"}},
         {true, false, 0, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.overwrite ? "--overwrite" : "kept") + (c.missingPicture ? ", a picture missing" : ""));
-        for (const char* name : {"a.tdp", "b.tdp", "b.csv", "c.tdp", "c.csv", "a.csv"}) unlink((root + "/out/" + name).c_str());
+        SCOPED_TRACE(std::string(c.overwrite ? "--overwrite" : "kept") +
+                     (c.missingPicture ? ", a picture missing" : ""));
+        for (const char* name : {"a.tdp", "b.tdp", "b.csv", "c.tdp", "c.csv", "a.csv"})
+            unlink((root + "/out/" + name).c_str());
         scratch::WriteBytes(root + "/out/a.tdp", "mine");
         scratch::WriteBytes(root + "/out/b.tdp", "mine too");
         scratch::WriteBytes(root + "/out/b.csv", "and mine");
@@ -245,7 +250,7 @@ TEST_F(BatchFilesTest, ApplyKeepsExistingFilesUnlessTold)
         EXPECT_EQ(scratch::ReadBytes(root + "/out/b.csv") == "and mine", !c.overwrite);
         EXPECT_EQ(scratch::Exists(root + "/out/a.csv"), c.overwrite) << "a passed-over picture writes nothing";
         ProjectFiles project;
-        wxLogNull quiet;  // "mine" is no archive
+        wxLogNull quiet; // "mine" is no archive
         EXPECT_EQ(ReadProjectArchive(root + "/out/c.tdp", Tmp(), project), ProjectRead::Read);
         EXPECT_EQ(ReadProjectArchive(root + "/out/a.tdp", Tmp(), project) == ProjectRead::Read, c.overwrite);
         EXPECT_TRUE(scratch::Exists(root + "/out/c.csv"));
@@ -272,8 +277,9 @@ TEST_F(BatchFilesTest, MessagesNameTheProjectNotItsStagingFolder)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(scratch::MakeZip(root + "/" + c.project, c.body));
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"export", c.project},
-                                                     std::vector<std::string>{"apply", c.project, "p.png", "-o", "out"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"export", c.project},
+              std::vector<std::string>{"apply", c.project, "p.png", "-o", "out"}}) {
             SCOPED_TRACE(args[0] + " " + c.project);
             const Ended run = Run(args, root);
             EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;

@@ -123,7 +123,7 @@ protected:
     scratch::Folder m_dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BatchTest, ExportGivesWhatTheWindowExports)
 {
@@ -168,9 +168,8 @@ TEST_F(BatchTest, ApplyWritesAProjectAndItsCsvForEveryPictureAndListsTheFailures
     ASSERT_TRUE(ChartPicture(400, 300).SaveFile(m_dir / "two.jpg", wxBITMAP_TYPE_JPEG));
     ASSERT_TRUE(SavePicturePng(ChartPicture(800, 450), m_dir / "big.png"));
     scratch::WriteBytes(m_dir / "text.png", "not a picture");
-    const std::string pictures = "'" + (m_dir / "one.png") + "' '" + (m_dir / "two.jpg") + "' '" +
-                                 (m_dir / "big.png") + "' '" + (m_dir / "missing.png") + "' '" +
-                                 (m_dir / "text.png") + "'";
+    const std::string pictures = "'" + (m_dir / "one.png") + "' '" + (m_dir / "two.jpg") + "' '" + (m_dir / "big.png") +
+                                 "' '" + (m_dir / "missing.png") + "' '" + (m_dir / "text.png") + "'";
 
     ProjectFiles tmpl;
     ASSERT_EQ(ReadProjectArchive(tmplPath, m_dir.Path(), tmpl), ProjectRead::Read);
@@ -178,8 +177,8 @@ TEST_F(BatchTest, ApplyWritesAProjectAndItsCsvForEveryPictureAndListsTheFailures
     for (bool scale : {false, true}) {
         SCOPED_TRACE(scale ? "--scale" : "sizes kept");
         const std::string out = m_dir / (scale ? "scaled" : "kept");
-        const BatchRun run = Batch("apply '" + tmplPath + "' " + pictures + " -o '" + out + "' -j 3" +
-                              (scale ? " --scale" : ""));
+        const BatchRun run =
+            Batch("apply '" + tmplPath + "' " + pictures + " -o '" + out + "' -j 3" + (scale ? " --scale" : ""));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.find('\r'), std::string::npos) << "no progress line off a terminal";
@@ -201,8 +200,10 @@ TEST_F(BatchTest, ApplyWritesAProjectAndItsCsvForEveryPictureAndListsTheFailures
             if (factor != 1.0) {
                 // Scaled by the turned sizes: about the picture's factor on either axis.
                 for (size_t i = 0; i < expected.calibScreen.size(); ++i) {
-                    EXPECT_NEAR(project.settings.calibScreen[i].x, expected.calibScreen[i].x * 2, 0.05 * expected.calibScreen[i].x);
-                    EXPECT_NEAR(project.settings.calibScreen[i].y, expected.calibScreen[i].y * 1.5, 0.05 * expected.calibScreen[i].y);
+                    EXPECT_NEAR(project.settings.calibScreen[i].x, expected.calibScreen[i].x * 2,
+                                0.05 * expected.calibScreen[i].x);
+                    EXPECT_NEAR(project.settings.calibScreen[i].y, expected.calibScreen[i].y * 1.5,
+                                0.05 * expected.calibScreen[i].y);
                 }
                 expected.calibScreen = project.settings.calibScreen;
             }
@@ -292,8 +293,8 @@ TEST_F(BatchTest, AProjectWithAnEntryRefusedFailsAndLeavesTheTarget)
     for (size_t i = 0; i <= kMaxDataPackages; ++i) tooMany += "p\n0\n0\n\n\n0\n\n";
     struct Case {
         const char* what;
-        std::string entry, bytes;  // the entry that is refused
-        const char* reason;        // the reader's own message, on standard error
+        std::string entry, bytes; // the entry that is refused
+        const char* reason;       // the reader's own message, on standard error
     } cases[] = {
         {"data beyond the bounds", "data.txt", tooMany, "more than 100000 packages"},
         {"foreign calibex.txt", "calibex.txt", "TolvekCalibration 99\n", "\"calibex.txt\""},
@@ -340,8 +341,8 @@ TEST_F(BatchTest, ApplyCountsThePicturesOnATerminal)
         pictures += " '" + (m_dir / name) + "'";
     }
     // script(1) gives the program a terminal and copies what it writes there into a file.
-    const std::string command = "env -u DISPLAY '" TOLVEK_BATCH "' apply '" + tmplPath + "'" + pictures + " -o '" +
-                                (m_dir / "out") + "' -j 2";
+    const std::string command =
+        "env -u DISPLAY '" TOLVEK_BATCH "' apply '" + tmplPath + "'" + pictures + " -o '" + (m_dir / "out") + "' -j 2";
     const std::string typescript = m_dir / "typescript";
     ASSERT_EQ(std::system(("script -qec \"" + command + "\" '" + typescript + "' >/dev/null").c_str()), 0);
     const std::string shown = scratch::ReadBytes(typescript);
@@ -376,9 +377,11 @@ TEST_F(BatchTest, NamesAndPathsReachNoTerminalOrSpreadsheetAsTheyAre)
     }
 
     // A path and an option with ESC, CR and the C1 CSI (U+009B) in them.
-    const std::string hostile = "\x1b]0;owned\x07\r\xc2\x9b" "2J";
+    const std::string hostile = "\x1b]0;owned\x07\r\xc2\x9b"
+                                "2J";
     const std::string shown = "\\u001B]0;owned\\u0007\\u000D\\u009B2J";
-    for (const std::string& args : {"export '" + (m_dir / hostile) + ".tdp'", "export '" + project + "' '--" + hostile + "'"}) {
+    for (const std::string& args :
+         {"export '" + (m_dir / hostile) + ".tdp'", "export '" + project + "' '--" + hostile + "'"}) {
         const BatchRun run = Batch(args);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
@@ -396,21 +399,22 @@ TEST_F(BatchTest, TheWideExportToStandardOutputHoldsNoTable)
         packages[k].name = wxString::Format("curve %zu", k);
         for (int i = 0; i <= 100; ++i) packages[k].realPoints.push_back({i * 0.01, std::sin(i + k) / 3});
     }
-    const WideColumns columns{-1, 0, 1, 1.0 / 999999};  // a million rows
+    const WideColumns columns{-1, 0, 1, 1.0 / 999999}; // a million rows
     const int code = RunInLittleRoom(size_t(64) << 20, [&] {
         size_t bytes = 0, largest = 0, rows = 0;
         wxString error;
         ExportChoice wide;
         wide.format = ExportFormat::Wide;
         wide.columns = columns;
-        const bool ok = StreamExport(packages, CalibrationSettings(), wide,
-                                     [&](const char* data, size_t size) {
-                                         bytes += size;
-                                         largest = std::max(largest, size);
-                                         rows += static_cast<size_t>(std::count(data, data + size, '\n'));
-                                         return true;
-                                     },
-                                     &error);
+        const bool ok = StreamExport(
+            packages, CalibrationSettings(), wide,
+            [&](const char* data, size_t size) {
+                bytes += size;
+                largest = std::max(largest, size);
+                rows += static_cast<size_t>(std::count(data, data + size, '\n'));
+                return true;
+            },
+            &error);
         if (!ok)
             return 1;
         if (rows != 1 + 1000000 || bytes < (size_t(150) << 20))

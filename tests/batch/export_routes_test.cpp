@@ -76,7 +76,7 @@ std::string Number(double value)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 // A project whose X axis is a Date/Time axis: the batch's tab form, its default, writes the X
 // values as dates, as the window's Export Data does, to standard output and into a file alike.
@@ -114,16 +114,16 @@ TEST(ExportRoutes, EveryFormOnEveryScaleIsTheSameBytesByEveryRoute)
         std::vector<DataPackage> packages;
         CalibrationSettings opened;
         Open(project, packages, opened);
-        packages[1].selectedRows.clear();  // Copy Data then copies the whole package
+        packages[1].selectedRows.clear(); // Copy Data then copies the whole package
         ASSERT_EQ(packages.size(), 2u);
         ASSERT_EQ(packages[0].realPoints.size(), 3u);
         const double from = packages[0].realPoints.front().x, to = packages[0].realPoints.back().x;
 
         struct Form {
             const char* what;
-            std::string batchArgs;  // empty: no batch route
+            std::string batchArgs; // empty: no batch route
             ExportFormat format;
-            int decimals;           // -1: the project's
+            int decimals; // -1: the project's
             WideColumns columns;
             int package;
         };
@@ -133,8 +133,12 @@ TEST(ExportRoutes, EveryFormOnEveryScaleIsTheSameBytesByEveryRoute)
             {"csv", "--format csv", ExportFormat::Csv, -1, {}, -1},
             {"wide by a's X", "--format wide", ExportFormat::Wide, -1, {0, 0, 0, 1}, -1},
             {"wide by b's X", "--format wide --x-package 2", ExportFormat::Wide, -1, {1, 0, 0, 1}, -1},
-            {"wide by a range", "--format wide --x-range " + Number(from) + ":" + Number(to) + ":" + Number((to - from) / 4),
-             ExportFormat::Wide, -1, {-1, from, to, (to - from) / 4}, -1},
+            {"wide by a range",
+             "--format wide --x-range " + Number(from) + ":" + Number(to) + ":" + Number((to - from) / 4),
+             ExportFormat::Wide,
+             -1,
+             {-1, from, to, (to - from) / 4},
+             -1},
             {"copy data", "", ExportFormat::Copy, -1, {}, 1},
         };
         for (const Form& form : forms) {
@@ -149,12 +153,13 @@ TEST(ExportRoutes, EveryFormOnEveryScaleIsTheSameBytesByEveryRoute)
 
             std::string streamed;
             wxString error;
-            ASSERT_TRUE(StreamExport(packages, settings, choice,
-                                     [&](const char* data, size_t size) {
-                                         streamed.append(data, size);
-                                         return true;
-                                     },
-                                     &error))
+            ASSERT_TRUE(StreamExport(
+                packages, settings, choice,
+                [&](const char* data, size_t size) {
+                    streamed.append(data, size);
+                    return true;
+                },
+                &error))
                 << error;
             ASSERT_GT(streamed.size(), 10u);
             // The first point of package a lies at 2024-03-06 on the date X axis, at 2024-03-30
@@ -171,7 +176,8 @@ TEST(ExportRoutes, EveryFormOnEveryScaleIsTheSameBytesByEveryRoute)
             EXPECT_EQ(scratch::ReadBytes(folder / "function.out"), streamed) << "the function into a file";
             if (form.batchArgs.empty())
                 continue;
-            const BatchRun toFile = Batch("export '" + project + "' " + form.batchArgs + " -o '" + (folder / "batch.out") + "'");
+            const BatchRun toFile =
+                Batch("export '" + project + "' " + form.batchArgs + " -o '" + (folder / "batch.out") + "'");
             EXPECT_EQ(toFile.status, 0) << toFile.err;
             EXPECT_EQ(toFile.err, "");
             EXPECT_EQ(scratch::ReadBytes(folder / "batch.out"), streamed) << "tolvek-batch -o";

@@ -15,7 +15,7 @@ namespace {
 class ExpectAxisGuide : public wxExpectModalBase<dlgAxisCalibration, ExpectAxisGuide>
 {
 public:
-    explicit ExpectAxisGuide(bool three) : m_three(three) {}
+    explicit ExpectAxisGuide(bool three) : m_three(three) { }
 
 protected:
     int OnInvoked(dlgAxisCalibration* dlg) const override
@@ -34,8 +34,7 @@ class ExpectAxisValues : public wxExpectModalBase<dlgAxisValues, ExpectAxisValue
 public:
     ExpectAxisValues(std::vector<wxString> values, wxString* firstScreen = nullptr)
         : m_values(std::move(values)), m_firstScreen(firstScreen)
-    {
-    }
+    { }
 
 protected:
     int OnInvoked(dlgAxisValues* dlg) const override
@@ -88,8 +87,8 @@ TEST_F(AxisCalibrationTest, FourOrThreeClicksFromTheMenuMakeOneUndoableStep)
         // Nothing of the calibration in force changed during the clicks.
         EXPECT_EQ(TestState(Doc()).settings, before);
         wxString firstScreen;
-        const std::vector<wxString> values = three ? std::vector<wxString>{"0", "9", "0", "8"}
-                                                   : std::vector<wxString>{"1", "9", "1", "8"};
+        const std::vector<wxString> values =
+            three ? std::vector<wxString>{"0", "9", "0", "8"} : std::vector<wxString>{"1", "9", "1", "8"};
         wxTEST_DIALOG(Click(clicks.back()), ExpectAxisValues(values, &firstScreen));
         EXPECT_EQ(firstScreen, FormatNumber(Landed(clicks[0]).x, 2) + "," + FormatNumber(Landed(clicks[0]).y, 2));
 
@@ -160,7 +159,7 @@ TEST_F(AxisCalibrationTest, DateAxisTakesIsoDatesAndTheDataGridShowsThem)
 
     Doc().AddPackage("p");
     canvas->SetPickMode(true);
-    Click(Chart(2.5, 3));  // 2024-03-03 12:00
+    Click(Chart(2.5, 3)); // 2024-03-03 12:00
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 1);
     const wxString shown = frame->m_dataGrid->GetCellValue(0, 2);
     EXPECT_TRUE(shown.StartsWith("2024-03-03 1")) << shown;
@@ -222,7 +221,8 @@ TEST_F(AxisCalibrationTest, ProjectCalibrationFileAndExportKeepDatesAndTheAxisCa
 
     // Export: the date column as ISO 8601.
     const wxString exported = dir.File("export.txt");
-    ASSERT_TRUE(WriteExport(exported, frame->GetDocument().Packages(), frame->GetDocument().Settings(), ExportChoice()));
+    ASSERT_TRUE(
+        WriteExport(exported, frame->GetDocument().Packages(), frame->GetDocument().Settings(), ExportChoice()));
     const std::string text = ReadBytes(exported);
     EXPECT_NE(text.find("\n2024-03-06 "), std::string::npos) << text;
 

@@ -8,8 +8,7 @@
 namespace {
 
 // What a message box showed, for the test to check after it was answered.
-struct SeenMessage
-{
+struct SeenMessage {
     wxString message;
     wxString caption;
     long style = 0;
@@ -19,7 +18,7 @@ struct SeenMessage
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
 {
 public:
-    explicit ExpectMessage(SeenMessage& seen) : m_seen(&seen) {}
+    explicit ExpectMessage(SeenMessage& seen) : m_seen(&seen) { }
 
 protected:
     int OnInvoked(wxMessageDialog* dlg) const override
@@ -40,8 +39,7 @@ class ExpectGuide : public wxExpectModalBase<dlgCalibration, ExpectGuide>
 public:
     ExpectGuide(int id, wxWindow** parent, wxString* title, long* style)
         : m_id(id), m_parent(parent), m_title(title), m_style(style)
-    {
-    }
+    { }
 
 protected:
     int OnInvoked(dlgCalibration* dlg) const override
@@ -73,10 +71,7 @@ protected:
         MoveTo(x, y);
         Release();
     }
-    void StartCalibration()
-    {
-        wxTEST_DIALOG(NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK));
-    }
+    void StartCalibration() { wxTEST_DIALOG(NewCalibration(), wxExpectDismissableModal<dlgCalibration>(wxID_OK)); }
     // A package selected in the list and the canvas, with the given points, real values stale.
     void AddPackageWithPoints(const std::vector<wxRealPoint>& points)
     {
@@ -271,8 +266,7 @@ TEST_F(Calibration, EditedRealPointRecalculatesThePackages)
 TEST_F(Calibration, LogarithmicAxisIsRefusedUnderAValueOfZeroOrLess)
 {
     Doc().SetDecimals(4);
-    struct Case
-    {
+    struct Case {
         bool xAxis;
         double value;
     };

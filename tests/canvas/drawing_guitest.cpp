@@ -12,8 +12,7 @@
 
 #include "guitest.h"
 
-namespace
-{
+namespace {
 
 // Colours are compared as their RGB text, which failure messages then show.
 std::string Rgb(const wxColour& c)
@@ -230,7 +229,8 @@ TEST_F(Drawing, CalibrationLabelsShowTheRealCoordinatesAtTheCanvasDecimals)
         const struct {
             wxRealPoint at;
             const char* text;
-        } labels[] = {{TestState(Doc()).settings.calibScreen[0], c.first}, {TestState(Doc()).settings.calibScreen[1], c.second}};
+        } labels[] = {{TestState(Doc()).settings.calibScreen[0], c.first},
+                      {TestState(Doc()).settings.calibScreen[1], c.second}};
         for (const auto& label : labels) {
             const wxRealPoint& p = label.at;
             const wxRect box = shot.Box(shot.Region(p.x + 14, p.y - 2, p.x + 400, p.y + 30), IsReddish);
@@ -261,15 +261,14 @@ TEST_F(Drawing, WithoutCalibrationPointsThereAreNoMarks)
 struct GridCase {
     int mode;
     wxSize window;
-    wxSize bitmap;  // 0 x 0: no picture
+    wxSize bitmap; // 0 x 0: no picture
     int extent;
     bool vertical;
     bool horizontal;
 };
 
 class Grid : public Drawing, public testing::WithParamInterface<GridCase>
-{
-};
+{ };
 
 TEST_P(Grid, LinesLieAtEveryHundredBelowTheExtent)
 {
@@ -318,8 +317,7 @@ struct ShapeCase {
 };
 
 class PackageShape : public Drawing, public testing::WithParamInterface<ShapeCase>
-{
-};
+{ };
 
 TEST_P(PackageShape, MarkersAndLines)
 {
@@ -399,8 +397,7 @@ struct ShownCase {
 };
 
 class PackageShown : public Drawing, public testing::WithParamInterface<ShownCase>
-{
-};
+{ };
 
 TEST_P(PackageShown, MarkersAndSquares)
 {
@@ -572,4 +569,4 @@ TEST_F(Drawing, APaintedScrolledCanvasShowsImagePositionsAtZoomTimesPositionLess
     EXPECT_GT(blended, 0);
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,7 @@
 
 #include "guitest.h"
 
-namespace
-{
+namespace {
 
 // Where two renderings disagree. A pixel of one agrees when each of its channels lies within the
 // range that channel takes in the other over the pixel and its eight neighbours, widened by
@@ -146,9 +145,9 @@ protected:
 };
 
 struct Case {
-    int zoomSteps;  // positive in, negative out
+    int zoomSteps; // positive in, negative out
     wxSize client;
-    wxPoint scroll;  // device pixels
+    wxPoint scroll; // device pixels
 };
 
 const Case kCases[] = {
@@ -197,7 +196,10 @@ TEST_F(FastPaint, AfterEveryKindOfChangeAndScrollTheFrameShowsTheDrawing)
         {"a scroll right", [&] { scroll.x += 17; }},
         {"a scroll up and left", [&] { scroll += wxPoint(-40, -25); }},
         {"a scroll by more than the view", [&] { scroll += wxPoint(400, 0); }},
-        {"the selection", [&] { doc.SetSelectedPoints(2, {1, 2, 50}); }},
+        {"the selection",
+         [&] {
+             doc.SetSelectedPoints(2, {1, 2, 50});
+         }},
         {"a point picked", [&] { doc.PickPoint(100.25, 80.5); }},
         {"a scroll down", [&] { scroll.y += 33; }},
         {"the points deleted", [&] { doc.DeleteSelectedPoints(); }},
@@ -246,7 +248,11 @@ TEST_F(FastPaint, TheComparisonFailsForWhatAUserWouldSeeAsWrong)
     wxRealPoint kept;
     wxColour colour;
     const Fault faults[] = {
-        {"a marker left out", [&] { kept = packages[1].screenPoints[3]; packages[1].screenPoints[3] = {-500, -500}; },
+        {"a marker left out",
+         [&] {
+             kept = packages[1].screenPoints[3];
+             packages[1].screenPoints[3] = {-500, -500};
+         },
          [&] { packages[1].screenPoints[3] = kept; }},
         {"a line two pixels off",
          [&] {
@@ -272,7 +278,7 @@ TEST_F(FastPaint, TheComparisonFailsForWhatAUserWouldSeeAsWrong)
     // A frame that kept what it showed before a change (as a paint that missed the change
     // would) and drew only a strip after a scroll.
     Fast(client, scroll);
-    packages[0].groupColour = wxColour(0, 0, 255);  // the canvas is not told
+    packages[0].groupColour = wxColour(0, 0, 255); // the canvas is not told
     const wxPoint moved(0, 20);
     const wxImage stale = Fast(client, moved);
     EXPECT_NE(Disagreement(stale, Plain(client, moved)), "") << "a stale frame";
@@ -365,4 +371,4 @@ TEST_F(FastPaint, AMarkerLiesWhereItsPointIsAtAnyFraction)
     }
 }
 
-}  // namespace
+} // namespace

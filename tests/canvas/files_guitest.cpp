@@ -8,9 +8,7 @@
 #include "persist/exportformats.h"
 #include "testfiles.h"
 
-namespace
-{
-
+namespace {
 
 class Files : public FrameTest
 {
@@ -119,10 +117,9 @@ TEST_F(Files, CalibrationFileSetsTheCanvasAndTheControls)
     TestState(Doc()).settings.calibScreen = {wxRealPoint(12.5, 300), wxRealPoint(410, 20.25)};
     TestState(Doc()).settings.calibReal = {wxRealPoint(1, 1), wxRealPoint(1000, -0.5)};
     ASSERT_TRUE(Context().WriteCalibrationFile(dir.File("calib.txt")));
-    EXPECT_EQ(ReadBytes(dir.File("calib.txt")),
-              "-15\n3\n4\n1\n1\n0\n"
-              "12.5000000000\t300.0000000000\n410.0000000000\t20.2500000000\n"
-              "1.0000000000\t1.0000000000\n1000.0000000000\t-0.5000000000\n");
+    EXPECT_EQ(ReadBytes(dir.File("calib.txt")), "-15\n3\n4\n1\n1\n0\n"
+                                                "12.5000000000\t300.0000000000\n410.0000000000\t20.2500000000\n"
+                                                "1.0000000000\t1.0000000000\n1000.0000000000\t-0.5000000000\n");
 
     Reopen(dir.File("calib.txt"), dir.File("none.txt"));
     EXPECT_EQ(Doc().Settings().angle, -15);
@@ -161,8 +158,7 @@ struct DamagedCalibration {
 };
 
 class DamagedCalibrationFile : public Files, public testing::WithParamInterface<DamagedCalibration>
-{
-};
+{ };
 
 TEST_P(DamagedCalibrationFile, ReadsIntoValidControls)
 {
@@ -217,8 +213,7 @@ struct DamagedData {
 };
 
 class DamagedDataFile : public Files, public testing::WithParamInterface<DamagedData>
-{
-};
+{ };
 
 TEST_P(DamagedDataFile, ReadsWhatIsPresentIntoTheList)
 {
@@ -270,8 +265,9 @@ TEST_F(Files, ARefusedCalibrationFileChangesNothingAndSaysWhy)
         std::string text;
         const char* message;
     } cases[] = {
-        {"padded", "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n1\t1\n9\t9\nTolvekCalibration 1\naxes-grid 1\n" +
-                       std::string(1000000, '\n'),
+        {"padded",
+         "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n1\t1\n9\t9\nTolvekCalibration 1\naxes-grid 1\n" +
+             std::string(1000000, '\n'),
          "is longer than a calibration file can be"},
         {"largest", "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n1e308\t1\n-1e308\t2\n", "values too large for a number"},
     };
@@ -307,8 +303,7 @@ TEST_F(Files, ExportWritesRealPointsAtTheCanvasDecimals)
     AddPackage("none", {});
     // Export Data's tab form, as the window writes it with the document's settings.
     auto exportTab = [&] {
-        return WriteExport(dir.File("export.txt"), Doc().Packages(), Doc().Settings(),
-                           ExportChoice());
+        return WriteExport(dir.File("export.txt"), Doc().Packages(), Doc().Settings(), ExportChoice());
     };
     ASSERT_TRUE(exportTab());
     EXPECT_EQ(ReadBytes(dir.File("export.txt")), "Package-1\n1.00\t2.50\n3.25\t-4.00\n\nnone\n\n");
@@ -341,7 +336,7 @@ TEST_F(Files, SaveImageWritesThePictureAsLoadedWithoutItsMask)
     ASSERT_TRUE(picture.SaveFile(dir.File("picture.png"), wxBITMAP_TYPE_PNG));
     Context().LoadPicture(dir.File("picture.png"));
     ASSERT_TRUE(Doc().Picture().IsOk());
-    PutBytes(dir.File("image.png"), std::string(100000, 'x'));  // an older, longer file is replaced
+    PutBytes(dir.File("image.png"), std::string(100000, 'x')); // an older, longer file is replaced
 
     ASSERT_TRUE(Context().SavePicture(dir.File("image.png")));
     wxImage saved;
@@ -360,4 +355,4 @@ TEST_F(Files, SaveImageWritesThePictureAsLoadedWithoutItsMask)
     EXPECT_EQ(image.GetMaskBlue(), 255);
 }
 
-}  // namespace
+} // namespace

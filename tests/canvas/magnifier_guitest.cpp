@@ -4,8 +4,7 @@
 #include "canvas/magnifier.h"
 #include "guitest.h"
 
-namespace
-{
+namespace {
 
 class MagnifierTest : public FrameTest
 {
@@ -43,14 +42,14 @@ TEST(MagnifierPlace, BesideTheMouseInsideTheBounds)
     const wxSize size(Magnifier::kSize, Magnifier::kSize);
     struct Case {
         wxPoint mouse;
-        bool left, above;  // where the window should lie
+        bool left, above; // where the window should lie
     };
     const Case cases[] = {
-        {wxPoint(500, 300), false, false},  // room right and below
-        {wxPoint(1050, 300), true, false},  // near the right edge
-        {wxPoint(500, 700), false, true},   // near the bottom
-        {wxPoint(1080, 720), true, true},   // the corner
-        {wxPoint(110, 60), false, false},   // the top-left corner
+        {wxPoint(500, 300), false, false}, // room right and below
+        {wxPoint(1050, 300), true, false}, // near the right edge
+        {wxPoint(500, 700), false, true},  // near the bottom
+        {wxPoint(1080, 720), true, true},  // the corner
+        {wxPoint(110, 60), false, false},  // the top-left corner
     };
     for (const Case& c : cases) {
         const wxRect placed(Magnifier::PlaceBeside(c.mouse, bounds, size), size);
@@ -133,4 +132,4 @@ TEST_F(MagnifierTest, FollowsTheChoiceAndShowsWhileCalibrating)
     EXPECT_FALSE(canvas->IsMagnifierShown());
 }
 
-}  // namespace
+} // namespace

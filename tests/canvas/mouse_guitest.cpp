@@ -11,8 +11,7 @@ namespace {
 std::vector<wxRealPoint> ScreenPoints(int count)
 {
     std::vector<wxRealPoint> points;
-    for (int i = 0; i < count; ++i)
-        points.push_back(wxRealPoint(10.0 * (i + 1), 100 + 10.0 * (i + 1)));
+    for (int i = 0; i < count; ++i) points.push_back(wxRealPoint(10.0 * (i + 1), 100 + 10.0 * (i + 1)));
     return points;
 }
 
@@ -42,8 +41,7 @@ protected:
 
 TEST_F(Mouse, MotionStoresTheImagePositionAndShowsIt)
 {
-    struct Case
-    {
+    struct Case {
         double zoom;
         int viewX, viewY;
         int decimals;
@@ -289,19 +287,15 @@ TEST_F(Mouse, ScrollEventsStillScrollTheWindow)
     canvas->SetScrollRate(50, 50);
     canvas->SetVirtualSize(5000, 5000);
     canvas->Scroll(0, 0);
-    struct Case
-    {
+    struct Case {
         wxEventType type;
         int orientation;
         int position;
     };
     const Case cases[] = {
-        {wxEVT_SCROLLWIN_LINEDOWN, wxVERTICAL, 0},
-        {wxEVT_SCROLLWIN_LINEDOWN, wxHORIZONTAL, 0},
-        {wxEVT_SCROLLWIN_THUMBTRACK, wxVERTICAL, 7},
-        {wxEVT_SCROLLWIN_THUMBRELEASE, wxHORIZONTAL, 4},
-        {wxEVT_SCROLLWIN_LINEUP, wxVERTICAL, 0},
-        {wxEVT_SCROLLWIN_TOP, wxHORIZONTAL, 0},
+        {wxEVT_SCROLLWIN_LINEDOWN, wxVERTICAL, 0},   {wxEVT_SCROLLWIN_LINEDOWN, wxHORIZONTAL, 0},
+        {wxEVT_SCROLLWIN_THUMBTRACK, wxVERTICAL, 7}, {wxEVT_SCROLLWIN_THUMBRELEASE, wxHORIZONTAL, 4},
+        {wxEVT_SCROLLWIN_LINEUP, wxVERTICAL, 0},     {wxEVT_SCROLLWIN_TOP, wxHORIZONTAL, 0},
     };
     const int expected[][2] = {{0, 1}, {1, 1}, {1, 7}, {4, 7}, {4, 6}, {0, 6}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {

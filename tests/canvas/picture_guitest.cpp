@@ -8,8 +8,7 @@
 
 #include "guitest.h"
 
-namespace
-{
+namespace {
 
 // A canvas on its own, in a frame small enough that the virtual sizes below exceed its client
 // area (the window reports the larger of the two).
@@ -118,8 +117,8 @@ TEST_F(Picture, ACanvasMadeLaterShowsThePictureAlreadyThere)
     later->SetSize(10, 10);
     EXPECT_EQ(later->GetVirtualSize(), later->GetBitmap().GetSize());
     const wxImage shown = canvas->GetBitmap().ConvertToImage(), shownLater = later->GetBitmap().ConvertToImage();
-    EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
-                           shownLater.GetData()));
+    EXPECT_TRUE(
+        std::equal(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3, shownLater.GetData()));
     later->Destroy();
 }
 
@@ -153,9 +152,9 @@ TEST_F(Picture, ZoomStepsByOnePointFourUpToItsLimits)
         canvas->ZoomIn();
         EXPECT_NEAR(canvas->GetZoom(), in[i], 1e-9) << "zoom in step " << i + 1;
         if (i == 0) {
-            EXPECT_EQ(VirtualSize(), Reported(wxSize(281, 141)));  // 281.4 x 141.4 truncated
+            EXPECT_EQ(VirtualSize(), Reported(wxSize(281, 141))); // 281.4 x 141.4 truncated
         } else if (i == 1) {
-            EXPECT_EQ(VirtualSize(), Reported(wxSize(393, 197)));  // 393.96 x 197.96 truncated
+            EXPECT_EQ(VirtualSize(), Reported(wxSize(393, 197))); // 393.96 x 197.96 truncated
         }
     }
     // The eighth step left the zoom alone but still set the virtual size for it.
@@ -236,8 +235,7 @@ protected:
         const Turned& t = GetParam();
         wxImage image(t.width, t.height, false);
         std::mt19937 random(5u + t.width);
-        for (long i = 0; i < 3L * t.width * t.height; ++i)
-            image.GetData()[i] = static_cast<unsigned char>(random());
+        for (long i = 0; i < 3L * t.width * t.height; ++i) image.GetData()[i] = static_cast<unsigned char>(random());
         image.SetRGB(wxRect(3, 3, 9, 7), 255, 255, 255);
         image.SetRGB(wxRect(t.width / 2, t.height / 3, t.width / 4, t.height / 4), 128, 128, 128);
         if (t.alpha) {
@@ -259,11 +257,9 @@ size_t DifferingBytes(const wxImage& a, const wxImage& b)
         return static_cast<size_t>(-1);
     const size_t pixels = static_cast<size_t>(a.GetWidth()) * a.GetHeight();
     size_t differing = 0;
-    for (size_t i = 0; i < 3 * pixels; ++i)
-        differing += a.GetData()[i] != b.GetData()[i];
+    for (size_t i = 0; i < 3 * pixels; ++i) differing += a.GetData()[i] != b.GetData()[i];
     if (a.HasAlpha()) {
-        for (size_t i = 0; i < pixels; ++i)
-            differing += a.GetAlpha()[i] != b.GetAlpha()[i];
+        for (size_t i = 0; i < pixels; ++i) differing += a.GetAlpha()[i] != b.GetAlpha()[i];
     }
     if (a.HasMask())
         differing += a.GetMaskRed() != b.GetMaskRed() || a.GetMaskGreen() != b.GetMaskGreen() ||
@@ -430,10 +426,9 @@ INSTANTIATE_TEST_SUITE_P(Files, BadPicture,
                                          BadFile{"cut.png", "truncated"}, BadFile{"missing.png", "missing"}),
                          [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
-}  // namespace
+} // namespace
 
-namespace
-{
+namespace {
 
 // A picture whose bitmap cannot be made: one longer than a bitmap's side (the picture guard keeps
 // every loaded one within it, so it is set into the document directly). The canvas says so once,
@@ -466,4 +461,4 @@ TEST_F(Picture, APictureWhoseBitmapCannotBeMadeIsReportedAndTheCanvasStaysWhole)
     EXPECT_EQ(canvas->GetBitmap().GetSize(), good);
 }
 
-}  // namespace
+} // namespace

@@ -172,7 +172,7 @@ TEST_F(Precise, APickIsDrawnOnTheMiddleOfThePixelItNames)
         for (int y = 0; y < frameImage.GetHeight(); ++y)
             for (int x = 0; x < 300 * zoom && x < frameImage.GetWidth(); ++x) {
                 const double ink = 255 - frameImage.GetRed(x, y);
-                sum += ink * (x + 0.5);  // the middle of device pixel x
+                sum += ink * (x + 0.5); // the middle of device pixel x
                 weight += ink;
             }
         ASSERT_GT(weight, 0);

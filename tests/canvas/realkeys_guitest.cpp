@@ -9,8 +9,7 @@
 namespace {
 
 class RealKeys : public FrameTest
-{
-};
+{ };
 
 } // namespace
 

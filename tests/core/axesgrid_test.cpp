@@ -23,11 +23,17 @@ TEST(AxesGrid, RoundValuesOfEachScale)
         {"LogThreeDecades", 0.15, 120, AxisScale::Logarithmic, {0.2, 0.5, 1, 2, 5, 10, 20, 50, 100}},
         {"LogManyDecades", 1, 1e16, AxisScale::Logarithmic, {1, 1e2, 1e4, 1e6, 1e8, 1e10, 1e12, 1e14, 1e16}},
         {"DateDays", 0, 9 * 86400.0, AxisScale::DateTime, {0, 2 * 86400., 4 * 86400., 6 * 86400., 8 * 86400.}},
-        {"DateHours", 3600, 3 * 3600 * 7, AxisScale::DateTime, {3 * 3600., 6 * 3600., 9 * 3600., 12 * 3600.,
-                                                                 15 * 3600., 18 * 3600., 21 * 3600.}},
+        {"DateHours",
+         3600,
+         3 * 3600 * 7,
+         AxisScale::DateTime,
+         {3 * 3600., 6 * 3600., 9 * 3600., 12 * 3600., 15 * 3600., 18 * 3600., 21 * 3600.}},
         {"DateMinutes", 60, 600, AxisScale::DateTime, {120, 240, 360, 480, 600}},
-        {"DateYears", 0, 3000 * 86400.0, AxisScale::DateTime, {0, 500 * 86400., 1000 * 86400., 1500 * 86400.,
-                                                                2000 * 86400., 2500 * 86400., 3000 * 86400.}},
+        {"DateYears",
+         0,
+         3000 * 86400.0,
+         AxisScale::DateTime,
+         {0, 500 * 86400., 1000 * 86400., 1500 * 86400., 2000 * 86400., 2500 * 86400., 3000 * 86400.}},
         {"Empty", 5, 5, AxisScale::Linear, {}},
     };
     for (const Case& c : cases) {
@@ -44,7 +50,8 @@ TEST(AxesGrid, LinesRunThroughTheCalibrationAcrossThePicture)
     const double a = 3 * M_PI / 180;
     AxisPoints p;
     auto at = [&](double u, double v) {
-        return wxRealPoint(100 + 50 * (u * std::cos(a) + v * std::sin(a)), 500 + 50 * (u * std::sin(a) - v * std::cos(a)));
+        return wxRealPoint(100 + 50 * (u * std::cos(a) + v * std::sin(a)),
+                           500 + 50 * (u * std::sin(a) - v * std::cos(a)));
     };
     p.valueX1 = 0;
     p.valueX2 = 10;

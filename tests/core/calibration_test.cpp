@@ -63,10 +63,10 @@ TEST(AxisCalibration, LogarithmicAxesAreLinearInTheirLog10)
 {
     const Chart chart{1.2, 0.5};
     AxisPoints p;
-    p.valueX1 = 1;      // log10 0
-    p.valueX2 = 1000;   // log10 3
-    p.valueY1 = 0.1;    // log10 -1
-    p.valueY2 = 100;    // log10 2
+    p.valueX1 = 1;    // log10 0
+    p.valueX2 = 1000; // log10 3
+    p.valueY1 = 0.1;  // log10 -1
+    p.valueY2 = 100;  // log10 2
     p.x1 = chart.At(0, 0);
     p.x2 = chart.At(3, 0);
     p.y1 = chart.At(0, -1);
@@ -97,7 +97,11 @@ TEST(AxisCalibration, FaultsSayWhatIsWrong)
          CalibrationFault::XSamePlace},
         {"YSamePlace", [](AxisPoints& p) { p.y2 = p.y1; }, AxisScale::Linear, AxisScale::Linear,
          CalibrationFault::YSamePlace},
-        {"Parallel", [](AxisPoints& p) { p.y1 = p.x1 + wxRealPoint(0, 50); p.y2 = p.x2 + wxRealPoint(0, 50); },
+        {"Parallel",
+         [](AxisPoints& p) {
+             p.y1 = p.x1 + wxRealPoint(0, 50);
+             p.y2 = p.x2 + wxRealPoint(0, 50);
+         },
          AxisScale::Linear, AxisScale::Linear, CalibrationFault::AxesParallel},
         {"LogXZero", [](AxisPoints& p) { p.valueX1 = 0; }, AxisScale::Logarithmic, AxisScale::Linear,
          CalibrationFault::XNotPositive},
@@ -128,8 +132,8 @@ TEST(TwoPointCalibration, ConvertsAsTheFreeFunctionBitForBitAndInverts)
             const Calibration c = Calibration::TwoPoint(screen, real, x, y);
             for (double px : {-50.0, 13.25, 300.3, 1000.0}) {
                 const wxRealPoint r = c.ToReal(px, px / 2);
-                const wxRealPoint old = ScreenToReal(px, px / 2, screen, real, x == AxisScale::Logarithmic,
-                                                     y == AxisScale::Logarithmic);
+                const wxRealPoint old =
+                    ScreenToReal(px, px / 2, screen, real, x == AxisScale::Logarithmic, y == AxisScale::Logarithmic);
                 EXPECT_EQ(r.x, old.x);
                 EXPECT_EQ(r.y, old.y);
                 const wxRealPoint back = c.ToImage(r.x, r.y);
@@ -156,7 +160,6 @@ TEST(TwoPointCalibration, NearestFormOfAnAxisCalibrationHitsTheAxisPoints)
     EXPECT_NEAR(c.ToReal(0, p.y2.y).y, p.valueY2, 1e-9);
 }
 
-
 // The rule of every calibration, over the picture as shown or, without one, over the box from
 // (0, 0) to the calibration's points.
 TEST(CalibrationRule, TheConversionMustStayFiniteOverThePicture)
@@ -170,9 +173,15 @@ TEST(CalibrationRule, TheConversionMustStayFiniteOverThePicture)
     } cases[] = {
         {"Defaults", [](CalibrationSettings&) {}, wxSize(), CalibrationFault::None},
         {"DefaultsOverALargePicture", [](CalibrationSettings&) {}, wxSize(4000, 3000), CalibrationFault::None},
-        {"LargestNumberOnOnePoint", [](CalibrationSettings& s) { s.calibReal = {{0, 0}, {1e308, 1}}; }, wxSize(),
-         CalibrationFault::None},
-        {"PlusAndMinusTheLargestNumber", [](CalibrationSettings& s) { s.calibReal = {{1e308, 1}, {-1e308, 2}}; },
+        {"LargestNumberOnOnePoint",
+         [](CalibrationSettings& s) {
+             s.calibReal = {{0, 0}, {1e308, 1}};
+         },
+         wxSize(), CalibrationFault::None},
+        {"PlusAndMinusTheLargestNumber",
+         [](CalibrationSettings& s) {
+             s.calibReal = {{1e308, 1}, {-1e308, 2}};
+         },
          wxSize(), CalibrationFault::NotFinite},
         {"NotANumber", [](CalibrationSettings& s) { s.calibReal[0].y = std::nan(""); }, wxSize(),
          CalibrationFault::NotFinite},
@@ -214,8 +223,11 @@ TEST(CalibrationRule, TheConversionMustStayFiniteOverThePicture)
              s.calibReal = {{1, 1}, {1e290, 2}};
          },
          wxSize(102, 102), CalibrationFault::NotFinite},
-        {"WaitingForItsPoints", [](CalibrationSettings& s) { s.calibReal = {{1e308, 1}}; }, wxSize(),
-         CalibrationFault::None},
+        {"WaitingForItsPoints",
+         [](CalibrationSettings& s) {
+             s.calibReal = {{1e308, 1}};
+         },
+         wxSize(), CalibrationFault::None},
         {"AxisKind",
          [&](CalibrationSettings& s) {
              s.axisKind = true;

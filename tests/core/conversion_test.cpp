@@ -8,8 +8,7 @@
 
 namespace {
 
-struct ConversionCase
-{
+struct ConversionCase {
     const char* name;
     std::vector<wxRealPoint> screen;
     std::vector<wxRealPoint> real;
@@ -19,8 +18,7 @@ struct ConversionCase
 };
 
 class ScreenToRealTest : public testing::TestWithParam<ConversionCase>
-{
-};
+{ };
 
 TEST_P(ScreenToRealTest, ConvertsEachAxisOnItsOwn)
 {

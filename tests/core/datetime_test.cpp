@@ -60,9 +60,9 @@ TEST_F(DateTimeTest, ReadsIsoDatesAndTimesInUtc)
         ASSERT_TRUE(ParseDateTime(c.text, seconds));
         EXPECT_DOUBLE_EQ(seconds, c.seconds);
     }
-    for (const char* bad : {"", "2024", "2024-3-5", "2024-02-30", "2023-02-29", "2024-13-01", "2024-03-05 24:00",
-                            "2024-03-05 14:60", "2024-03-05 14", "2024-03-05 14:30:15.", "2024-03-05x", "12.5",
-                            "2024-03-05 14:30:15.2a"}) {
+    for (const char* bad :
+         {"", "2024", "2024-3-5", "2024-02-30", "2023-02-29", "2024-13-01", "2024-03-05 24:00", "2024-03-05 14:60",
+          "2024-03-05 14", "2024-03-05 14:30:15.", "2024-03-05x", "12.5", "2024-03-05 14:30:15.2a"}) {
         SCOPED_TRACE(bad);
         double seconds = 0;
         EXPECT_FALSE(ParseDateTime(bad, seconds));
@@ -80,11 +80,11 @@ TEST_F(DateTimeTest, ShowsTheDigitsThatDecimalAsksFor)
     const Case cases[] = {
         {1709649015.25, 0, false, "2024-03-05 14:30:15"},
         {1709649015.25, 3, false, "2024-03-05 14:30:15.250"},
-        {1709649015.25, 1, false, "2024-03-05 14:30:15.3"},  // half a tenth rounds away from zero
+        {1709649015.25, 1, false, "2024-03-05 14:30:15.3"}, // half a tenth rounds away from zero
         {1709596800, 0, true, "2024-03-05"},
         {1709596800, 0, false, "2024-03-05 00:00:00"},
         {1709649000, 0, true, "2024-03-05 14:30:00"},
-        {1709596799.9996, 3, false, "2024-03-05 00:00:00.000"},  // rounds into the next day
+        {1709596799.9996, 3, false, "2024-03-05 00:00:00.000"}, // rounds into the next day
         {-1, 0, false, "1969-12-31 23:59:59"},
         {-2203891200, 0, true, "1900-03-01"},
         {1709649015.123456, 10, false, "2024-03-05 14:30:15.123456"},
@@ -116,7 +116,7 @@ TEST_F(DateTimeTest, AxisValuesReadAndShowByTheirScale)
     ASSERT_TRUE(ParseAxisValue("2024-03-05 14:30", AxisScale::DateTime, value));
     EXPECT_EQ(value, 1709649000);
     EXPECT_EQ(FormatAxisValue(value, AxisScale::DateTime, 0), "2024-03-05 14:30:00");
-    ASSERT_TRUE(ParseAxisValue("86400", AxisScale::DateTime, value));  // seconds, as the files keep them
+    ASSERT_TRUE(ParseAxisValue("86400", AxisScale::DateTime, value)); // seconds, as the files keep them
     EXPECT_EQ(value, 86400);
     EXPECT_FALSE(ParseAxisValue("tomorrow", AxisScale::DateTime, value));
     ASSERT_TRUE(ParseAxisValue("12.5abc", AxisScale::Linear, value));

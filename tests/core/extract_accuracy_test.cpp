@@ -11,8 +11,7 @@
 #include "core/extract/extract.h"
 #include "extractcharts.h"
 
-namespace
-{
+namespace {
 
 using namespace extractcharts;
 
@@ -23,7 +22,7 @@ const Variant kVariants[] = {
     {"JPEG+turned", true, true},
 };
 
-const double kDistance = 30.0;  // Delta E, as a user sets the slider for these colours
+const double kDistance = 30.0; // Delta E, as a user sets the slider for these colours
 
 // A point counts on the wrong curve when it lies nearer the other curve than its own by more
 // than this, and off both (on the grid, the frame, text) when farther than kOff from its own.
@@ -61,13 +60,13 @@ extract::Outcome Run(const Chart& chart, const wxColour& colour, const extract::
 
 struct LineFigures {
     int status = -1;
-    double pickShift = 0;  // Delta E of the picked colour from the drawn one
+    double pickShift = 0; // Delta E of the picked colour from the drawn one
     int points = 0;
-    double rms = 0;  // of the points on their own curve
+    double rms = 0; // of the points on their own curve
     int wrongCurve = 0;
-    int off = 0;         // points on neither curve
-    double span = 0;     // of the true curve's width in image X
-    double spacing = 0;  // mean step in X between points
+    int off = 0;        // points on neither curve
+    double span = 0;    // of the true curve's width in image X
+    double spacing = 0; // mean step in X between points
 };
 
 LineFigures MeasureLine(const Chart& chart, int which)
@@ -112,13 +111,13 @@ LineFigures MeasureLine(const Chart& chart, int which)
 
 struct MarkerFigures {
     int status[2] = {-1, -1};
-    double pickShift = 0;  // the larger Delta E of the two picked colours from the drawn ones
+    double pickShift = 0; // the larger Delta E of the two picked colours from the drawn ones
     int truth = 0;
-    int found = 0;      // points returned
-    int matched = 0;    // true markers with a point within kOff of their centre
-    int falseOnes = 0;  // points matching no true marker (or a second one on the same marker)
-    int off = 0;        // points farther than kOff from every true centre of their colour
-    double rms = 0;     // of the matched centres
+    int found = 0;     // points returned
+    int matched = 0;   // true markers with a point within kOff of their centre
+    int falseOnes = 0; // points matching no true marker (or a second one on the same marker)
+    int off = 0;       // points farther than kOff from every true centre of their colour
+    double rms = 0;    // of the matched centres
 };
 
 MarkerFigures MeasureMarkers(const Chart& chart)
@@ -224,4 +223,4 @@ TEST(ExtractAccuracy, MarkersWithErrorBars)
         }
 }
 
-}  // namespace
+} // namespace

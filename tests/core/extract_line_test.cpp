@@ -107,7 +107,8 @@ double AlongCurve(const wxRealPoint& p, const std::vector<wxRealPoint>& curve)
     for (size_t k = 1; k < curve.size(); ++k) {
         const wxRealPoint a = curve[k - 1], b = curve[k];
         const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-        const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length), 0.0, 1.0) : 0;
+        const double t =
+            length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length), 0.0, 1.0) : 0;
         const double d = std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
         if (d < best) {
             best = d;
@@ -125,12 +126,14 @@ TEST(ExtractLine, SineCurvesOfEachWidthTraceWithinAThirdOfAPixel)
         double width;
         bool jpeg;
         double goal;
-        double amplitude = 30, period = 230;  // steepest slope 0.8; 3.5 and 7.9 for the steep ones
+        double amplitude = 30, period = 230; // steepest slope 0.8; 3.5 and 7.9 for the steep ones
     };
-    const Case cases[] = {{1, false, 0.3},         {2, false, 0.3},         {3, false, 0.3},
-                          {1, true, 0.5},          {2, true, 0.5},          {3, true, 0.5},
-                          {1, false, 0.3, 90, 160}, {2, false, 0.3, 90, 160}, {3, false, 0.3, 90, 160},
-                          {2, false, 0.3, 200, 160}, {2, true, 0.5, 90, 160}};
+    const Case cases[] = {{1, false, 0.3},          {2, false, 0.3},
+                          {3, false, 0.3},          {1, true, 0.5},
+                          {2, true, 0.5},           {3, true, 0.5},
+                          {1, false, 0.3, 90, 160}, {2, false, 0.3, 90, 160},
+                          {3, false, 0.3, 90, 160}, {2, false, 0.3, 200, 160},
+                          {2, true, 0.5, 90, 160}};
     for (const Case& c : cases) {
         const std::vector<wxRealPoint> truth = Sine(20, 620, 230.3, c.amplitude, c.period, 0.4);
         Picture picture(640, 460);
@@ -184,7 +187,7 @@ TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
         EXPECT_EQ(extract::ChooseTrace(traces, &nowhere), traces.front());
         EXPECT_TRUE(extract::ChooseTrace({}, &nowhere).empty());
         for (const auto& own : {std::make_pair(&a, &b), std::make_pair(&b, &a)}) {
-            const wxRealPoint seed = (*own.first)[160];  // x = 100
+            const wxRealPoint seed = (*own.first)[160]; // x = 100
             const extract::Path path = extract::ChooseTrace(traces, &seed);
             const std::vector<wxRealPoint> points = extract::Resample(path, kEvery5, Calibration());
             const Distances mine = DistancesTo(points, *own.first);
@@ -194,7 +197,8 @@ TEST(ExtractLine, CurvesOfOneColourCrossingKeepTheirOwnBranches)
             for (const wxRealPoint& p : points)
                 if (DistanceToPolyline(p, *own.first) > 1.0)
                     ++onOther;
-            std::printf("crossing, amplitude %.0f, width %.0f: %zu points from x %.1f to %.1f, RMS %.3f px, largest %.3f px, %d off "
+            std::printf("crossing, amplitude %.0f, width %.0f: %zu points from x %.1f to %.1f, RMS %.3f px, largest "
+                        "%.3f px, %d off "
                         "their own curve\n",
                         c.amplitude, width, points.size(), MinX(points), MaxX(points), mine.rms, mine.largest, onOther);
             EXPECT_EQ(onOther, 0) << width;
@@ -250,9 +254,9 @@ TEST(ExtractLine, GapsAreBridged)
         };
     };
     const Case cases[] = {
-        {"dashed 1 px", 1, dashed(1), false},  {"dashed 2 px", 2, dashed(2), false},
-        {"dashed 3 px", 3, dashed(3), false},  {"dashed 2 px JPEG", 2, dashed(2), true},
-        {"dashed 3 px JPEG", 3, dashed(3), true}, {"crossed by red 1 px", 1, crossed(1), false},
+        {"dashed 1 px", 1, dashed(1), false},          {"dashed 2 px", 2, dashed(2), false},
+        {"dashed 3 px", 3, dashed(3), false},          {"dashed 2 px JPEG", 2, dashed(2), true},
+        {"dashed 3 px JPEG", 3, dashed(3), true},      {"crossed by red 1 px", 1, crossed(1), false},
         {"crossed by red 3 px", 3, crossed(3), false},
     };
     for (const Case& c : cases) {
@@ -260,7 +264,8 @@ TEST(ExtractLine, GapsAreBridged)
         Picture picture(640, 240);
         c.draw(picture, truth);
         const wxImage image = c.jpeg ? snapcharts::ThroughJpeg(picture.Image()) : picture.Image();
-        const std::vector<extract::Path> traces = extract::TraceLines(PlaneOf(image, snapcharts::kBlue, c.jpeg ? 0.4 : 0.2));
+        const std::vector<extract::Path> traces =
+            extract::TraceLines(PlaneOf(image, snapcharts::kBlue, c.jpeg ? 0.4 : 0.2));
         const wxRealPoint seed = truth[100];
         const extract::Path path = extract::ChooseTrace(traces, &seed);
         const std::vector<wxRealPoint> points = extract::Resample(path, kEvery5, Calibration());
@@ -348,9 +353,10 @@ TEST(ExtractLine, StepCurveKeepsItsVerticalEdgesInOrder)
             if (std::fabs(p.x - 200) < 1 && p.y > 85 && p.y < 155)
                 up.push_back(p.y);
         }
-        std::printf("step, width %.0f: %zu traces, %zu points, %zu down the first edge, %zu up the second, RMS %.3f px, "
-                    "largest %.3f px\n",
-                    width, traces.size(), points.size(), down.size(), up.size(), d.rms, d.largest);
+        std::printf(
+            "step, width %.0f: %zu traces, %zu points, %zu down the first edge, %zu up the second, RMS %.3f px, "
+            "largest %.3f px\n",
+            width, traces.size(), points.size(), down.size(), up.size(), d.rms, d.largest);
         EXPECT_EQ(traces.size(), 1u);
         EXPECT_LE(d.rms, 0.3);
         EXPECT_LE(d.largest, 1.0);
@@ -383,8 +389,8 @@ TEST(ExtractLine, ResampleOnALogAxisTakesEqualStepsInLog10)
     const std::vector<wxRealPoint> stepped =
         extract::Resample(path, {extract::Sampling::RealStep, 0.25, {}}, calibration);
     ASSERT_GE(stepped.size(), 2u);
-    EXPECT_NEAR(logX(stepped.front()), 0.25, 1e-9);  // the first multiple past the path's start (0.067)
-    EXPECT_NEAR(logX(stepped.back()), 2.75, 1e-9);   // the last before its end (2.92)
+    EXPECT_NEAR(logX(stepped.front()), 0.25, 1e-9); // the first multiple past the path's start (0.067)
+    EXPECT_NEAR(logX(stepped.back()), 2.75, 1e-9);  // the last before its end (2.92)
     EXPECT_EQ(stepped.size(), 11u);
     for (size_t k = 1; k < stepped.size(); ++k) EXPECT_NEAR(logX(stepped[k]) - logX(stepped[k - 1]), 0.25, 1e-9);
     for (const wxRealPoint& p : stepped) EXPECT_LE(DistanceToPolyline(p, path), 1e-9);
@@ -402,7 +408,7 @@ TEST(ExtractLine, ResampleOnALogAxisTakesEqualStepsInLog10)
     const Calibration reversed =
         Calibration::TwoPoint({{50, 200}, {550, 20}}, {{100, 0}, {0, 10}}, AxisScale::Linear, AxisScale::Linear);
     const std::vector<wxRealPoint> back = extract::Resample(path, {extract::Sampling::RealStep, 10, {}}, reversed);
-    ASSERT_EQ(back.size(), 9u);  // X from 97.8 down to 2.3
+    ASSERT_EQ(back.size(), 9u); // X from 97.8 down to 2.3
     for (size_t k = 0; k < back.size(); ++k) EXPECT_NEAR(reversed.ToReal(back[k].x, back[k].y).x, 90 - 10.0 * k, 1e-9);
 
     // Without a calibration the steps are image pixels.
@@ -418,12 +424,12 @@ TEST(ExtractLine, ResampleNeverGoesPastTheEnds)
     struct Case {
         extract::Path path;
         double step;
-        std::vector<double> xs;  // expected
+        std::vector<double> xs; // expected
     };
     const Case cases[] = {
         {{{12.3, 5}, {47.9, 9}}, 5, {15, 20, 25, 30, 35, 40, 45}},
-        {{{10, 5}, {30, 9}, {50, 1}}, 10, {10, 20, 30, 40, 50}},  // the ends on multiples are kept
-        {{{11, 5}, {14, 9}}, 5, {}},                               // no multiple inside
+        {{{10, 5}, {30, 9}, {50, 1}}, 10, {10, 20, 30, 40, 50}}, // the ends on multiples are kept
+        {{{11, 5}, {14, 9}}, 5, {}},                             // no multiple inside
         {{{21, 3}}, 5, {}},
     };
     for (const Case& c : cases) {
@@ -443,7 +449,7 @@ TEST(ExtractLine, OrderAlongPathFollowsAShuffledLoop)
     const int n = 300;
     std::vector<wxRealPoint> circle;
     for (int k = 0; k < n; ++k) {
-        const double a = 2 * M_PI * k / n + 0.01;  // no two points share the smallest x
+        const double a = 2 * M_PI * k / n + 0.01; // no two points share the smallest x
         circle.push_back(wxRealPoint(200 + 80 * std::cos(a), 150 + 80 * std::sin(a)));
     }
     std::vector<int> shuffle(n);
@@ -513,7 +519,8 @@ TEST(ExtractLine, OrderAlongPathIsThePlainWalkHoweverThePointsCrowd)
              return i == 17 ? wxRealPoint(1e6, 1e6) : wxRealPoint(500 + r() % 1000 * 1e-6, 500 + r() % 7 * 1e-6);
          }},
         {"equal points along a line", [](std::mt19937& r, int) { return wxRealPoint(3, r() % 50); }},
-        {"two crowds, interleaved", [](std::mt19937&, int i) { return i % 2 ? wxRealPoint(10, 10) : wxRealPoint(-4, 10); }},
+        {"two crowds, interleaved",
+         [](std::mt19937&, int i) { return i % 2 ? wxRealPoint(10, 10) : wxRealPoint(-4, 10); }},
         {"signed zeros", [](std::mt19937& r, int) { return wxRealPoint(r() % 2 ? 0.0 : -0.0, r() % 3 ? 0.0 : -0.0); }},
     };
     for (const Row& row : rows)

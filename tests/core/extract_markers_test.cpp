@@ -23,9 +23,12 @@ enum class Shape { Circle, Square, Triangle };
 const char* NameOf(Shape shape)
 {
     switch (shape) {
-    case Shape::Circle: return "circle";
-    case Shape::Square: return "square";
-    case Shape::Triangle: return "triangle";
+    case Shape::Circle:
+        return "circle";
+    case Shape::Square:
+        return "square";
+    case Shape::Triangle:
+        return "triangle";
     }
     return "?";
 }
@@ -34,7 +37,7 @@ const char* NameOf(Shape shape)
 class Drawing : public snapcharts::WhiteSurface
 {
 public:
-    Drawing(int width, int height) : WhiteSurface(width, height) {}
+    Drawing(int width, int height) : WhiteSurface(width, height) { }
 
     // A marker of the given box side centred on (x, y); a triangle points up, its box centred
     // there too (as plotting programs draw it).
@@ -45,8 +48,12 @@ public:
         x += 0.5;
         y += 0.5;
         switch (shape) {
-        case Shape::Circle: cairo_arc(m_cr, x, y, h, 0, 2 * M_PI); break;
-        case Shape::Square: cairo_rectangle(m_cr, x - h, y - h, size, size); break;
+        case Shape::Circle:
+            cairo_arc(m_cr, x, y, h, 0, 2 * M_PI);
+            break;
+        case Shape::Square:
+            cairo_rectangle(m_cr, x - h, y - h, size, size);
+            break;
         case Shape::Triangle:
             cairo_move_to(m_cr, x, y - h);
             cairo_line_to(m_cr, x + h, y + h);
@@ -179,7 +186,7 @@ Chart DrawMarkers(Drawing& drawing, Shape shape, const std::vector<double>& size
             const double size = sizes[n % sizes.size()];
             double x = first + spacing * col + 12 + unit(random) * 16;
             const double y = first + spacing * row + 12 + unit(random) * 16;
-            if (n % 3 == 0)  // its rim across the next grid line
+            if (n % 3 == 0) // its rim across the next grid line
                 x = first + spacing * (col + 1) - size / 2 + unit(random) * 1.5;
             const double barWidth = size <= 4 ? 1.0 : size <= 6 ? 1.5 : 2.0;
             drawing.ErrorBar(x, y, size / 2 + 2 + unit(random) * 10, size / 2 + 2 + unit(random) * 10, barWidth,
@@ -202,9 +209,9 @@ TEST(ExtractMarkers, ShapesAndSizesWithErrorBarsOverAGrid)
     };
     struct Case {
         Shape shape;
-        std::vector<double> sizes;  // drawn in turn
-        double smallest, largest;   // the range asked for
-        bool gridOver;              // the grid drawn over the markers rather than beneath
+        std::vector<double> sizes; // drawn in turn
+        double smallest, largest;  // the range asked for
+        bool gridOver;             // the grid drawn over the markers rather than beneath
         Reach reach;
     };
     std::vector<Case> cases;
@@ -217,9 +224,9 @@ TEST(ExtractMarkers, ShapesAndSizesWithErrorBarsOverAGrid)
     // two parts, among the mixed sizes a 6-pixel triangle whose cap lies against its base
     // (the two are measured as one blob, nearly 3 pixels low), and a grid drawn over the
     // markers (the column under a grid line is lost, pulling the centre aside).
-    cases[10].reach = {0.98, 0.01, 0.25};   // triangle 4
-    cases[11].reach = {0.99, 0.013, 0.25};  // triangle 6
-    cases[14].reach = {0.98, 0.013, 0.26};  // triangles 4 to 10
+    cases[10].reach = {0.98, 0.01, 0.25};  // triangle 4
+    cases[11].reach = {0.99, 0.013, 0.25}; // triangle 6
+    cases[14].reach = {0.98, 0.013, 0.26}; // triangles 4 to 10
     cases.push_back({Shape::Circle, {8}, 8, 8, true, {0.99, 0.01, 0.30}});
     cases.push_back({Shape::Square, {6}, 6, 6, true, {0.97, 0.01, 0.30}});
     unsigned seed = 1;
@@ -244,14 +251,14 @@ TEST(ExtractMarkers, OverlappingMarkersSplit)
 {
     struct Case {
         Shape shape;
-        double size, dx, dy;  // the second marker's offset from the first
-        double worst;         // the largest centre error allowed
+        double size, dx, dy; // the second marker's offset from the first
+        double worst;        // the largest centre error allowed
     };
     // Two overlapping triangles are parted by a wider opening, which cuts their tips: one centre
     // comes out well off, short of the 1 pixel the other pairs keep.
     const Case cases[] = {
-        {Shape::Circle, 8, 5, 0, 1.0},   {Shape::Circle, 8, 0, 6, 1.0},    {Shape::Circle, 10, 5, 5, 1.0},
-        {Shape::Square, 8, 6, 2, 1.0},   {Shape::Triangle, 10, 7, 0, 2.5}, {Shape::Circle, 6, 4, 0, 1.0},
+        {Shape::Circle, 8, 5, 0, 1.0}, {Shape::Circle, 8, 0, 6, 1.0},    {Shape::Circle, 10, 5, 5, 1.0},
+        {Shape::Square, 8, 6, 2, 1.0}, {Shape::Triangle, 10, 7, 0, 2.5}, {Shape::Circle, 6, 4, 0, 1.0},
     };
     for (const Case& c : cases) {
         Drawing drawing(200, 120);
@@ -283,14 +290,14 @@ TEST(ExtractMarkers, SizeOfTheClickedMarker)
     const extract::MatchPlane plane = PlaneOf(drawing, snapcharts::kBlue);
     struct Case {
         wxRealPoint at;
-        double low, high;  // the size expected
+        double low, high; // the size expected
     };
     const Case cases[] = {
-        {{41, 51}, 7.2, 8.8},     // on the circle
-        {{44.5, 47}, 7.2, 8.8},   // just beside it
-        {{40, 35}, 0, 0},         // on its error bar, far from it
-        {{112, 49}, 11, 13},      // on the square
-        {{80, 80}, 0, 0},         // on the paper
+        {{41, 51}, 7.2, 8.8},   // on the circle
+        {{44.5, 47}, 7.2, 8.8}, // just beside it
+        {{40, 35}, 0, 0},       // on its error bar, far from it
+        {{112, 49}, 11, 13},    // on the square
+        {{80, 80}, 0, 0},       // on the paper
     };
     for (const Case& c : cases) {
         const double size = extract::MarkerSizeAt(plane, c.at);
@@ -317,8 +324,8 @@ TEST(ExtractMarkers, GridLineOfTheMarkerColourMakesNoMarkers)
     drawing.Grid(20, 40, snapcharts::kBlack);
     const std::vector<wxRealPoint> found = extract::FindMarkers(PlaneOf(drawing, snapcharts::kBlack), {6, 10});
     const Score s = Compare(truth, std::vector<double>(truth.size(), 8), found);
-    std::printf("black grid through black markers: %d of %d found, %d false, centres RMS %.3f px\n", s.found,
-                s.truths, s.falseOnes, s.rms);
+    std::printf("black grid through black markers: %d of %d found, %d false, centres RMS %.3f px\n", s.found, s.truths,
+                s.falseOnes, s.rms);
     EXPECT_EQ(s.found, s.truths);
     EXPECT_EQ(s.falseOnes, 0);
     EXPECT_LE(s.rms, 0.25);

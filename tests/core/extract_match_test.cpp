@@ -17,8 +17,7 @@
 
 using namespace extract;
 
-namespace
-{
+namespace {
 
 // A white picture drawn with cairo through a turn of the given angle about centre, so that a
 // point p of the drawing lands at image position Turn(p) (position (i, j) being the middle of
@@ -60,6 +59,7 @@ public:
         cairo_rectangle(m_cr, x0 - 0.5, y0 - 0.5, x1 - x0, y1 - y0);
         Fill(c);
     }
+
 private:
     double m_angle;
     wxRealPoint m_centre;
@@ -78,7 +78,7 @@ void EnsureJpeg()
         wxImage::AddHandler(new wxJPEGHandler);
 }
 
-}  // namespace
+} // namespace
 
 // --- Colour ---
 
@@ -178,9 +178,9 @@ TEST(ExtractRegion, MaskCountsTheArea)
     const struct {
         const char* name;
         Region region;
-        double area;       // the exact area inside the picture
-        double tolerance;  // pixels
-        wxRect bounds;     // x = -1: the rectangle around the pixel middles InRegion finds inside
+        double area;      // the exact area inside the picture
+        double tolerance; // pixels
+        wxRect bounds;    // x = -1: the rectangle around the pixel middles InRegion finds inside
     } cases[] = {
         {"box", Region{{Box(wxRealPoint(10.2, 5.7), wxRealPoint(50.2, 25.7))}, {}}, 800, 0, wxRect(11, 6, 40, 20)},
         {"box drawn the other way", Region{{Box(wxRealPoint(50.2, 25.7), wxRealPoint(10.2, 5.7))}, {}}, 800, 0,
@@ -283,8 +283,7 @@ TEST(ExtractRegion, PlotAreaOfTheCalibration)
 
 // --- Matching ---
 
-namespace
-{
+namespace {
 
 // A chart: a frame 2 pixels wide, grid lines (1 pixel wide unless told) every 40 pixels, and a
 // curve 2 pixels wide crossing the grid lines, drawn turned by degrees; the truth beside it in
@@ -292,7 +291,7 @@ namespace
 struct GridChart {
     wxImage picture;
     std::vector<wxRealPoint> curve;
-    std::vector<std::vector<wxRealPoint>> gridLines;  // the frame's sides among them
+    std::vector<std::vector<wxRealPoint>> gridLines; // the frame's sides among them
     CalibrationSettings settings;
 };
 
@@ -317,8 +316,7 @@ GridChart DrawGridChart(double degrees, snapcharts::Colour gridColour, snapchart
     drawing.Polyline(frame, 2, gridColour);
     for (size_t k = 1; k < frame.size(); ++k) lines.push_back({frame[k - 1], frame[k]});
     std::vector<wxRealPoint> curve;
-    for (double x = 45; x <= 355; x += 0.5)
-        curve.push_back(wxRealPoint(x, curveY(x)));
+    for (double x = 45; x <= 355; x += 0.5) curve.push_back(wxRealPoint(x, curveY(x)));
     drawing.Polyline(curve, 2, curveColour);
 
     chart.picture = drawing.Image();
@@ -347,7 +345,7 @@ double DistanceToLines(const wxRealPoint& p, const std::vector<std::vector<wxRea
     return best;
 }
 
-}  // namespace
+} // namespace
 
 // Grid lines and a frame of another colour never match; of the curve's colour they are taken
 // out, while the curve stays matched away from the crossings. Upright, and turned by 2 degrees
@@ -361,7 +359,7 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
         snapcharts::Colour grid, curve;
         double distance;
         bool jpeg;
-        bool plotArea;  // the region: the calibrated plot area, or the whole picture
+        bool plotArea; // the region: the calibrated plot area, or the whole picture
         double gridWidth = 1;
     } cases[] = {
         {"grey grid, blue curve", 0, snapcharts::kGridGrey, snapcharts::kBlue, 20, false, false},
@@ -414,10 +412,9 @@ TEST(ExtractMatch, GridAndFrameNeverStayMatched)
                     lost += !match;
                 }
             }
-        std::printf(
-            "%s: %ld pixels matched, %ld left, %ld stray, %ld weigh; curve pixels away from the grid %ld, "
-            "lost %ld\n",
-            c.name, plane.matchedPixels, left, stray, inked, onCurve, lost);
+        std::printf("%s: %ld pixels matched, %ld left, %ld stray, %ld weigh; curve pixels away from the grid %ld, "
+                    "lost %ld\n",
+                    c.name, plane.matchedPixels, left, stray, inked, onCurve, lost);
         EXPECT_EQ(stray, 0) << c.name;
         EXPECT_EQ(inked, 0) << c.name;
         EXPECT_GT(onCurve, 500) << c.name;
@@ -506,10 +503,9 @@ TEST(ExtractMatch, MarkersOnGridLinesStay)
             leastShare = std::min(leastShare, share);
             worstMiddle = std::max(worstMiddle, middle);
         }
-        std::printf(
-            "markers on grid lines turned by %.0f degrees: at least %.0f %% of their pixels left, middles off "
-            "by %.2f px at most\n",
-            degrees, 100 * leastShare, worstMiddle);
+        std::printf("markers on grid lines turned by %.0f degrees: at least %.0f %% of their pixels left, middles off "
+                    "by %.2f px at most\n",
+                    degrees, 100 * leastShare, worstMiddle);
     }
 }
 

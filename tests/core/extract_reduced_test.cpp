@@ -7,8 +7,7 @@
 
 #include "core/extract/reduced.h"
 
-namespace
-{
+namespace {
 
 // A picture of random greys and some pure blue pixels, of an odd size so that the last blocks
 // of each level are cut.
@@ -28,7 +27,7 @@ wxImage Speckled(int width, int height)
     return picture;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ExtractReductions, EachBlockHoldsTheClosestPixelOfTheRegionInIt)
 {
@@ -43,7 +42,8 @@ TEST(ExtractReductions, EachBlockHoldsTheClosestPixelOfTheRegionInIt)
         {"the whole picture", {}},
         {"a triangle", {{{wxRealPoint(3, 2), wxRealPoint(50, 9), wxRealPoint(20, 35)}}, {}}},
         {"a box with a strip left out",
-         {{extract::Box(wxRealPoint(5, 5), wxRealPoint(45, 30))}, {extract::Box(wxRealPoint(18, 0), wxRealPoint(27, 37))}}},
+         {{extract::Box(wxRealPoint(5, 5), wxRealPoint(45, 30))},
+          {extract::Box(wxRealPoint(18, 0), wxRealPoint(27, 37))}}},
         {"nothing", {{extract::Box(wxRealPoint(60, 60), wxRealPoint(70, 70))}, {}}},
     };
     for (const Case& c : cases) {

@@ -7,16 +7,14 @@
 
 namespace {
 
-struct FormatCase
-{
+struct FormatCase {
     double value;
     int decimals;
     const char* expected;
 };
 
 class FormatNumberTest : public testing::TestWithParam<FormatCase>
-{
-};
+{ };
 
 TEST_P(FormatNumberTest, WritesPlainFixedPoint)
 {
@@ -24,16 +22,16 @@ TEST_P(FormatNumberTest, WritesPlainFixedPoint)
     EXPECT_EQ(FormatNumber(c.value, c.decimals).ToStdString(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FormatNumberTest,
-    testing::Values(FormatCase{10, 2, "10.00"}, FormatCase{100, 2, "100.00"}, FormatCase{0, 0, "0"},
-                    FormatCase{7, 0, "7"}, FormatCase{-15, 0, "-15"}, FormatCase{-4, 2, "-4.00"},
-                    FormatCase{1.0 / 3.0, 10, "0.3333333333"}, FormatCase{123.5, 10, "123.5000000000"},
-                    // printf rounds the binary value half to even: 2.5 and 0.125 are exact.
-                    FormatCase{2.5, 0, "2"}, FormatCase{3.5, 0, "4"}, FormatCase{0.125, 2, "0.12"},
-                    FormatCase{2.675, 2, "2.67"}, FormatCase{-0.4, 0, "-0"},
-                    FormatCase{1234567.891, 1, "1234567.9"}, // no grouping
-                    FormatCase{1e20, 0, "100000000000000000000"}, FormatCase{125, 2, "125.00"}));
+INSTANTIATE_TEST_SUITE_P(Table, FormatNumberTest,
+                         testing::Values(FormatCase{10, 2, "10.00"}, FormatCase{100, 2, "100.00"},
+                                         FormatCase{0, 0, "0"}, FormatCase{7, 0, "7"}, FormatCase{-15, 0, "-15"},
+                                         FormatCase{-4, 2, "-4.00"}, FormatCase{1.0 / 3.0, 10, "0.3333333333"},
+                                         FormatCase{123.5, 10, "123.5000000000"},
+                                         // printf rounds the binary value half to even: 2.5 and 0.125 are exact.
+                                         FormatCase{2.5, 0, "2"}, FormatCase{3.5, 0, "4"}, FormatCase{0.125, 2, "0.12"},
+                                         FormatCase{2.675, 2, "2.67"}, FormatCase{-0.4, 0, "-0"},
+                                         FormatCase{1234567.891, 1, "1234567.9"}, // no grouping
+                                         FormatCase{1e20, 0, "100000000000000000000"}, FormatCase{125, 2, "125.00"}));
 
 TEST(FormatNumber, HugeValuesFitAtTenDecimals)
 {
@@ -57,16 +55,14 @@ TEST(FormatNumber, IgnoresTheUserLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-struct ReadCase
-{
+struct ReadCase {
     const char* text;
     double asDouble;
     long asLong;
 };
 
 class ReadNumberTest : public testing::TestWithParam<ReadCase>
-{
-};
+{ };
 
 TEST_P(ReadNumberTest, ReadsTheLeadingNumberLikeTheCLibrary)
 {
@@ -77,8 +73,8 @@ TEST_P(ReadNumberTest, ReadsTheLeadingNumberLikeTheCLibrary)
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadNumberTest,
                          testing::Values(ReadCase{"12.5abc", 12.5, 12}, ReadCase{"abc", 0, 0}, ReadCase{"", 0, 0},
-                                         ReadCase{"  -3.25", -3.25, -3}, ReadCase{"1,5", 1, 1},
-                                         ReadCase{"+7", 7, 7}, ReadCase{"1e3", 1000, 1},
+                                         ReadCase{"  -3.25", -3.25, -3}, ReadCase{"1,5", 1, 1}, ReadCase{"+7", 7, 7},
+                                         ReadCase{"1e3", 1000, 1},
                                          ReadCase{"99999999999999999999999", 1e23, LONG_MAX}));
 
 } // namespace

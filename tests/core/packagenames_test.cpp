@@ -7,8 +7,7 @@
 
 #include "core/datapackage.h"
 
-namespace
-{
+namespace {
 
 struct NameCase {
     std::vector<const char*> existing;
@@ -16,8 +15,7 @@ struct NameCase {
 };
 
 class PackageNames : public testing::TestWithParam<NameCase>
-{
-};
+{ };
 
 TEST_P(PackageNames, ProposeTheSmallestFreeNumber)
 {
@@ -51,4 +49,4 @@ TEST(PackageNames, ManyPackagesStillFindTheGap)
     EXPECT_EQ(ProposePackageName(packages), "Package-5000");
 }
 
-}  // namespace
+} // namespace

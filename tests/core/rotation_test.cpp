@@ -18,26 +18,22 @@ wxImage Noise(int width, int height, unsigned seed, bool alpha)
     wxImage image(width, height, false);
     std::mt19937 random(seed);
     unsigned char* data = image.GetData();
-    for (long i = 0; i < 3L * width * height; ++i)
-        data[i] = static_cast<unsigned char>(random());
+    for (long i = 0; i < 3L * width * height; ++i) data[i] = static_cast<unsigned char>(random());
     if (alpha) {
         image.SetAlpha();
-        for (long i = 0; i < 1L * width * height; ++i)
-            image.GetAlpha()[i] = static_cast<unsigned char>(random());
+        for (long i = 0; i < 1L * width * height; ++i) image.GetAlpha()[i] = static_cast<unsigned char>(random());
     }
     return image;
 }
 
-struct Case
-{
+struct Case {
     int width, height;
     double angle;
     bool mask, alpha;
 };
 
 class RotateImageTest : public testing::TestWithParam<Case>
-{
-};
+{ };
 
 TEST_P(RotateImageTest, GivesTheLibrarysPicture)
 {
@@ -52,14 +48,12 @@ TEST_P(RotateImageTest, GivesTheLibrarysPicture)
     ASSERT_EQ(actual.GetSize(), expected.GetSize());
     const size_t pixels = static_cast<size_t>(expected.GetWidth()) * expected.GetHeight();
     size_t differing = 0;
-    for (size_t i = 0; i < 3 * pixels; ++i)
-        differing += actual.GetData()[i] != expected.GetData()[i];
+    for (size_t i = 0; i < 3 * pixels; ++i) differing += actual.GetData()[i] != expected.GetData()[i];
     EXPECT_EQ(differing, 0u);
     ASSERT_EQ(actual.HasAlpha(), expected.HasAlpha());
     if (expected.HasAlpha()) {
         size_t differingAlpha = 0;
-        for (size_t i = 0; i < pixels; ++i)
-            differingAlpha += actual.GetAlpha()[i] != expected.GetAlpha()[i];
+        for (size_t i = 0; i < pixels; ++i) differingAlpha += actual.GetAlpha()[i] != expected.GetAlpha()[i];
         EXPECT_EQ(differingAlpha, 0u);
     }
     ASSERT_EQ(actual.HasMask(), expected.HasMask());
@@ -81,17 +75,15 @@ INSTANTIATE_TEST_SUITE_P(Pictures, RotateImageTest,
 // RotateInto writes any row layout: packed RGB or RGBA (alpha in the pixel) as the bitmaps take
 // them, or the colours in another order with room between pixels and rows; the mask plane holds
 // 0 exactly where the library's turned picture shows the mask colour.
-struct Layout
-{
+struct Layout {
     const char* name;
     int pixelSize, red, green, blue;
-    int alphaAt;  // offset of alpha within the pixel, or -1 for a plane of its own
+    int alphaAt; // offset of alpha within the pixel, or -1 for a plane of its own
     int rowPadding;
 };
 
 class RotateIntoTest : public testing::TestWithParam<std::tuple<Case, Layout>>
-{
-};
+{ };
 
 TEST_P(RotateIntoTest, WritesTheLibrarysPixelsAlphaAndMask)
 {
@@ -177,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      Case{7, 5, 1.5714285714, true, false}, Case{200, 100, 0.0174603, true, true},
                                      Case{640, 480, -0.122222, true, false}, Case{701, 899, 2.5, false, true},
                                      Case{1000, 600, 6.2857142857, true, false}),
-                     testing::Values(Layout{"PackedRGB", 3, 0, 1, 2, -1, 0}, Layout{"RGBWithRowPadding", 3, 0, 1, 2, -1, 3},
+                     testing::Values(Layout{"PackedRGB", 3, 0, 1, 2, -1, 0},
+                                     Layout{"RGBWithRowPadding", 3, 0, 1, 2, -1, 3},
                                      Layout{"PackedRGBA", 4, 0, 1, 2, 3, 0}, Layout{"BGRSpaced", 5, 3, 2, 0, 4, 1})),
     [](const testing::TestParamInfo<std::tuple<Case, Layout>>& info) {
         const Case& c = std::get<0>(info.param);

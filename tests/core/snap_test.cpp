@@ -29,7 +29,7 @@ struct Case {
     std::function<void(Picture&)> draw;
     wxRealPoint mouse;
     bool snaps;
-    wxRealPoint expected;  // with snaps; otherwise the mouse position is expected
+    wxRealPoint expected; // with snaps; otherwise the mouse position is expected
     double tolerance;
     bool jpeg = false;
 };
@@ -54,14 +54,30 @@ wxRealPoint Foot(double x0, double y0, double degrees, const wxRealPoint& m)
 std::vector<Case> Cases()
 {
     std::vector<Case> cases;
-    cases.push_back({"filled circle", [](Picture& p) { p.Disc(30.3, 29.6, 8, snapcharts::kBlue); },
-                     {32.0, 27.0}, true, {30.3, 29.6}, 0.05});
-    cases.push_back({"large filled circle, mouse at its edge", [](Picture& p) { p.Disc(30.7, 30.2, 10, snapcharts::kRed); },
-                     {34.0, 33.0}, true, {30.7, 30.2}, 0.05});
-    cases.push_back({"ring", [](Picture& p) { p.Ring(29.4, 30.45, 10, 1.5, snapcharts::kBlack); },
-                     {31.0, 32.0}, true, {29.4, 30.45}, 0.05});
-    cases.push_back({"cross", [](Picture& p) { p.Cross(30.25, 29.8, 9, 1.5, snapcharts::kBlack); },
-                     {28.0, 31.0}, true, {30.25, 29.8}, 0.06});
+    cases.push_back({"filled circle",
+                     [](Picture& p) { p.Disc(30.3, 29.6, 8, snapcharts::kBlue); },
+                     {32.0, 27.0},
+                     true,
+                     {30.3, 29.6},
+                     0.05});
+    cases.push_back({"large filled circle, mouse at its edge",
+                     [](Picture& p) { p.Disc(30.7, 30.2, 10, snapcharts::kRed); },
+                     {34.0, 33.0},
+                     true,
+                     {30.7, 30.2},
+                     0.05});
+    cases.push_back({"ring",
+                     [](Picture& p) { p.Ring(29.4, 30.45, 10, 1.5, snapcharts::kBlack); },
+                     {31.0, 32.0},
+                     true,
+                     {29.4, 30.45},
+                     0.05});
+    cases.push_back({"cross",
+                     [](Picture& p) { p.Cross(30.25, 29.8, 9, 1.5, snapcharts::kBlack); },
+                     {28.0, 31.0},
+                     true,
+                     {30.25, 29.8},
+                     0.06});
     for (double angle : {0.0, 7.0, 30.0, 45.0, 63.0, 90.0, 128.0}) {
         for (double width : {1.0, 2.5}) {
             const wxRealPoint mouse(31.0, 28.0);
@@ -69,15 +85,23 @@ std::vector<Case> Cases()
                              LineAt(30.3, 30.2, angle, width), mouse, true, Foot(30.3, 30.2, angle, mouse), 0.08});
         }
     }
-    cases.push_back({"JPEG-noisy marker", [](Picture& p) { p.Disc(30.6, 29.3, 7, snapcharts::kRed); },
-                     {28.0, 31.0}, true, {30.6, 29.3}, 0.15, true});
+    cases.push_back({"JPEG-noisy marker",
+                     [](Picture& p) { p.Disc(30.6, 29.3, 7, snapcharts::kRed); },
+                     {28.0, 31.0},
+                     true,
+                     {30.6, 29.3},
+                     0.15,
+                     true});
     // A light grid line through x = 34 touches the marker's right edge.
     cases.push_back({"marker touching a grid line",
                      [](Picture& p) {
                          p.Line(34, -1, 34, 70, 1, snapcharts::kGridGrey, CAIRO_LINE_CAP_BUTT);
                          p.Disc(30.2, 30.4, 7, snapcharts::kBlack);
                      },
-                     {32.0, 32.0}, true, {30.2, 30.4}, 0.08});
+                     {32.0, 32.0},
+                     true,
+                     {30.2, 30.4},
+                     0.08});
     // Markers 5 pixels apart (less than the radius): the pick goes to the nearer one, and stays
     // where it is half-way between them.
     auto twoMarkers = [](Picture& p) {
@@ -92,12 +116,25 @@ std::vector<Case> Cases()
                          p.Line(0, 26, 60, 26, 1.5, snapcharts::kBlack);
                          p.Line(0, 34, 60, 34, 1.5, snapcharts::kBlack);
                      },
-                     {30.0, 30.0}, false, {}, 0});
+                     {30.0, 30.0},
+                     false,
+                     {},
+                     0});
     cases.push_back({"flat area", [](Picture&) {}, {30.0, 30.0}, false, {}, 0});
-    cases.push_back({"marker beyond the radius", [](Picture& p) { p.Disc(42.0, 30.0, 6, snapcharts::kBlack); },
-                     {30.0, 30.0}, false, {}, 0});
-    cases.push_back({"faint smudge only", [](Picture& p) { p.Disc(30.0, 30.0, 6, {0.95, 0.95, 0.95}); },
-                     {31.0, 30.0}, false, {}, 0});
+    cases.push_back({"marker beyond the radius",
+                     [](Picture& p) { p.Disc(42.0, 30.0, 6, snapcharts::kBlack); },
+                     {30.0, 30.0},
+                     false,
+                     {},
+                     0});
+    cases.push_back({"faint smudge only",
+                     [](Picture& p) {
+                         p.Disc(30.0, 30.0, 6, {0.95, 0.95, 0.95});
+                     },
+                     {31.0, 30.0},
+                     false,
+                     {},
+                     0});
     return cases;
 }
 

@@ -74,8 +74,7 @@ private:
 };
 
 // The threads job() launched, counted by a limit higher than any job here reaches.
-template <typename Job>
-long Launches(const Job& job)
+template <typename Job> long Launches(const Job& job)
 {
     constexpr long kMany = 1000000;
     LaunchLimit counting(kMany);

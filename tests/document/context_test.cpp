@@ -6,8 +6,7 @@
 #include "core/rotation.h"
 #include "document/context.h"
 
-namespace
-{
+namespace {
 
 // A picture whose turns differ from one another: a gradient with a dark corner.
 wxImage Gradient(int width, int height)

@@ -49,11 +49,12 @@ struct Recorder : DocumentListener {
 
 struct PickCase {
     const char* name;
-    std::vector<int> selected;  // of package 0 before the pick
+    std::vector<int> selected; // of package 0 before the pick
     int insertedAt;
 };
 
-class PickInsertion : public testing::TestWithParam<PickCase> {};
+class PickInsertion : public testing::TestWithParam<PickCase>
+{ };
 
 TEST_P(PickInsertion, GoesAfterTheLastSelectedPointAndBecomesTheSelection)
 {
@@ -89,11 +90,12 @@ TEST(Pick, TheSamePositionTwiceAndNoPackageAddNothing)
 struct DeleteCase {
     const char* name;
     std::vector<int> selected;
-    std::vector<int> left;   // x offsets (point i has x = 10 + 3 i) of the points left
-    std::vector<int> after;  // the selection afterwards
+    std::vector<int> left;  // x offsets (point i has x = 10 + 3 i) of the points left
+    std::vector<int> after; // the selection afterwards
 };
 
-class Deletion : public testing::TestWithParam<DeleteCase> {};
+class Deletion : public testing::TestWithParam<DeleteCase>
+{ };
 
 TEST_P(Deletion, RemovesTheSelectedPointsAndSelectsTheNextOne)
 {
@@ -108,14 +110,13 @@ TEST_P(Deletion, RemovesTheSelectedPointsAndSelectsTheNextOne)
     EXPECT_EQ(doc.Packages()[0].realPoints.size(), left.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Deletion,
-    testing::Values(DeleteCase{"one_in_the_middle", {2}, {0, 1, 3, 4}, {2}},
-                    DeleteCase{"the_last", {4}, {0, 1, 2, 3}, {3}},
-                    DeleteCase{"several", {3, 0}, {1, 2, 4}, {2}},
-                    DeleteCase{"all", {0, 1, 2, 3, 4}, {}, {}},
-                    DeleteCase{"nothing", {}, {0, 1, 2, 3, 4}, {}}),
-    [](const testing::TestParamInfo<DeleteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Deletion,
+                         testing::Values(DeleteCase{"one_in_the_middle", {2}, {0, 1, 3, 4}, {2}},
+                                         DeleteCase{"the_last", {4}, {0, 1, 2, 3}, {3}},
+                                         DeleteCase{"several", {3, 0}, {1, 2, 4}, {2}},
+                                         DeleteCase{"all", {0, 1, 2, 3, 4}, {}, {}},
+                                         DeleteCase{"nothing", {}, {0, 1, 2, 3, 4}, {}}),
+                         [](const testing::TestParamInfo<DeleteCase>& info) { return info.param.name; });
 
 TEST(Calibration, TwoPicksWithOtherXAndYMakeOneStep)
 {
@@ -161,7 +162,7 @@ TEST(Calibration, TwoPicksWithOtherXAndYMakeOneStep)
 TEST(Calibration, LogarithmicAxisRefusesValuesOfZeroOrLessAndKeepsThem)
 {
     Document doc;
-    LoadSample(doc);  // real values (0, 0) and (30, 100)
+    LoadSample(doc); // real values (0, 0) and (30, 100)
     const CalibrationSettings before = doc.Settings();
     // A switch under a 0: refused, nothing changes, no step.
     EXPECT_EQ(doc.SetXAxisLog(true), CalibrationFault::XNotPositive);
@@ -193,7 +194,7 @@ TEST(Calibration, LogarithmicAxisRefusesValuesOfZeroOrLessAndKeepsThem)
 TEST(Calibration, AValueThatMakesTheConversionOverflowIsRefusedAndKeepsTheOldOne)
 {
     Document doc;
-    LoadSample(doc);  // real values (0, 0) and (30, 100)
+    LoadSample(doc); // real values (0, 0) and (30, 100)
     // The largest number on one point still converts every position in numbers.
     EXPECT_EQ(doc.SetCalibrationReal(1, 0, 1e308), CalibrationFault::None);
     const CalibrationSettings before = doc.Settings();
@@ -222,8 +223,8 @@ TEST(Calibration, OneRealCellKeepsTheOtherValueOfItsRow)
     doc.SetCalibrationReal(1, 0, 1.006097561);
     doc.SetCalibrationReal(1, 1, 2.5);
     EXPECT_EQ(doc.Settings().calibReal[1], wxRealPoint(1.006097561, 2.5));
-    doc.SetCalibrationReal(5, 0, 1);  // no such row
-    doc.SetCalibrationReal(0, 2, 1);  // no such column
+    doc.SetCalibrationReal(5, 0, 1); // no such row
+    doc.SetCalibrationReal(0, 2, 1); // no such column
     EXPECT_EQ(doc.Settings().calibReal[0], wxRealPoint(0, 0));
 }
 
@@ -312,7 +313,8 @@ std::vector<std::string> Snapshot(const Document& doc)
 {
     std::vector<wxString> lines = FormatDataFile(doc.Packages());
     for (const wxString& line : FormatCalibrationFile(doc.Settings())) lines.push_back(line);
-    for (const wxString& line : FormatExportFile(doc.Packages(), 10, AxisScale::Linear, AxisScale::Linear)) lines.push_back(line);
+    for (const wxString& line : FormatExportFile(doc.Packages(), 10, AxisScale::Linear, AxisScale::Linear))
+        lines.push_back(line);
     lines.push_back(wxString::Format("selected %d", doc.SelectedPackage()));
     for (int row : Rows(doc)) lines.push_back(wxString::Format("row %d", row));
     lines.push_back(wxString::Format("picture %dx%d %s", doc.Picture().IsOk() ? doc.Picture().GetWidth() : 0,
@@ -350,28 +352,58 @@ int RandomEdit(Document& doc, std::mt19937& random)
     case 1:
         doc.PickPoint(coordinate(), coordinate());
         break;
-    case 2: doc.DeleteSelectedPoints(); break;
-    case 3: doc.AddPackage(wxString::Format("p%u", static_cast<unsigned>(random() % 100))); break;
-    case 4: doc.DeletePackage(some); break;
-    case 5: doc.SetDataType(some, static_cast<DataType>(random() % 2)); break;
-    case 6: doc.SetPolygonType(some, static_cast<PolygonType>(random() % 2)); break;
-    case 7: doc.SetGroupColour(some, wxColour(random() % 256, random() % 256, random() % 256)); break;
-    case 8: doc.SetMarkerColour(some, wxColour(random() % 256, random() % 256, random() % 256)); break;
-    case 9: doc.SetAngle(static_cast<double>(random() % 21) - 10); break;
-    case 10: doc.SetDecimals(static_cast<int>(random() % 11)); break;
-    case 11: doc.SetGridMode(static_cast<GridMode>(random() % 4)); break;
-    case 12: doc.SetPackageShown(static_cast<PackageShown>(random() % 3)); break;
-    case 13: random() % 2 ? doc.SetXAxisLog(random() % 2 == 0) : doc.SetYAxisLog(random() % 2 == 0); break;
-    case 14: doc.SetCalibrationReal(static_cast<int>(random() % 2), static_cast<int>(random() % 2), coordinate()); break;
+    case 2:
+        doc.DeleteSelectedPoints();
+        break;
+    case 3:
+        doc.AddPackage(wxString::Format("p%u", static_cast<unsigned>(random() % 100)));
+        break;
+    case 4:
+        doc.DeletePackage(some);
+        break;
+    case 5:
+        doc.SetDataType(some, static_cast<DataType>(random() % 2));
+        break;
+    case 6:
+        doc.SetPolygonType(some, static_cast<PolygonType>(random() % 2));
+        break;
+    case 7:
+        doc.SetGroupColour(some, wxColour(random() % 256, random() % 256, random() % 256));
+        break;
+    case 8:
+        doc.SetMarkerColour(some, wxColour(random() % 256, random() % 256, random() % 256));
+        break;
+    case 9:
+        doc.SetAngle(static_cast<double>(random() % 21) - 10);
+        break;
+    case 10:
+        doc.SetDecimals(static_cast<int>(random() % 11));
+        break;
+    case 11:
+        doc.SetGridMode(static_cast<GridMode>(random() % 4));
+        break;
+    case 12:
+        doc.SetPackageShown(static_cast<PackageShown>(random() % 3));
+        break;
+    case 13:
+        random() % 2 ? doc.SetXAxisLog(random() % 2 == 0) : doc.SetYAxisLog(random() % 2 == 0);
+        break;
+    case 14:
+        doc.SetCalibrationReal(static_cast<int>(random() % 2), static_cast<int>(random() % 2), coordinate());
+        break;
     case 15:
         doc.BeginCalibration();
         doc.CalibrationPick(coordinate(), coordinate());
         doc.CalibrationPick(coordinate(), coordinate());
         if (doc.IsCalibrating())
-            doc.Undo();  // the same X or Y twice: given up
+            doc.Undo(); // the same X or Y twice: given up
         break;
-    case 16: doc.SetPicture(wxImage(1 + random() % 9, 1 + random() % 9), wxString::Format("%u.png", random() % 9)); break;
-    case 17: doc.ReplacePackages({MakePackage("read", static_cast<int>(random() % 4))}); break;
+    case 16:
+        doc.SetPicture(wxImage(1 + random() % 9, 1 + random() % 9), wxString::Format("%u.png", random() % 9));
+        break;
+    case 17:
+        doc.ReplacePackages({MakePackage("read", static_cast<int>(random() % 4))});
+        break;
     case 18: {
         CalibrationSettings settings = doc.Settings();
         ApplyCalibrationFile({"3", "0", "5", "1", "0", "1", "1", "2", "3", "4", "5", "6", "7", "8"}, settings);
@@ -467,8 +499,9 @@ TEST(AxisCalibration, ClicksAndValuesMakeOneStepAndTheOldCalibrationStaysUntilTh
             if (i == 1) {
                 EXPECT_EQ(doc.AxisCalibrationPick(clicks[0].x, clicks[0].y), Document::AxisPickResult::SamePlace);
             }
-            EXPECT_EQ(doc.AxisCalibrationPick(clicks[i].x, clicks[i].y),
-                      i + 1 == clicks.size() ? Document::AxisPickResult::AllPicked : Document::AxisPickResult::NeedMore);
+            EXPECT_EQ(doc.AxisCalibrationPick(clicks[i].x, clicks[i].y), i + 1 == clicks.size()
+                                                                             ? Document::AxisPickResult::AllPicked
+                                                                             : Document::AxisPickResult::NeedMore);
             EXPECT_EQ(doc.Settings(), before);
         }
         // Values that do not convert are refused; nothing changes, the clicks stay.
@@ -519,7 +552,8 @@ TEST(AxisCalibration, UndoOrCancelGivesTheClicksUpAndAWrongPlaceIsReported)
 
     // The Y points along the X points: parallel lines.
     doc.BeginAxisCalibration(false);
-    for (const wxRealPoint& p : {wxRealPoint(10, 300), wxRealPoint(300, 290), wxRealPoint(10, 250), wxRealPoint(300, 240)})
+    for (const wxRealPoint& p :
+         {wxRealPoint(10, 300), wxRealPoint(300, 290), wxRealPoint(10, 250), wxRealPoint(300, 240)})
         doc.AxisCalibrationPick(p.x, p.y);
     EXPECT_EQ(doc.FinishAxisCalibration(0, 10, 0, 10), CalibrationFault::AxesParallel);
     doc.CancelAxisCalibration();
@@ -568,7 +602,9 @@ TEST(Bounds, EditsThatAddStopAtWhatAProjectFileHolds)
          "The project would hold 10000001 points, more than the 10000000 a project file can hold; nothing was "
          "changed."},
         {"found points, logged without a caller's string",
-         [](Document& d) { return d.AddFoundPoints(1, {{9, 9}}, nullptr); },
+         [](Document& d) {
+             return d.AddFoundPoints(1, {{9, 9}}, nullptr);
+         },
          "The project would hold 10000001 points, more than the 10000000 a project file can hold; nothing was "
          "changed."},
         {"packages of a data file",

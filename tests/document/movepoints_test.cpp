@@ -137,7 +137,7 @@ TEST(MovePoints, PointAtFindsTheNearestPointOfTheSelectedPackageWithinTheRadius)
     EXPECT_EQ(doc.PointAt(21, 111, 4), 1);
     EXPECT_EQ(doc.PointAt(16, 106, 4), -1);
     EXPECT_EQ(doc.PointAt(14, 104, 6), 0);
-    EXPECT_EQ(doc.PointAt(16, 106, 10), 1);  // the nearer of two within the radius
+    EXPECT_EQ(doc.PointAt(16, 106, 10), 1); // the nearer of two within the radius
     doc.SelectPackage(-1);
     EXPECT_EQ(doc.PointAt(21, 111, 4), -1);
 }

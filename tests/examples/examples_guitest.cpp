@@ -44,7 +44,7 @@ const examples::Chart* FindChart(const std::vector<examples::Chart>& charts, con
 // The unturned charts: at each true value's picture position sits the middle of a data marker.
 struct MarkerCase {
     const char* name;
-    unsigned char r, g, b;  // the marker's fill
+    unsigned char r, g, b; // the marker's fill
 };
 const MarkerCase kMarkerCases[] = {
     {"line-chart", 30, 80, 200},
@@ -53,8 +53,7 @@ const MarkerCase kMarkerCases[] = {
 };
 
 class ChartPicture : public testing::TestWithParam<MarkerCase>
-{
-};
+{ };
 
 TEST_P(ChartPicture, ShowsItsTrueDataWhereTheLayoutPutsIt)
 {
@@ -136,4 +135,4 @@ TEST_F(SampleProject, OpensWithTheLineChartsTrueData)
     EXPECT_EQ(frame->m_dataGrid->GetNumberRows(), static_cast<int>(truth.size()));
 }
 
-}  // namespace
+} // namespace

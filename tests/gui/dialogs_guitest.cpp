@@ -3,8 +3,7 @@
 #include "gui/dialogs.h"
 #include "guitest.h"
 
-namespace
-{
+namespace {
 
 // The dialogs keep their controls to themselves; the probes let the tests read them.
 struct CalibrationProbe : dlgCalibration {
@@ -127,9 +126,8 @@ TEST(AboutDialog, ShowsTitleDescriptionNoticeAndLink)
     EXPECT_EQ(dlg.m_titleText->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     const wxString description = Unwrapped(dlg.m_descriptionText->GetLabel());
-    const wxString first =
-        "Tolvek Digitizer is a free software built to help everybody who needs to convert existing "
-        "chart or graph to become digit or number to be used for further calculation.  ";
+    const wxString first = "Tolvek Digitizer is a free software built to help everybody who needs to convert existing "
+                           "chart or graph to become digit or number to be used for further calculation.  ";
     EXPECT_TRUE(description.StartsWith(first)) << description;
     EXPECT_TRUE(description.Contains("wxWidgets"));
     EXPECT_EQ(dlg.m_descriptionText->GetFont().GetFaceName(), "Century Schoolbook");
@@ -151,10 +149,9 @@ TEST(AboutDialog, ShowsTitleDescriptionNoticeAndLink)
     EXPECT_EQ(dlg.FindWindow(wxID_CANCEL), nullptr);
 }
 
-}  // namespace
+} // namespace
 
-namespace
-{
+namespace {
 
 // Enter confirms a dialog: OK is the default button, the name field hands Enter on to it, and
 // the calibration guide opens with OK focused (a focused Cancel button would take the Enter).

@@ -12,31 +12,34 @@ namespace {
 class CountingFrame : public GUIFrame
 {
 public:
-    CountingFrame() : GUIFrame(nullptr, wxID_ANY, "count") {}
+    CountingFrame() : GUIFrame(nullptr, wxID_ANY, "count") { }
     std::map<std::string, int> calls;
 
+    using GUIFrame::m_calibrationGrid;
+    using GUIFrame::m_menuAxesGrid;
     using GUIFrame::m_menubar;
+    using GUIFrame::m_pickModeButton;
+    using GUIFrame::m_toolAbout;
+    using GUIFrame::m_toolAddPackage;
+    using GUIFrame::m_toolAxisCalibration;
+    using GUIFrame::m_toolDeletePackage;
+    using GUIFrame::m_toolExportData;
+    using GUIFrame::m_toolHowTo;
+    using GUIFrame::m_toolImportImage;
+    using GUIFrame::m_toolNewCalibration;
     using GUIFrame::m_toolNewProject;
     using GUIFrame::m_toolOpenProject;
     using GUIFrame::m_toolSaveProject;
     using GUIFrame::m_toolSaveProjectAs;
-    using GUIFrame::m_toolImportImage;
-    using GUIFrame::m_toolNewCalibration;
-    using GUIFrame::m_toolAxisCalibration;
-    using GUIFrame::m_menuAxesGrid;
-    using GUIFrame::m_toolAddPackage;
-    using GUIFrame::m_toolDeletePackage;
-    using GUIFrame::m_toolExportData;
-    using GUIFrame::m_toolHowTo;
-    using GUIFrame::m_toolAbout;
     using GUIFrame::m_zoomInButton;
     using GUIFrame::m_zoomOutButton;
-    using GUIFrame::m_pickModeButton;
-    using GUIFrame::m_calibrationGrid;
 
 protected:
-#define COUNT(handler, type) \
-    void handler(type&) override { ++calls[#handler]; }
+#define COUNT(handler, type)                                                                                           \
+    void handler(type&) override                                                                                       \
+    {                                                                                                                  \
+        ++calls[#handler];                                                                                             \
+    }
     COUNT(OnNewProject, wxCommandEvent)
     COUNT(OnOpenProject, wxCommandEvent)
     COUNT(OnSaveProject, wxCommandEvent)
@@ -87,8 +90,7 @@ protected:
 
 TEST_F(Bindings, MenuItemAndToolOfACommandEachRunItsHandlerOnce)
 {
-    struct Command
-    {
+    struct Command {
         const char* menu;
         const char* item;
         wxToolBarToolBase* tool;
@@ -187,13 +189,25 @@ TEST_F(Bindings, ControlsReachTheirHandlers)
     key.SetEventObject(frame->m_dataGrid);
     frame->m_dataGrid->GetEventHandler()->ProcessEvent(key);
 
-    const char* handlers[] = {"OnShowGrid",     "OnXAxesScale",  "OnYAxesScale",          "OnPackageShown",
-                              "OnPackageSelected", "OnDataType", "OnPolygonType",         "OnGroupColour",
-                              "OnMarkerColour", "OnZoomIn",      "OnZoomOut",             "OnPickMode",
-                              "OnBitmapAngle",  "OnDecimal",     "OnCalibrationGridCellChanged",
-                              "OnDataGridSelectCell", "OnDataGridRangeSelect", "OnDataGridKeyDown"};
-    for (const char* h : handlers)
-        EXPECT_EQ(frame->calls[h], 1) << h;
+    const char* handlers[] = {"OnShowGrid",
+                              "OnXAxesScale",
+                              "OnYAxesScale",
+                              "OnPackageShown",
+                              "OnPackageSelected",
+                              "OnDataType",
+                              "OnPolygonType",
+                              "OnGroupColour",
+                              "OnMarkerColour",
+                              "OnZoomIn",
+                              "OnZoomOut",
+                              "OnPickMode",
+                              "OnBitmapAngle",
+                              "OnDecimal",
+                              "OnCalibrationGridCellChanged",
+                              "OnDataGridSelectCell",
+                              "OnDataGridRangeSelect",
+                              "OnDataGridKeyDown"};
+    for (const char* h : handlers) EXPECT_EQ(frame->calls[h], 1) << h;
 }
 
 // At 400 pixels, or further right where the side panel's controls need more at their whole width.

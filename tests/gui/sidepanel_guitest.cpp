@@ -26,10 +26,10 @@ public:
     {
         g_complaints.clear();
         for (const char* domain : {"Gtk", "Gdk", "GLib-GObject"})
-            m_handlers.push_back({domain, g_log_set_handler(domain,
-                                                            static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL |
-                                                                                        G_LOG_LEVEL_WARNING),
-                                                            Complaint, nullptr)});
+            m_handlers.push_back(
+                {domain,
+                 g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                                   Complaint, nullptr)});
     }
     ~ToolkitLog()
     {
@@ -66,9 +66,9 @@ TEST(SidePanel, DefaultWindowShowsEveryControlWholeAndNoToolkitComplaint)
 
     wxPanel* side = FrameTestAccess::sidePanel(*frame);
     const int sideWidth = side->GetClientSize().x;
-    std::vector<wxWindow*> controls = {frame->m_bitmapAngleSpin, frame->m_showGridChoice, frame->m_xAxesScaleChoice,
-                                       frame->m_yAxesScaleChoice, frame->m_decimalSpin, frame->m_packageShownChoice,
-                                       frame->m_dataTypeChoice, frame->m_polygonTypeChoice};
+    std::vector<wxWindow*> controls = {
+        frame->m_bitmapAngleSpin, frame->m_showGridChoice,     frame->m_xAxesScaleChoice, frame->m_yAxesScaleChoice,
+        frame->m_decimalSpin,     frame->m_packageShownChoice, frame->m_dataTypeChoice,   frame->m_polygonTypeChoice};
     for (wxWindow* child : side->GetChildren())
         if (dynamic_cast<wxStaticText*>(child))
             controls.push_back(child);

@@ -48,8 +48,7 @@ TEST_F(Archive, PacksEveryFileUnderItsRelativeNameWithoutFolderEntries)
     mkdir((folder + "/sub").c_str(), 0700);
     const std::string big(20000, 'x'); // large enough to be deflated
     std::string binary;
-    for (int i = 0; i < 3000; ++i)
-        binary += static_cast<char>(i * 7);
+    for (int i = 0; i < 3000; ++i) binary += static_cast<char>(i * 7);
     WriteBytes(folder + "/data.txt", big);
     WriteBytes(folder + "/.hidden", "h");
     WriteBytes(folder + "/empty", "");
@@ -58,9 +57,10 @@ TEST_F(Archive, PacksEveryFileUnderItsRelativeNameWithoutFolderEntries)
     ASSERT_TRUE(ZipFolder(zip, folder + "/"));
 
     // What standard tools make of it: these names, no directory entry, sound checksums.
-    const std::string listing = scratch::Run(
-        "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-        "print(z.testzip()); [print(i.filename, i.is_dir()) for i in z.infolist()]\" '" + zip + "'");
+    const std::string listing =
+        scratch::Run("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                     "print(z.testzip()); [print(i.filename, i.is_dir()) for i in z.infolist()]\" '" +
+                     zip + "'");
     std::istringstream lines(listing);
     std::string bad;
     std::getline(lines, bad);
@@ -91,16 +91,14 @@ TEST_F(Archive, PackingFailsWhenTheArchiveCannotBeMadeComplete)
     WriteBytes(folder + "/data.txt", "0\n");
     WriteBytes(root / "plain", "a file, not a folder");
 
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::string zipPath, folder;
     } cases[] = {
         {"archive in a folder that is a regular file", root / "plain/project.tdp", folder + "/"},
         {"folder that does not exist", zip, root / "missing/"},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(ZipFolder(c.zipPath, c.folder)) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(ZipFolder(c.zipPath, c.folder)) << c.what;
 }
 
 // --- Unpacking archives that standard tools write ---
@@ -126,8 +124,7 @@ z.writestr('folder/', '')
     EXPECT_EQ(ReadBytes(target + "/data.txt"), std::string(10000, 'd'));
     EXPECT_EQ(ReadBytes(target + "/calib.txt"), "stored\n");
     // Nothing we unpack is open to other users.
-    for (const char* folder : {"folder", "sub", "sub/deep"})
-        EXPECT_EQ(Mode(target + "/" + folder), 0700) << folder;
+    for (const char* folder : {"folder", "sub", "sub/deep"}) EXPECT_EQ(Mode(target + "/" + folder), 0700) << folder;
     EXPECT_EQ(Mode(target + "/data.txt"), 0600);
 }
 
@@ -141,8 +138,7 @@ TEST_F(Archive, UnpackingReplacesAnExistingFile)
 
 // --- Hostile and damaged archives ---
 
-struct HostileCase
-{
+struct HostileCase {
     const char* what;
     // Python that fills `z`; `outside` names a folder nothing may reach.
     const char* body;
@@ -157,13 +153,11 @@ void PrintTo(const HostileCase& c, std::ostream* os)
 }
 
 class HostileArchive : public Archive, public testing::WithParamInterface<HostileCase>
-{
-};
+{ };
 
 std::string Expand(std::string text, const std::string& key, const std::string& value)
 {
-    for (size_t at; (at = text.find(key)) != std::string::npos;)
-        text.replace(at, key.size(), value);
+    for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
     return text;
 }
 
@@ -198,27 +192,41 @@ TEST_P(HostileArchive, StopsAtTheFirstBadEntryAndWritesNothingOutside)
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileArchive,
     testing::Values(
-        HostileCase{"folder entry", "z.writestr('calib.txt', 'c')\nz.writestr('pics/', '')\nz.writestr('pics/image.png', 'p')",
-                    {"calib.txt", "pics/", "pics/image.png"}, ""},
-        HostileCase{"leading ..", "z.writestr('calib.txt', 'c')\nz.writestr('../escape.txt', 'x')\nz.writestr('data.txt', 'd')",
-                    {"calib.txt"}, "Can not create file '../escape.txt' from '{zip}'."},
-        HostileCase{".. inside the name", "z.writestr('calib.txt', 'c')\nz.writestr('a/../../escape.txt', 'x')",
-                    {"calib.txt"}, "Can not create file 'a/../../escape.txt' from '{zip}'."},
-        HostileCase{"./.. at the start", "z.writestr('calib.txt', 'c')\nz.writestr('./../escape.txt', 'x')",
-                    {"calib.txt"}, "Can not create file '../escape.txt' from '{zip}'."},
-        HostileCase{"a name that is only ..", "z.writestr('calib.txt', 'c')\nz.writestr('..', 'x')",
-                    {"calib.txt"}, "Can not create a file from '{zip}': one of its entries has no usable name."},
-        HostileCase{"absolute name", "z.writestr('calib.txt', 'c')\nz.writestr(outside + '/abs.txt', 'x')",
-                    {"calib.txt"}, "Can not create file '{outside}/abs.txt' from '{zip}'."},
-        HostileCase{"a file where a folder is needed", "z.writestr('calib.txt', 'c')\nz.writestr('calib.txt/x', 'x')",
-                    {"calib.txt"}, "Can not create file 'calib.txt/x' from '{zip}'."},
+        HostileCase{"folder entry",
+                    "z.writestr('calib.txt', 'c')\nz.writestr('pics/', '')\nz.writestr('pics/image.png', 'p')",
+                    {"calib.txt", "pics/", "pics/image.png"},
+                    ""},
+        HostileCase{"leading ..",
+                    "z.writestr('calib.txt', 'c')\nz.writestr('../escape.txt', 'x')\nz.writestr('data.txt', 'd')",
+                    {"calib.txt"},
+                    "Can not create file '../escape.txt' from '{zip}'."},
+        HostileCase{".. inside the name",
+                    "z.writestr('calib.txt', 'c')\nz.writestr('a/../../escape.txt', 'x')",
+                    {"calib.txt"},
+                    "Can not create file 'a/../../escape.txt' from '{zip}'."},
+        HostileCase{"./.. at the start",
+                    "z.writestr('calib.txt', 'c')\nz.writestr('./../escape.txt', 'x')",
+                    {"calib.txt"},
+                    "Can not create file '../escape.txt' from '{zip}'."},
+        HostileCase{"a name that is only ..",
+                    "z.writestr('calib.txt', 'c')\nz.writestr('..', 'x')",
+                    {"calib.txt"},
+                    "Can not create a file from '{zip}': one of its entries has no usable name."},
+        HostileCase{"absolute name",
+                    "z.writestr('calib.txt', 'c')\nz.writestr(outside + '/abs.txt', 'x')",
+                    {"calib.txt"},
+                    "Can not create file '{outside}/abs.txt' from '{zip}'."},
+        HostileCase{"a file where a folder is needed",
+                    "z.writestr('calib.txt', 'c')\nz.writestr('calib.txt/x', 'x')",
+                    {"calib.txt"},
+                    "Can not create file 'calib.txt/x' from '{zip}'."},
         HostileCase{"entry in a method the reader lacks",
                     "z.writestr('calib.txt', 'c')\nz.writestr('data.txt', 'd' * 100, compress_type=zipfile.ZIP_BZIP2)",
-                    {"calib.txt"}, "Can not read zip entry 'data.txt'."}),
+                    {"calib.txt"},
+                    "Can not read zip entry 'data.txt'."}),
     [](const testing::TestParamInfo<HostileCase>& info) {
         std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = info.param.what; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 
@@ -232,8 +240,7 @@ TEST_F(Archive, DamagedOrForeignFilesAreReportedAndUnpackNothingBadly)
     badChecksum[30 + 9] ^= 0x55;
 
     mkdir((root / "a-folder").c_str(), 0700);
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::string path;
         std::string bytes; // written to path unless path is the folder or missing file
@@ -272,8 +279,7 @@ TEST_F(Archive, NeverWritesThroughALinkBelowTheTarget)
     ASSERT_EQ(symlink(outside.c_str(), (target + "/pics").c_str()), 0);
     ASSERT_EQ(mkfifo((target + "/calib.txt").c_str(), 0600), 0);
 
-    struct Case
-    {
+    struct Case {
         const char* what;
         const char* body;
         const char* refused;
@@ -288,7 +294,8 @@ TEST_F(Archive, NeverWritesThroughALinkBelowTheTarget)
         LogCapture errors;
         EXPECT_FALSE(ExtractZipFiles(zip, target)) << c.what;
         ASSERT_EQ(errors.errors.size(), 1u) << c.what;
-        EXPECT_EQ(errors.errors[0], "Can not create file '" + std::string(c.refused) + "' from '" + zip + "'.") << c.what;
+        EXPECT_EQ(errors.errors[0], "Can not create file '" + std::string(c.refused) + "' from '" + zip + "'.")
+            << c.what;
         EXPECT_EQ(ReadBytes(victim), "keep me") << c.what;
         EXPECT_EQ(Tree(outside), (Names{"victim.txt"})) << c.what;
     }

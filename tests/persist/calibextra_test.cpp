@@ -38,8 +38,8 @@ CalibrationSettings AxisSettings()
     p.x2 = Turned(12, 0);
     p.y1 = Turned(0, 1);
     p.y2 = Turned(0, 13);
-    p.valueX1 = 1709596800;             // 2024-03-05
-    p.valueX2 = 1709596800 + 12 * 86400;  // twelve days on
+    p.valueX1 = 1709596800;              // 2024-03-05
+    p.valueX2 = 1709596800 + 12 * 86400; // twelve days on
     p.valueY1 = 10;
     p.valueY2 = 1e13 / 3;
     s.calibScreen.clear();
@@ -93,7 +93,7 @@ TEST(CalibrationExtra, AnAxisCalibrationWithDatesIsReadBackAndOlderReadersGetThe
     ASSERT_EQ(lines.size(), 10u);
     CalibrationSettings old;
     ApplyCalibrationFile(lines, old);
-    EXPECT_FALSE(old.xLog);  // a date axis is linear in its seconds
+    EXPECT_FALSE(old.xLog); // a date axis is linear in its seconds
     EXPECT_TRUE(old.yLog);
     const Calibration two = old.MakeCalibration();
     const Calibration axis = settings.MakeCalibration();
@@ -158,9 +158,8 @@ TEST(CalibrationExtra, ADamagedOrForeignEntryIsPassedOverWithAMessageNamingIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scratch::Folder dir;
-        const std::string path = EditedProject(dir, settings, [&](const std::string& folder) {
-            PutBytes(folder + "/" + kCalibrationExtraEntry, c.text);
-        });
+        const std::string path = EditedProject(
+            dir, settings, [&](const std::string& folder) { PutBytes(folder + "/" + kCalibrationExtraEntry, c.text); });
         // What calib.txt alone gives.
         CalibrationSettings expected;
         std::vector<wxString> lines = FormatCalibrationFile(settings);

@@ -61,7 +61,7 @@ CalibrationSettings Sample()
 struct LengthCase {
     const char* name;
     bool padCalib;       // calib.txt padded, else calibex.txt
-    std::string padding;  // after the entry's own lines
+    std::string padding; // after the entry's own lines
     bool refused;
 };
 
@@ -71,8 +71,7 @@ void PrintTo(const LengthCase& c, std::ostream* out)
 }
 
 class PaddedCalibrationEntry : public testing::TestWithParam<LengthCase>
-{
-};
+{ };
 
 TEST_P(PaddedCalibrationEntry, IsReadUpToItsFormAndRefusedPastIt)
 {
@@ -107,8 +106,7 @@ TEST_P(PaddedCalibrationEntry, IsReadUpToItsFormAndRefusedPastIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PaddedCalibrationEntry,
-    testing::Values(LengthCase{"CalibAtItsTenLines", true, "", false},
-                    LengthCase{"CalibOneLineMore", true, "\n", true},
+    testing::Values(LengthCase{"CalibAtItsTenLines", true, "", false}, LengthCase{"CalibOneLineMore", true, "\n", true},
                     LengthCase{"CalibPaddedWithAMillionLineEnds", true, std::string(1000000, '\n'), true},
                     LengthCase{"CalibPaddedWithCarriageReturns", true, std::string(1000000, '\r'), true},
                     LengthCase{"CalibWithALineTooLongForAnyNumber", true, std::string(100000, '7'), true},
@@ -147,7 +145,7 @@ TEST(CalibrationEntryLines, AnEndlessEntryIsReadNoFurtherThanItsForm)
         while (written < willing) {
             const ssize_t n = write(fd, block.data(), block.size());
             if (n <= 0)
-                break;  // the reader has closed its end
+                break; // the reader has closed its end
             written += static_cast<size_t>(n);
         }
         close(fd);
@@ -165,9 +163,9 @@ TEST(CalibrationEntryLines, AnEndlessEntryIsReadNoFurtherThanItsForm)
 struct ConversionCase {
     const char* name;
     std::string calib;
-    const char* extra;     // nullptr: no extra entry
-    bool picture;          // a picture of 400 x 400 pixels
-    const char* refused;   // the entry named in the message, nullptr when both are taken
+    const char* extra;   // nullptr: no extra entry
+    bool picture;        // a picture of 400 x 400 pixels
+    const char* refused; // the entry named in the message, nullptr when both are taken
 };
 
 void PrintTo(const ConversionCase& c, std::ostream* out)
@@ -176,8 +174,7 @@ void PrintTo(const ConversionCase& c, std::ostream* out)
 }
 
 class ConvertingCalibration : public testing::TestWithParam<ConversionCase>
-{
-};
+{ };
 
 TEST_P(ConvertingCalibration, IsTakenOnlyWhenItConvertsThePicture)
 {
@@ -218,28 +215,31 @@ TEST_P(ConvertingCalibration, IsTakenOnlyWhenItConvertsThePicture)
     }
 }
 
-const char kTwoPointExtraLogX[] = "TolvekCalibration 1\nx-scale logarithmic\ny-scale linear\naxes-grid 1\nkind two-point\n";
-const char kAxisExtraTooWide[] = "TolvekCalibration 1\nx-scale linear\ny-scale linear\naxes-grid 0\nkind axis\npoints 4\n"
-                                 "x1 10\t300\nx2 300\t300\ny1 10\t300\ny2 10\t20\n"
-                                 "value-x1 -1e308\nvalue-x2 1e308\nvalue-y1 0\nvalue-y2 1\n";
+const char kTwoPointExtraLogX[] =
+    "TolvekCalibration 1\nx-scale logarithmic\ny-scale linear\naxes-grid 1\nkind two-point\n";
+const char kAxisExtraTooWide[] =
+    "TolvekCalibration 1\nx-scale linear\ny-scale linear\naxes-grid 0\nkind axis\npoints 4\n"
+    "x1 10\t300\nx2 300\t300\ny1 10\t300\ny2 10\t20\n"
+    "value-x1 -1e308\nvalue-x2 1e308\nvalue-y1 0\nvalue-y2 1\n";
 const std::string kSteepLogY = "0\n0\n2\n0\n0\n1\n10\t10\n20\t20\n1\t1\n2\t1e100\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConvertingCalibration,
-    testing::Values(
-        ConversionCase{"AnOlderFileThatIsFine", "-15\n3\n2\n1\n1\n0\n10\t10\n100\t100\n1\t1\n1000\t50\n", nullptr,
-                       false, nullptr},
-        ConversionCase{"PlusAndMinusTheLargestNumber",
-                       "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n1e308\t1\n-1e308\t2\n", nullptr, false, "calib.txt"},
-        ConversionCase{"LogarithmicOverZero", "0\n0\n2\n0\n1\n0\n10\t10\n100\t100\n0\t1\n5\t2\n", nullptr, false,
-                       "calib.txt"},
-        ConversionCase{"ExtraMakesItLogarithmicOverZero", "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n0\t1\n5\t2\n",
-                       kTwoPointExtraLogX, false, "calibex.txt"},
-        ConversionCase{"ExtraAxisCalibrationTooWide", "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n0\t1\n5\t2\n",
-                       kAxisExtraTooWide, false, "calibex.txt"},
-        // Ten decades a pixel: finite over the twenty pixels its points span, not over a picture.
-        ConversionCase{"SteepWithoutAPicture", kSteepLogY, nullptr, false, nullptr},
-        ConversionCase{"SteepOverThePicture", kSteepLogY, nullptr, true, "calib.txt"}),
+    testing::Values(ConversionCase{"AnOlderFileThatIsFine", "-15\n3\n2\n1\n1\n0\n10\t10\n100\t100\n1\t1\n1000\t50\n",
+                                   nullptr, false, nullptr},
+                    ConversionCase{"PlusAndMinusTheLargestNumber",
+                                   "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n1e308\t1\n-1e308\t2\n", nullptr, false,
+                                   "calib.txt"},
+                    ConversionCase{"LogarithmicOverZero", "0\n0\n2\n0\n1\n0\n10\t10\n100\t100\n0\t1\n5\t2\n", nullptr,
+                                   false, "calib.txt"},
+                    ConversionCase{"ExtraMakesItLogarithmicOverZero",
+                                   "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n0\t1\n5\t2\n", kTwoPointExtraLogX, false,
+                                   "calibex.txt"},
+                    ConversionCase{"ExtraAxisCalibrationTooWide", "0\n0\n2\n0\n0\n0\n10\t10\n100\t100\n0\t1\n5\t2\n",
+                                   kAxisExtraTooWide, false, "calibex.txt"},
+                    // Ten decades a pixel: finite over the twenty pixels its points span, not over a picture.
+                    ConversionCase{"SteepWithoutAPicture", kSteepLogY, nullptr, false, nullptr},
+                    ConversionCase{"SteepOverThePicture", kSteepLogY, nullptr, true, "calib.txt"}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
 
 } // namespace

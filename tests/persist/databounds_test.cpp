@@ -28,16 +28,14 @@ std::string PointFlood(size_t lines)
 {
     std::string file = "1\nflood\n0\n0\nred\nred\n" + std::to_string(lines) + "\n";
     file.reserve(file.size() + 2 * lines + 1);
-    for (size_t i = 0; i < lines; ++i)
-        file += "0\n";
+    for (size_t i = 0; i < lines; ++i) file += "0\n";
     return file + "\n";
 }
 
 std::string Package(const std::string& name, size_t points)
 {
     std::string text = name + "\n0\n0\nred\nred\n" + std::to_string(points) + "\n";
-    for (size_t i = 0; i < points; ++i)
-        text += "1\t2\n";
+    for (size_t i = 0; i < points; ++i) text += "1\t2\n";
     return text + "\n";
 }
 
@@ -81,25 +79,25 @@ TEST(DataFileBounds, AHundredMillionPointLinesAreRefusedWithoutAllocatingThem)
 
 // The bounds, at the line: the most a file may hold is read, one more is refused whole, by
 // every reader alike.
-struct BoundCase
-{
+struct BoundCase {
     const char* what;
     std::string (*make)(bool beyond);
     const char* message; // empty when the file is read
 };
 
-void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BoundCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class DataFileBoundsAtTheLine : public testing::TestWithParam<BoundCase>
-{
-};
+{ };
 
 std::string Packages(bool beyond)
 {
     const size_t count = kMaxDataPackages + (beyond ? 1 : 0);
     std::string file = std::to_string(count) + "\n";
-    for (size_t i = 0; i < count; ++i)
-        file += "p\n0\n0\n\n\n0\n\n";
+    for (size_t i = 0; i < count; ++i) file += "p\n0\n0\n\n\n0\n\n";
     return file;
 }
 
@@ -133,10 +131,10 @@ TEST_P(DataFileBoundsAtTheLine, ReadTheMostAndRefuseOneMore)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DataFileBoundsAtTheLine,
-    testing::Values(
-        BoundCase{"packages", Packages, "The data file holds more than 100000 packages, more than Tolvek Digitizer reads."},
-        BoundCase{"points of all packages together", PointsOverTwoPackages,
-                  "The data file holds more than 10000000 points, more than Tolvek Digitizer reads."}),
+    testing::Values(BoundCase{"packages", Packages,
+                              "The data file holds more than 100000 packages, more than Tolvek Digitizer reads."},
+                    BoundCase{"points of all packages together", PointsOverTwoPackages,
+                              "The data file holds more than 10000000 points, more than Tolvek Digitizer reads."}),
     [](const testing::TestParamInfo<BoundCase>& info) {
         return std::string(info.param.what[0] == 'p' && info.param.what[1] == 'a' ? "Packages" : "Points");
     });
@@ -161,7 +159,7 @@ TEST(DataFileBounds, TheWriterRefusesWhatTheReadersWouldRefuse)
     const std::string old = "1\nkept\n0\n0\nred\nred\n0\n\n";
     struct Case {
         const char* what;
-        size_t packages, points;  // the points in the last package
+        size_t packages, points; // the points in the last package
         bool written;
     } cases[] = {
         {"the most packages", kMaxDataPackages, 0, true},
@@ -190,18 +188,19 @@ TEST(DataFileBounds, TheWriterRefusesWhatTheReadersWouldRefuse)
 
 // --- Names ---
 
-struct NameCase
-{
+struct NameCase {
     const char* what;
     wxString name;
     wxString clean;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class CleanNames : public testing::TestWithParam<NameCase>
-{
-};
+{ };
 
 TEST_P(CleanNames, AreOneLineOfAThousandCharactersAtMost)
 {
@@ -266,8 +265,7 @@ TEST(DataFileNames, ASixtyMegabyteNameIsClippedQuickly)
         const size_t units = 60000000 / std::strlen(unit);
         std::string file = "2\n";
         file.reserve(60000000 + 200);
-        for (size_t i = 0; i < units; ++i)
-            file += unit;
+        for (size_t i = 0; i < units; ++i) file += unit;
         file += "\n0\n0\nred\nred\n1\n5\t6\n\n" + Package("after", 1);
         const wxString clipped(wxString::FromUTF8(unit)[0], 1000);
         scratch::WriteBytes(folder / "data.txt", file);
@@ -279,7 +277,8 @@ TEST(DataFileNames, ASixtyMegabyteNameIsClippedQuickly)
         const std::vector<DataPackage> listed = ParseDataFile(DecodeTextLines(file.data(), file.size()));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-        for (const std::vector<DataPackage>* packages : std::initializer_list<const std::vector<DataPackage>*>{&fast, &fromFile, &listed}) {
+        for (const std::vector<DataPackage>* packages :
+             std::initializer_list<const std::vector<DataPackage>*>{&fast, &fromFile, &listed}) {
             ASSERT_EQ(packages->size(), 2u);
             EXPECT_EQ((*packages)[0].name.length(), kMaxPackageNameLength);
             EXPECT_EQ((*packages)[0].name, clipped);

@@ -139,7 +139,7 @@ std::string Copy(const DataPackage& package, const CalibrationSettings& settings
     return ExportText({package}, settings, Choice(ExportFormat::Copy, WideColumns(), 0), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 TEST(ShortestNumber, ReadsBackAsTheSameDoubleWithTheFewestDigits)
 {
@@ -217,7 +217,8 @@ TEST(CsvExport, DateAxesAreWrittenAsDatesThatReadBack)
     EXPECT_EQ(Wide(packages, settings, columns, &error),
               "x,a\r\n2024-03-05 14:30:15.250,1.5\r\n2024-03-06 00:00:00.000,2.5\r\n")
         << error;
-    EXPECT_EQ(Copy(packages[0], Dates(true, false)), "x\ty\n2024-03-05 14:30:15.250\t1.5\n2024-03-06 00:00:00.000\t2.5\n");
+    EXPECT_EQ(Copy(packages[0], Dates(true, false)),
+              "x\ty\n2024-03-05 14:30:15.250\t1.5\n2024-03-06 00:00:00.000\t2.5\n");
 }
 
 TEST(CsvExport, QuotesOnlyWhereNeeded)
@@ -226,7 +227,7 @@ TEST(CsvExport, QuotesOnlyWhereNeeded)
     EXPECT_EQ(CsvField("a, b"), "\"a, b\"");
     EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(CsvField(" padded"), "\" padded\"");
-    EXPECT_EQ(CsvField("two\nlines"), "two lines");  // a name is one line, as in every file
+    EXPECT_EQ(CsvField("two\nlines"), "two lines"); // a name is one line, as in every file
 }
 
 TEST(CsvExport, DecimalCommaLocaleChangesNothing)
@@ -265,7 +266,7 @@ TEST(WideExport, InterpolatesInEachAxisScale)
         SCOPED_TRACE(c.what);
         std::vector<wxRealPoint> points, reversed;
         for (double x : c.pointXs) points.push_back({x, c.curve(x)});
-        reversed.assign(points.rbegin(), points.rend());  // the order of the picks does not matter
+        reversed.assign(points.rbegin(), points.rend()); // the order of the picks does not matter
         std::vector<DataPackage> packages = {Package("curve", points), Package("back", reversed)};
         CalibrationSettings settings;
         settings.xLog = c.xLog;
@@ -273,7 +274,7 @@ TEST(WideExport, InterpolatesInEachAxisScale)
         const double from = c.pointXs.front(), to = c.pointXs.back();
         WideColumns columns;
         columns.xPackage = -1;
-        columns.from = from - (to - from) / 4;  // starts outside the points
+        columns.from = from - (to - from) / 4; // starts outside the points
         columns.to = to + (to - from) / 4;
         columns.step = (to - from) / 8;
         wxString error;
@@ -283,7 +284,7 @@ TEST(WideExport, InterpolatesInEachAxisScale)
         if (rows.back().empty())
             rows.pop_back();
         ASSERT_EQ(rows[0], "x,curve,back\r");
-        ASSERT_EQ(rows.size(), 1u + 13u);  // from -2 to 10 steps of an eighth of the span
+        ASSERT_EQ(rows.size(), 1u + 13u); // from -2 to 10 steps of an eighth of the span
         int inside = 0;
         for (size_t r = 1; r < rows.size(); ++r) {
             const std::string row = rows[r].substr(0, rows[r].size() - 1);
@@ -291,13 +292,12 @@ TEST(WideExport, InterpolatesInEachAxisScale)
             ASSERT_EQ(cells.size(), 3u) << row;
             const double x = std::strtod(cells[0].c_str(), nullptr);
             EXPECT_EQ(x, columns.from + columns.step * (r - 1));
-            if (x < from - 1e-12 * std::abs(from) || x > to + 1e-12 * std::abs(to) ||
-                (c.xLog && x <= 0)) {
+            if (x < from - 1e-12 * std::abs(from) || x > to + 1e-12 * std::abs(to) || (c.xLog && x <= 0)) {
                 EXPECT_EQ(cells[1], "") << row;
                 EXPECT_EQ(cells[2], "") << row;
                 continue;
             }
-            if (cells[1].empty())  // the last step can land a hair beyond the end
+            if (cells[1].empty()) // the last step can land a hair beyond the end
                 continue;
             ++inside;
             for (int k = 1; k <= 2; ++k) {
@@ -333,12 +333,9 @@ TEST(WideExport, RefusesColumnsThatGiveNoRows)
         WideColumns columns;
     };
     const Case cases[] = {
-        {"no such package", {3, 0, 0, 1}},
-        {"zero step", {-1, 0, 1, 0}},
-        {"negative step", {-1, 0, 1, -1}},
-        {"reversed range", {-1, 2, 1, 0.5}},
-        {"infinite end", {-1, 0, INFINITY, 1}},
-        {"too many rows", {-1, 0, 1, 1e-9}},
+        {"no such package", {3, 0, 0, 1}},      {"zero step", {-1, 0, 1, 0}},
+        {"negative step", {-1, 0, 1, -1}},      {"reversed range", {-1, 2, 1, 0.5}},
+        {"infinite end", {-1, 0, INFINITY, 1}}, {"too many rows", {-1, 0, 1, 1e-9}},
     };
     for (const Case& c : cases) {
         wxString error;
@@ -352,7 +349,8 @@ TEST(WideExport, RefusesColumnsThatGiveNoRows)
                      "Choose a larger step or a shorter range.");
     scratch::Folder folder;
     wxLogNull quiet;
-    EXPECT_FALSE(WriteExport(folder / "w.csv", packages, CalibrationSettings(), Choice(ExportFormat::Wide, cases[1].columns)));
+    EXPECT_FALSE(
+        WriteExport(folder / "w.csv", packages, CalibrationSettings(), Choice(ExportFormat::Wide, cases[1].columns)));
     EXPECT_FALSE(wxFileExists(folder / "w.csv"));
 }
 
@@ -369,7 +367,8 @@ TEST(TabExport, WriteExportKeepsTheTabFormByteForByte)
 {
     const std::vector<DataPackage> packages = AwkwardPackages();
     scratch::Folder folder;
-    ASSERT_TRUE(WriteTextLines(folder / "lines.txt", FormatExportFile(packages, 3, AxisScale::Linear, AxisScale::Linear)));
+    ASSERT_TRUE(
+        WriteTextLines(folder / "lines.txt", FormatExportFile(packages, 3, AxisScale::Linear, AxisScale::Linear)));
     ASSERT_TRUE(WriteExport(folder / "tab.txt", packages, Decimals(3), Choice(ExportFormat::Tab)));
     EXPECT_EQ(scratch::ReadBytes(folder / "tab.txt"), scratch::ReadBytes(folder / "lines.txt"));
 }
@@ -383,7 +382,7 @@ TEST(ExportNames, FormulasAndControlCharactersAreNeutralisedInEveryForm)
 {
     struct Case {
         wxString name;
-        std::string written;  // the name as every form holds it, UTF-8
+        std::string written; // the name as every form holds it, UTF-8
     };
     const Case cases[] = {
         {"=1+1", "'=1+1"},
@@ -391,7 +390,7 @@ TEST(ExportNames, FormulasAndControlCharactersAreNeutralisedInEveryForm)
         {"-1.5", "'-1.5"},
         {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
         {"\tindented", "'\tindented"},
-        {"\r=cr first", "' =cr first"},  // the CR is a blank, as every name's line separators are
+        {"\r=cr first", "' =cr first"}, // the CR is a blank, as every name's line separators are
         {"  =after blanks", "'  =after blanks"},
         {"a=b-c", "a=b-c"},
         {"plain, with comma", "plain, with comma"},
@@ -399,7 +398,9 @@ TEST(ExportNames, FormulasAndControlCharactersAreNeutralisedInEveryForm)
         {wxString("nul\0inside", 10), "nul\\u0000inside"},
         {"\x1b]0;title\x07", "\\u001B]0;title\\u0007"},
         {"=\x1b", "'=\\u001B"},
-        {wxString::FromUTF8("csi\xc2\x9b" "2J del\x7f"), "csi\\u009B2J del\\u007F"},
+        {wxString::FromUTF8("csi\xc2\x9b"
+                            "2J del\x7f"),
+         "csi\\u009B2J del\\u007F"},
         {wxString::FromUTF8("Größe \\ µm"), "Größe \\ µm"},
     };
     std::vector<DataPackage> packages;
@@ -511,7 +512,7 @@ TEST(WideExport, ALongRangeIsStreamedIntoTheFileWithoutHoldingTheTable)
     columns.xPackage = -1;
     columns.from = 0;
     columns.to = 1;
-    columns.step = 1.0 / 999999;  // a million rows
+    columns.step = 1.0 / 999999; // a million rows
     scratch::Folder folder;
     const std::string path = folder / "wide.csv";
     const int code = RunInLittleRoom(size_t(64) << 20, [&] {

@@ -123,8 +123,7 @@ TEST_F(ArchiveLimits, ANulInsideANameCannotClimbOutOfTheTarget)
                              "z.writestr('..@@@@/up', 'climbed out')\n"
                              "z.writestr('a/b@@@@/../../../up2', 'climbed out')\n"));
     std::string bytes = ReadBytes(zip);
-    for (size_t at; (at = bytes.find("@@@@")) != std::string::npos;)
-        bytes.replace(at, 4, std::string(4, '\0'));
+    for (size_t at; (at = bytes.find("@@@@")) != std::string::npos;) bytes.replace(at, 4, std::string(4, '\0'));
     scratch::WriteBytes(zip, bytes);
 
     LogCapture errors;
@@ -137,8 +136,7 @@ TEST_F(ArchiveLimits, ANulInsideANameCannotClimbOutOfTheTarget)
 // Limits on what an archive's names make, whatever its data: folders count as entries whether
 // listed or made on the way to a file, the depth of folders and the length of all names together
 // are bounded. Each case stops with its one message; what came before stays.
-struct NameLimitCase
-{
+struct NameLimitCase {
     const char* what;
     const char* body; // Python that fills `z`
     ExtractLimits limits;
@@ -147,11 +145,13 @@ struct NameLimitCase
     size_t count;        // when not 0, how many entries unpacked (instead of `unpacked`)
 };
 
-void PrintTo(const NameLimitCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const NameLimitCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ArchiveNameLimits : public ArchiveLimits, public testing::WithParamInterface<NameLimitCase>
-{
-};
+{ };
 
 TEST_P(ArchiveNameLimits, StopWithAMessageAndKeepWhatCameBefore)
 {
@@ -169,23 +169,33 @@ TEST_P(ArchiveNameLimits, StopWithAMessageAndKeepWhatCameBefore)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArchiveNameLimits,
-    testing::Values(
-        NameLimitCase{"folders made for a file count", "z.writestr('calib.txt', '0')\nz.writestr('a/b/c/d/e.txt', '0')",
-                      ExtractLimits{1000000, 4}, {"calib.txt", "a/", "a/b/"}, "more than 4 entries", 0},
-        NameLimitCase{"folders made for a folder count",
-                      "z.writestr('calib.txt', '0')\nz.writestr('a/b/c/d/', '')",
-                      ExtractLimits{1000000, 3}, {"calib.txt", "a/"}, "more than 3 entries", 0},
-        NameLimitCase{"nested folder entries", "name = 'x/'\nfor i in range(200):\n    z.writestr(name, '')\n    name += 'd/'",
-                      ExtractLimits{1000000, 10000, 32},
-                      {}, "its folders go more than 32 deep", 32},
-        NameLimitCase{"names too long together",
-                      "for i in range(20):\n    z.writestr('%02d' % i + 'n' * 98, '')",
-                      ExtractLimits{1000000, 10000, 32, 1000},
-                      {}, "the names of its entries are longer than 1000 bytes together", 10}),
+    testing::Values(NameLimitCase{"folders made for a file count",
+                                  "z.writestr('calib.txt', '0')\nz.writestr('a/b/c/d/e.txt', '0')",
+                                  ExtractLimits{1000000, 4},
+                                  {"calib.txt", "a/", "a/b/"},
+                                  "more than 4 entries",
+                                  0},
+                    NameLimitCase{"folders made for a folder count",
+                                  "z.writestr('calib.txt', '0')\nz.writestr('a/b/c/d/', '')",
+                                  ExtractLimits{1000000, 3},
+                                  {"calib.txt", "a/"},
+                                  "more than 3 entries",
+                                  0},
+                    NameLimitCase{"nested folder entries",
+                                  "name = 'x/'\nfor i in range(200):\n    z.writestr(name, '')\n    name += 'd/'",
+                                  ExtractLimits{1000000, 10000, 32},
+                                  {},
+                                  "its folders go more than 32 deep",
+                                  32},
+                    NameLimitCase{"names too long together",
+                                  "for i in range(20):\n    z.writestr('%02d' % i + 'n' * 98, '')",
+                                  ExtractLimits{1000000, 10000, 32, 1000},
+                                  {},
+                                  "the names of its entries are longer than 1000 bytes together",
+                                  10}),
     [](const testing::TestParamInfo<NameLimitCase>& info) {
         std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = info.param.what; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
 
@@ -199,8 +209,7 @@ TEST_F(ArchiveLimits, TheDefaultDepthHoldsThirtyTwoFolders)
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_NE(errors.errors[0].find("more than 32 deep"), std::string::npos) << errors.errors[0];
     std::string ok = target;
-    for (int i = 0; i < 32; ++i)
-        ok += "/d";
+    for (int i = 0; i < 32; ++i) ok += "/d";
     EXPECT_EQ(ReadBytes(ok + "/ok.txt"), "x");
     EXPECT_FALSE(Exists(target + "/e"));
 }
@@ -218,7 +227,8 @@ TEST_F(ArchiveLimits, TwoEntriesOfOneNameAreADamagedArchive)
         EXPECT_FALSE(Extract(ExtractLimits{1000000, 10000})) << second;
         ASSERT_EQ(errors.errors.size(), 1u) << second;
         EXPECT_EQ(errors.errors[0], "The archive '" + zip + "' is damaged: it holds '" +
-                                        std::string(second == std::string("pics/") ? "pics/" : "data.txt") + "' twice.");
+                                        std::string(second == std::string("pics/") ? "pics/" : "data.txt") +
+                                        "' twice.");
         EXPECT_EQ(ReadBytes(target + "/data.txt"), "1\nfirst\n") << second;
     }
 }
@@ -232,7 +242,8 @@ TEST(DefaultExtractLimits, HoldTheLargestProjectAndStayWithinTheFreeSpace)
     wxLongLong free;
     ASSERT_TRUE(wxGetDiskSpace("/tmp", nullptr, &free));
     EXPECT_LE(limits.maxBytes, std::uint64_t(free.GetValue()));
-    EXPECT_EQ(limits.maxBytes, std::min<std::uint64_t>(4 * LargestPictureBytes(), std::uint64_t(free.GetValue()) / 10 * 9));
+    EXPECT_EQ(limits.maxBytes,
+              std::min<std::uint64_t>(4 * LargestPictureBytes(), std::uint64_t(free.GetValue()) / 10 * 9));
     EXPECT_EQ(limits.maxEntries, 10000u);
 }
 

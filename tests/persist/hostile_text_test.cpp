@@ -21,9 +21,8 @@ class AssertCount
 {
 public:
     AssertCount()
-        : m_previous(wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) {
-              ++g_asserts;
-          }))
+        : m_previous(wxSetAssertHandler(
+              [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++g_asserts; }))
     {
         g_asserts = 0;
     }

@@ -16,8 +16,7 @@
 namespace {
 
 // Runs check as a user who may not read what only its owner may (root reads everything).
-template <typename Check>
-InputFileKind AsAnotherUser(Check check)
+template <typename Check> InputFileKind AsAnotherUser(Check check)
 {
     if (geteuid() != 0)
         return check();
@@ -45,8 +44,7 @@ TEST(InputFile, SaysWhatIsAtAPathThatIsNoReadableRegularFile)
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    struct Case
-    {
+    struct Case {
         std::string path;
         InputFileKind kind;
         const char* problem;
@@ -91,7 +89,8 @@ TEST(InputFile, PicturesAndProjectsAreNeverReadFromAPipeOrADevice)
             wxImage picture;
             EXPECT_FALSE(LoadPictureFile(path, picture));
             ASSERT_EQ(log.errors.size(), 1u);
-            EXPECT_EQ(log.errors[0], "'" + path + "' " + problem.ToStdString() + ": only a regular file can be opened.");
+            EXPECT_EQ(log.errors[0],
+                      "'" + path + "' " + problem.ToStdString() + ": only a regular file can be opened.");
         }
         {
             LogCapture log;

@@ -38,12 +38,12 @@ bool Exists(const std::string& path)
 TEST(StagingLeftovers, OnlyOldFoldersOfOurOwnNamesAndEntriesGo)
 {
     scratch::Folder tmp;
-    MakeFolder(tmp / "Temp4711", {"data.txt", "calib.txt", "image.png"}, 60);  // an open that was killed
-    MakeFolder(tmp / "test32000", {"data.txt"}, 60);                         // a save that was killed
-    MakeFolder(tmp / "Temp12", {}, 30);                                      // empty
-    MakeFolder(tmp / "Temp99", {"data.txt"}, 2);                             // in use by a running copy
-    MakeFolder(tmp / "Temp5", {"data.txt", "notes.odt"}, 60);                // not only ours
-    MakeFolder(tmp / "Tempest", {"data.txt"}, 60);                           // another name
+    MakeFolder(tmp / "Temp4711", {"data.txt", "calib.txt", "image.png"}, 60); // an open that was killed
+    MakeFolder(tmp / "test32000", {"data.txt"}, 60);                          // a save that was killed
+    MakeFolder(tmp / "Temp12", {}, 30);                                       // empty
+    MakeFolder(tmp / "Temp99", {"data.txt"}, 2);                              // in use by a running copy
+    MakeFolder(tmp / "Temp5", {"data.txt", "notes.odt"}, 60);                 // not only ours
+    MakeFolder(tmp / "Tempest", {"data.txt"}, 60);                            // another name
     MakeFolder(tmp / "other", {"data.txt"}, 60);
     scratch::WriteBytes(tmp / "Temp77", "a file, not a folder");
     // Files a save named here for a moment before they replaced their target.
@@ -52,9 +52,9 @@ TEST(StagingLeftovers, OnlyOldFoldersOfOurOwnNamesAndEntriesGo)
         const timeval when[2] = {{time(nullptr) - minutesAgo * 60, 0}, {time(nullptr) - minutesAgo * 60, 0}};
         utimes((tmp / name).c_str(), when);
     };
-    aged(".tolvek-Ab3dE9", 60);   // a save killed between the two steps
-    aged(".tolvek-Zz9yX1", 2);    // a save going on now
-    aged(".tolvek-toolong", 60);  // another name
+    aged(".tolvek-Ab3dE9", 60);  // a save killed between the two steps
+    aged(".tolvek-Zz9yX1", 2);   // a save going on now
+    aged(".tolvek-toolong", 60); // another name
     aged(".tolvek-a_b-c1", 60);
 
     EXPECT_EQ(RemoveStagingLeftovers(wxString(tmp.Path())), 4);
@@ -62,8 +62,8 @@ TEST(StagingLeftovers, OnlyOldFoldersOfOurOwnNamesAndEntriesGo)
     EXPECT_FALSE(Exists(tmp / "test32000"));
     EXPECT_FALSE(Exists(tmp / "Temp12"));
     EXPECT_FALSE(Exists(tmp / ".tolvek-Ab3dE9"));
-    for (const char* kept : {"Temp99", "Temp5", "Tempest", "other", "Temp77", ".tolvek-Zz9yX1", ".tolvek-toolong",
-                             ".tolvek-a_b-c1"})
+    for (const char* kept :
+         {"Temp99", "Temp5", "Tempest", "other", "Temp77", ".tolvek-Zz9yX1", ".tolvek-toolong", ".tolvek-a_b-c1"})
         EXPECT_TRUE(Exists(tmp / kept)) << kept;
 }
 

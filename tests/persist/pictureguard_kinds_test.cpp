@@ -37,18 +37,19 @@ PictureHeader Read(const Bytes& bytes)
     return ReadPictureHeader(in);
 }
 
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-struct Kind
+Bytes FromText(const std::string& text)
 {
+    return Bytes(text.begin(), text.end());
+}
+
+struct Kind {
     const char* name;
     wxBitmapType type;
     PictureHeader::Format format;
 };
 
 class PictureKinds : public testing::TestWithParam<Kind>
-{
-};
+{ };
 
 TEST_P(PictureKinds, AWholePicturePassesAndEveryCutIsRefused)
 {
@@ -105,11 +106,7 @@ TEST(PictureKinds, AHugeClaimIsRefusedBeforeDecoding)
     pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = char(39999 & 0xff), pcx[9] = char(39999 >> 8);
     pcx[65] = 3, pcx[66] = char(40000 & 0xff), pcx[67] = char(40000 >> 8);
     const std::string cases[] = {
-        "P6\n40000 1\n255\n",
-        "P5\n40000 1 65535\n",
-        "P3\n40000 1\n255\n1 2 3\n",
-        tga,
-        pcx,
+        "P6\n40000 1\n255\n", "P5\n40000 1 65535\n", "P3\n40000 1\n255\n1 2 3\n", tga, pcx,
     };
     for (const std::string& c : cases) {
         const wxString message = Check(FromText(c));
@@ -123,9 +120,9 @@ TEST(PictureKinds, DamagedHeadersAreRefused)
     const char* const cases[] = {
         "P5\n3 2\n0\n\x01\x02\x03\x04\x05\x06", // maximum value 0: a division by zero
         "P2\n3 2\n0\n1 2 3 4 5 6\n",
-        "P6\n2 2\n255\n\x01\x02\x03",            // three bytes of twelve
-        "P3\n2 1\n255\n1 2 3 4 5\n",             // five numbers of six
-        "II*\0 a tiff header",                    // its first directory is not there
+        "P6\n2 2\n255\n\x01\x02\x03", // three bytes of twelve
+        "P3\n2 1\n255\n1 2 3 4 5\n",  // five numbers of six
+        "II*\0 a tiff header",        // its first directory is not there
     };
     for (const char* c : cases) {
         const std::string text(c, c + (std::string(c).rfind("FORM", 0) == 0 ? 12 : std::strlen(c)));

@@ -16,8 +16,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct FormatCase
-{
+struct FormatCase {
     const char* name;
     wxBitmapType type;
     PictureHeader::Format format;
@@ -69,8 +68,7 @@ void Put16(Bytes& b, size_t at, unsigned v, bool big)
 }
 void Put32(Bytes& b, size_t at, std::uint32_t v, bool big)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + (big ? 3 - i : i)] = (v >> (8 * i)) & 0xff;
+    for (int i = 0; i < 4; ++i) b[at + (big ? 3 - i : i)] = (v >> (8 * i)) & 0xff;
 }
 
 // The same file with its header claiming width x height pixels.
@@ -104,8 +102,7 @@ Bytes Claim(Bytes b, PictureHeader::Format format, std::uint32_t width, std::uin
 }
 
 class PictureGuardFormats : public testing::TestWithParam<FormatCase>
-{
-};
+{ };
 
 TEST_P(PictureGuardFormats, ReadsTheSizeOfAWholePictureAndLetsItThrough)
 {
@@ -211,8 +208,7 @@ TEST(PictureGuard, CountsEveryGifFrameTheDecoderKeeps)
     // Repeat the part between the logical screen (with its colour table) and the trailer.
     const size_t start = 13 + ((one[10] & 0x80) ? (3u << ((one[10] & 7) + 1)) : 0);
     Bytes many(one.begin(), one.begin() + start);
-    for (int i = 0; i < 50; ++i)
-        many.insert(many.end(), one.begin() + start, one.end() - 1);
+    for (int i = 0; i < 50; ++i) many.insert(many.end(), one.begin() + start, one.end() - 1);
     many.push_back(0x3B);
     const PictureHeader h = Read(many);
     ASSERT_TRUE(h.complete);
@@ -256,7 +252,7 @@ TEST(PictureGuard, FollowsTheLzwCodesOfEachGifFrame)
     // Minimum code size 2: clear is 4, end 5, the first free code 6; codes are 3 bits wide until
     // the table reaches 8 entries. Eight pixels 0 1 0 1 0 1 0 1:
     const std::vector<std::pair<unsigned, unsigned>> whole = {{4, 3}, {0, 3}, {1, 3}, {6, 3},
-                                                               {6, 4}, {0, 4}, {1, 4}, {5, 4}};
+                                                              {6, 4}, {0, 4}, {1, 4}, {5, 4}};
     const Bytes good = HandMadeGif(whole);
     ASSERT_TRUE(Check(good).empty()) << Check(good);
     {
@@ -272,8 +268,7 @@ TEST(PictureGuard, FollowsTheLzwCodesOfEachGifFrame)
 
     // Inputs the fuzzer found to make wxWidgets 3.2.2's GIF decoder write past its buffers or
     // read memory it never set, reduced to their rule.
-    const struct
-    {
+    const struct {
         const char* what;
         Bytes file;
     } damaged[] = {
@@ -284,10 +279,12 @@ TEST(PictureGuard, FollowsTheLzwCodesOfEachGifFrame)
         {"no pixel at all", HandMadeGif({{5, 3}})},
         {"no colour table anywhere", HandMadeGif(whole, false)},
         // A 4096 x 0 frame inside a 16 x 8 screen: the decoder asserts making an image of it.
-        {"a frame without area", Bytes{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x00, 0x08, 0x00, 0xf2, 0x00, 0x00, 0x00, 0x6d, 0x6d, 0x00, 0x92, 0x49, 0x00, 0x63, 0x6b, 0x0d, 0x67, 0x61, 0x6d, 0x6d, 0x61, 0x3d, 0x35, 0x2e, 0x34, 0x35, 0x34, 0x35, 0x35, 0x00, 0x2c, 0x40, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x47, 0x02, 0x00, 0x3b}},
+        {"a frame without area",
+         Bytes{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x00, 0x08, 0x00, 0xf2, 0x00, 0x00, 0x00, 0x6d, 0x6d, 0x00,
+               0x92, 0x49, 0x00, 0x63, 0x6b, 0x0d, 0x67, 0x61, 0x6d, 0x6d, 0x61, 0x3d, 0x35, 0x2e, 0x34, 0x35, 0x34,
+               0x35, 0x35, 0x00, 0x2c, 0x40, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x47, 0x02, 0x00, 0x3b}},
     };
-    for (const auto& c : damaged)
-        EXPECT_NE(Check(c.file).find("damaged"), wxString::npos) << c.what;
+    for (const auto& c : damaged) EXPECT_NE(Check(c.file).find("damaged"), wxString::npos) << c.what;
 }
 
 TEST(PictureGuard, ZeroSidesAreDamaged)

@@ -71,9 +71,13 @@ TEST(PdfPages, APageRendersAtTwoResolutionsWithItsSizeAndMarkerInPlace)
     PdfPages pdf(path);
     ASSERT_TRUE(pdf.IsOk()) << pdf.Error();
     EXPECT_EQ(pdf.PageCount(), 3);
-    struct Case { int page; double dpi; int width, height; };
-    for (const Case& c : {Case{0, 72, 216, 144}, Case{0, 300, 900, 600}, Case{1, 72, 300, 200},
-                          Case{1, 144, 600, 400}, Case{2, 150, 300, 600}}) {
+    struct Case {
+        int page;
+        double dpi;
+        int width, height;
+    };
+    for (const Case& c : {Case{0, 72, 216, 144}, Case{0, 300, 900, 600}, Case{1, 72, 300, 200}, Case{1, 144, 600, 400},
+                          Case{2, 150, 300, 600}}) {
         wxImage image;
         wxString error;
         ASSERT_TRUE(pdf.Render(c.page, c.dpi, image, &error)) << error;
@@ -106,9 +110,14 @@ TEST(PdfPages, APageTurnedByAQuarterIsRenderedAsItIsShown)
 TEST(PdfPages, AFileThatCannotBeUsedIsRefusedWithItsReason)
 {
     scratch::Folder folder;
-    struct Case { const char* name; std::string bytes; const char* message; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
     const std::vector<Case> cases = {
-        {"damaged.pdf", "%PDF-1.4\n1 0 obj << /Type /Catal", "The PDF file 'damaged.pdf' is damaged or is no PDF file."},
+        {"damaged.pdf", "%PDF-1.4\n1 0 obj << /Type /Catal",
+         "The PDF file 'damaged.pdf' is damaged or is no PDF file."},
         {"nothing.pdf", "", "The PDF file 'nothing.pdf' is damaged or is no PDF file."},
         {"empty.pdf", EmptyPdf(), "The PDF file 'empty.pdf' has no pages."},
         {"locked.pdf", PasswordPdf(),
@@ -226,7 +235,9 @@ TEST(TiffPages, AChainOfDirectoriesThatLoopsBackEndsWhereItLoops)
     WriteTiffPages(path, TiffPages());
     // The last directory's link made to point back at the first (libtiff writes little-endian).
     std::string bytes = ReadBytes(path);
-    auto u16 = [&](size_t at) { return unsigned((unsigned char)bytes[at]) | unsigned((unsigned char)bytes[at + 1]) << 8; };
+    auto u16 = [&](size_t at) {
+        return unsigned((unsigned char)bytes[at]) | unsigned((unsigned char)bytes[at + 1]) << 8;
+    };
     auto u32 = [&](size_t at) { return size_t(u16(at)) | size_t(u16(at + 2)) << 16; };
     const size_t first = u32(4);
     size_t ifd = first, link = 0;
@@ -279,8 +290,7 @@ TEST(WebpPictures, LosslessLossyAndTransparentPicturesDecodeAsTheyWereMade)
 
     wxImage transparent = PatternPicture(20, 10);
     transparent.InitAlpha();
-    for (int x = 0; x < 20; ++x)
-        transparent.SetAlpha(x, 3, x < 10 ? 0 : 128);
+    for (int x = 0; x < 20; ++x) transparent.SetAlpha(x, 3, x < 10 ? 0 : 128);
     const Bytes withAlpha = EncodeWebp(transparent, true);
     wxImage back;
     ASSERT_TRUE(DecodeWebp(withAlpha.data(), withAlpha.size(), back));
@@ -315,7 +325,8 @@ TEST(WebpPictures, EveryCutIsRefusedAndLargeOrAnimatedClaimsBeforeDecoding)
     };
     EXPECT_EQ(check(whole), "");
     for (size_t cut = 12; cut < whole.size(); cut += 1 + whole.size() / 61)
-        EXPECT_EQ(check(Bytes(whole.begin(), whole.begin() + cut)), "The picture 'chart.webp' is damaged or incomplete.")
+        EXPECT_EQ(check(Bytes(whole.begin(), whole.begin() + cut)),
+                  "The picture 'chart.webp' is damaged or incomplete.")
             << cut;
     PictureLimits limits;
     limits.maxBitmapSide = 40;
@@ -325,7 +336,8 @@ TEST(WebpPictures, EveryCutIsRefusedAndLargeOrAnimatedClaimsBeforeDecoding)
     // An extended header (VP8X) claiming a canvas of 40000 x 30000 pixels before a small
     // bitstream, and one announcing an animation.
     auto extended = [&](unsigned char flags, unsigned width, unsigned height) {
-        Bytes out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0, flags, 0, 0, 0};
+        Bytes out = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W',   'E', 'B', 'P',
+                     'V', 'P', '8', 'X', 10, 0, 0, 0, flags, 0,   0,   0};
         for (unsigned v : {width - 1, height - 1})
             for (int k = 0; k < 3; ++k) out.push_back((v >> (8 * k)) & 0xff);
         out.insert(out.end(), whole.begin() + 12, whole.end());
@@ -361,8 +373,7 @@ wxRealPoint MarkerCentre(const wxImage& image, double x, double y, double radius
 }
 
 // The chart's picture as each kind of input makes it.
-struct InputKind
-{
+struct InputKind {
     const char* name;
     double dpi; // of the rendering the picture comes from
     std::function<wxImage(const wxString& pdf, const wxString& folder)> make;

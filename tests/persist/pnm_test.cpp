@@ -18,7 +18,10 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes FromText(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 wxString Check(const Bytes& bytes)
 {
@@ -32,10 +35,10 @@ class AssertsFail
 public:
     AssertsFail()
     {
-        m_old = wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                                      const wxString& msg) {
-            ADD_FAILURE() << "wx assert at " << file << ":" << line << ": " << cond << " " << msg;
-        });
+        m_old = wxSetAssertHandler(
+            [](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+                ADD_FAILURE() << "wx assert at " << file << ":" << line << ": " << cond << " " << msg;
+            });
     }
     ~AssertsFail() { wxSetAssertHandler(m_old); }
 
@@ -56,12 +59,11 @@ std::vector<int> Greys(const wxImage& image)
     return out;
 }
 
-struct Layout
-{
+struct Layout {
     const char* name;
     std::string bytes;
     int width, height;
-    std::vector<int> greys;  // empty for colour pictures, checked apart
+    std::vector<int> greys; // empty for colour pictures, checked apart
 };
 
 // netpbm's layouts as other programs write them, each decoded to its pixels.
@@ -69,15 +71,22 @@ TEST(Pnm, TheLayoutsOfTheFormatDecodeToTheirPixels)
 {
     const Layout layouts[] = {
         {"plain bitmap, digits without spaces", "P1\n3 2\n010\n1 1 0\n", 3, 2, {255, 0, 255, 0, 0, 255}},
-        {"raw bitmap, rows padded to a byte", std::string("P4\n10 2\n\xC0\x40\x00\x80", 12), 10, 2,
+        {"raw bitmap, rows padded to a byte",
+         std::string("P4\n10 2\n\xC0\x40\x00\x80", 12),
+         10,
+         2,
          {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 0, 255}},
         {"comments between every number", "P2\n# made by hand\n2 # wide\n# and\n1\n#max\n4\n0 4\n", 2, 1, {0, 255}},
         {"the magic number on the numbers' line", "P2 3 2 255\n0 10 20 30 40 50\n", 3, 2, {0, 10, 20, 30, 40, 50}},
         {"a '#' after a number starts a comment", "P2\n1 1 #3 2\n255\n7\n", 1, 1, {7}},
-        {"a comment with bytes outside ASCII", "P5\n#3 \xbf" "3 4\n2 2\n255\n\x01\x02\x03\x04", 2, 2, {1, 2, 3, 4}},
+        {"a comment with bytes outside ASCII",
+         "P5\n#3 \xbf"
+         "3 4\n2 2\n255\n\x01\x02\x03\x04",
+         2,
+         2,
+         {1, 2, 3, 4}},
         {"a maximum of 15, scaled to the nearest", "P2\n3 1\n15\n0 7 15\n", 3, 1, {0, 119, 255}},
-        {"sixteen bits a sample, big-endian", std::string("P5\n2 1\n65535\n\xFF\xFF\x80\x00", 17), 2, 1,
-         {255, 128}},
+        {"sixteen bits a sample, big-endian", std::string("P5\n2 1\n65535\n\xFF\xFF\x80\x00", 17), 2, 1, {255, 128}},
         {"a comment ends the last header number", std::string("P5 1 1 255#x\n\x09", 14), 1, 1, {9}},
     };
     AssertsFail asserts;
@@ -93,8 +102,8 @@ TEST(Pnm, TheLayoutsOfTheFormatDecodeToTheirPixels)
         EXPECT_EQ(Greys(image), layout.greys);
     }
     // Colour: the three samples of a pixel in order, plain and raw.
-    for (const std::string& colour : {std::string("P3\n2 1\n255\n10 20 30 40 50 60\n"),
-                                      std::string("P6\n2 1\n255\n\x0a\x14\x1e\x28\x32\x3c")}) {
+    for (const std::string& colour :
+         {std::string("P3\n2 1\n255\n10 20 30 40 50 60\n"), std::string("P6\n2 1\n255\n\x0a\x14\x1e\x28\x32\x3c")}) {
         const Bytes bytes = FromText(colour);
         wxImage image;
         ASSERT_TRUE(LoadPictureData(bytes.data(), bytes.size(), "picture.pnm", image)) << colour;
@@ -107,15 +116,15 @@ TEST(Pnm, TheLayoutsOfTheFormatDecodeToTheirPixels)
 TEST(Pnm, WhatIsNoWholePictureIsRefusedAndNotDecoded)
 {
     const std::string cases[] = {
-        "P5\n3 2\n0\n\x01\x02\x03\x04\x05\x06",  // a maximum of 0
-        "P5\n1 1\n65536\n\x01\x02",              // a maximum above sixteen bits
-        "P2\n0 2\n255\n",                        // no width
-        "P2\n2 1\n9\n3 10\n",                    // a sample above the maximum
-        "P2\n2x1\n255\n1 2\n",                   // a letter after a number
-        "P3\n2 1\n255\n1 2 3 4 5\n",             // five numbers of six
-        "P6\n2 2\n255\n\x01\x02\x03",            // three bytes of twelve
-        "P1\n2 1\n02\n",                         // a bitmap's digit that is not 0 or 1
-        "P2\n1 1\n1234567890123\n1\n",           // a number of thirteen digits
+        "P5\n3 2\n0\n\x01\x02\x03\x04\x05\x06", // a maximum of 0
+        "P5\n1 1\n65536\n\x01\x02",             // a maximum above sixteen bits
+        "P2\n0 2\n255\n",                       // no width
+        "P2\n2 1\n9\n3 10\n",                   // a sample above the maximum
+        "P2\n2x1\n255\n1 2\n",                  // a letter after a number
+        "P3\n2 1\n255\n1 2 3 4 5\n",            // five numbers of six
+        "P6\n2 2\n255\n\x01\x02\x03",           // three bytes of twelve
+        "P1\n2 1\n02\n",                        // a bitmap's digit that is not 0 or 1
+        "P2\n1 1\n1234567890123\n1\n",          // a number of thirteen digits
     };
     AssertsFail asserts;
     wxLogNull quiet;

@@ -126,24 +126,36 @@ TEST(ProjectArchive, EntriesThatCouldNotBeReadAreNamed)
         const char* what;
         std::vector<std::pair<std::string, std::string>> entries;
         std::vector<wxString> refused;
-        size_t packages;  // read from the rest
+        size_t packages; // read from the rest
     } cases[] = {
         {"everything read", {{"calib.txt", calib}, {"data.txt", data}}, {}, 1},
         {"data beyond the bounds", {{"calib.txt", calib}, {"data.txt", TooManyPackages()}}, {"data.txt"}, 0},
-        {"foreign calibex.txt", {{"calib.txt", calib}, {"calibex.txt", "TolvekCalibration 99\n"}, {"data.txt", data}},
-         {"calibex.txt"}, 1},
-        {"picture that does not decode", {{"calib.txt", calib}, {"image.png", "not a picture"}, {"data.txt", data}},
-         {"image.png"}, 1},
-        {"picture and data", {{"image.png", "not a picture"}, {"data.txt", TooManyPackages()}},
-         {"image.png", "data.txt"}, 0},
-        {"calib.txt padded past its form", {{"calib.txt", calib + std::string(100000, '\n')}, {"data.txt", data}},
-         {"calib.txt"}, 1},
+        {"foreign calibex.txt",
+         {{"calib.txt", calib}, {"calibex.txt", "TolvekCalibration 99\n"}, {"data.txt", data}},
+         {"calibex.txt"},
+         1},
+        {"picture that does not decode",
+         {{"calib.txt", calib}, {"image.png", "not a picture"}, {"data.txt", data}},
+         {"image.png"},
+         1},
+        {"picture and data",
+         {{"image.png", "not a picture"}, {"data.txt", TooManyPackages()}},
+         {"image.png", "data.txt"},
+         0},
+        {"calib.txt padded past its form",
+         {{"calib.txt", calib + std::string(100000, '\n')}, {"data.txt", data}},
+         {"calib.txt"},
+         1},
         {"calib.txt that converts to no number",
          {{"calib.txt", "0\n0\n3\n0\n0\n0\n10\t200\n300\t20\n-1e308\t0\n1e308\t10\n"}, {"data.txt", data}},
-         {"calib.txt"}, 1},
+         {"calib.txt"},
+         1},
         {"calibex.txt padded past its form",
-         {{"calib.txt", calib}, {"calibex.txt", "TolvekCalibration 1\n" + std::string(100000, '\n')}, {"data.txt", data}},
-         {"calibex.txt"}, 1},
+         {{"calib.txt", calib},
+          {"calibex.txt", "TolvekCalibration 1\n" + std::string(100000, '\n')},
+          {"data.txt", data}},
+         {"calibex.txt"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,9 +223,11 @@ namespace {
 // The pixels of a PNG file as Python's PIL reads them (Debian's python3-pil), RGB or RGBA rows.
 std::string PilPixels(const std::string& path, std::string& mode)
 {
-    const std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                "sys.stdout.write(im.mode + chr(10)); sys.stdout.flush(); "
-                                "sys.stdout.buffer.write(im.tobytes())\" '" + path + "'";
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+        "sys.stdout.write(im.mode + chr(10)); sys.stdout.flush(); "
+        "sys.stdout.buffer.write(im.tobytes())\" '" +
+        path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return std::string();

@@ -31,7 +31,7 @@ TEST(ReplaceFile, PutsTheWholeCopyInPlaceAndKeepsThePermissions)
     ASSERT_TRUE(ReplaceFileWithCopy(source, target));
     EXPECT_EQ(ReadBytes(target), bytes);
     EXPECT_EQ(Mode(target), 0640);
-    EXPECT_EQ(ReadBytes(source), bytes); // the source stays
+    EXPECT_EQ(ReadBytes(source), bytes);                                  // the source stays
     EXPECT_EQ(Tree(folder.Path()), (Names{"project.tdp", "source.tmp"})); // no stray file
 }
 
@@ -61,8 +61,7 @@ TEST(ReplaceFile, FailsWithoutTouchingTheTarget)
     WriteBytes(folder / "plain", "a file, not a folder");
     mkdir((folder / "a-folder").c_str(), 0700);
 
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::string source, target;
     } cases[] = {
@@ -70,8 +69,7 @@ TEST(ReplaceFile, FailsWithoutTouchingTheTarget)
         {"target below a regular file", folder / "source.tmp", folder / "plain/project.tdp"},
         {"target is a folder", folder / "source.tmp", folder / "a-folder"},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(ReplaceFileWithCopy(c.source, c.target)) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(ReplaceFileWithCopy(c.source, c.target)) << c.what;
     EXPECT_EQ(ReadBytes(folder / "project.tdp"), "old");
     EXPECT_EQ(ReadBytes(folder / "plain"), "a file, not a folder");
     EXPECT_EQ(Tree(folder.Path()), (Names{"a-folder/", "plain", "project.tdp", "source.tmp"}));
@@ -81,14 +79,16 @@ TEST(ReplaceFile, FailsWithoutTouchingTheTarget)
 
 // Each writer puts "new\n"-like bytes at a path and says whether it did; the message of a
 // refusal is logged (the file writers) or handed back (the copy).
-struct Writer
-{
+struct Writer {
     const char* what;
     bool (*write)(const std::string& path, std::string* message);
     std::string bytes; // what a successful write leaves
 };
 
-void PrintTo(const Writer& w, std::ostream* os) { *os << w.what; }
+void PrintTo(const Writer& w, std::ostream* os)
+{
+    *os << w.what;
+}
 
 bool Logged(bool ok, const LogCapture& log, std::string* message)
 {
@@ -197,7 +197,8 @@ TEST_P(Writers, ReplaceTheFileALinkPointsTo)
         ASSERT_EQ(lstat((folder / link).c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
     }
-    EXPECT_EQ(Tree(folder.Path()), (Names{"chain", "dangling", "first", "real/", "real/missing.txt", "real/notes.txt"}));
+    EXPECT_EQ(Tree(folder.Path()),
+              (Names{"chain", "dangling", "first", "real/", "real/missing.txt", "real/notes.txt"}));
 }
 
 // A file name as long as the file system allows (255 bytes) still saves: the hidden copy beside

@@ -67,15 +67,13 @@ TEST_F(SaveArchive, AFailedSaveLeavesTheTargetAndNothingElse)
 
 // Others who can write to the temporary folder could replace our file by a link there, unless
 // the sticky bit keeps them to their own files.
-struct FolderCase
-{
+struct FolderCase {
     int mode;
     bool safe;
 };
 
 class TemporaryFolders : public SaveArchive, public testing::WithParamInterface<FolderCase>
-{
-};
+{ };
 
 TEST_P(TemporaryFolders, ThatOthersCanWriteToNeedTheStickyBit)
 {

@@ -94,8 +94,7 @@ inline std::string Run(const std::string& command, int* status = nullptr)
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
         const int rc = pclose(pipe);
         if (status)
             *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include "persist/scratch.h"
 #include "persist/staging.h"
 
@@ -50,8 +49,7 @@ TEST(StagingFolder, DrawsAgainWhenTheNameIsTakenAndNeverFollowsALink)
 {
     scratch::Folder temp;
     scratch::Folder elsewhere;
-    struct Case
-    {
+    struct Case {
         const char* what;
         wxString (*create)(const wxString&, const std::function<std::uint64_t()>&);
         std::string (*nameOf)(std::uint64_t draw);
@@ -85,7 +83,10 @@ TEST(StagingFolder, GivesUpOnlyAfterItsDraws)
     for (Create create : {Create(CreateReadStagingFolder), Create(CreateWriteStagingFolder)}) {
         ASSERT_FALSE(create(temp.Path(), [] { return std::uint64_t(7); }).empty());
         int draws = 0;
-        EXPECT_TRUE(create(temp.Path(), [&] { ++draws; return std::uint64_t(7); }).empty());
+        EXPECT_TRUE(create(temp.Path(), [&] {
+                        ++draws;
+                        return std::uint64_t(7);
+                    }).empty());
         EXPECT_EQ(draws, kStagingDraws);
         draws = 0;
         EXPECT_FALSE(create(temp.Path(), [&] { return std::uint64_t(++draws < kStagingDraws ? 7 : 8); }).empty());
@@ -113,11 +114,9 @@ TEST(StagingFolder, NamesDifferBetweenProcesses)
     const std::set<std::string> first = Tree(homes[0]), second = Tree(homes[1]);
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(second.size(), 2u);
-    for (const std::string& name : first)
-        EXPECT_EQ(second.count(name), 0u) << name;
+    for (const std::string& name : first) EXPECT_EQ(second.count(name), 0u) << name;
     std::set<std::uint64_t> numbers;
-    for (int i = 0; i < 8; ++i)
-        numbers.insert(DrawRandomNumber());
+    for (int i = 0; i < 8; ++i) numbers.insert(DrawRandomNumber());
     EXPECT_EQ(numbers.size(), 8u);
 }
 
@@ -144,14 +143,15 @@ TEST(StagingFolder, MessagesNameTheProjectInsteadOfTheStagingFolder)
          "Failed to load image from file \"image.png\" in \"o/chart.tdp\"."},
         {"/tmp/t/", "Cannot write \"/tmp/t/test815000/data.txt\": No space left on device.",
          "Cannot write \"data.txt\" in \"o/chart.tdp\": No space left on device."},
-        {"/tmp/t", "Cannot pack '/tmp/t/test815000/' or '/tmp/t/Temp7'.", "Cannot pack 'o/chart.tdp' or 'o/chart.tdp'."},
-        {"/tmp/t", "Cannot write /tmp/t/Temp3/calib.txt: gone; /tmp/t/Temp3/a b.", "Cannot write calib.txt in o/chart.tdp: gone; a in o/chart.tdp b."},
+        {"/tmp/t", "Cannot pack '/tmp/t/test815000/' or '/tmp/t/Temp7'.",
+         "Cannot pack 'o/chart.tdp' or 'o/chart.tdp'."},
+        {"/tmp/t", "Cannot write /tmp/t/Temp3/calib.txt: gone; /tmp/t/Temp3/a b.",
+         "Cannot write calib.txt in o/chart.tdp: gone; a in o/chart.tdp b."},
         // Paths that are no staging folder's stay as they are.
         {"/tmp/t", "'/tmp/t/Tempest/x' '/tmp/t/test/x' '/tmp/tx/Temp1/x' '/tmp/t/Temp12abc/x' /tmp/t/chart.png",
          "'/tmp/t/Tempest/x' '/tmp/t/test/x' '/tmp/tx/Temp1/x' '/tmp/t/Temp12abc/x' /tmp/t/chart.png"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NameStagingPaths(c.message, c.tempDir, "o/chart.tdp"), c.told) << c.message;
+    for (const Case& c : cases) EXPECT_EQ(NameStagingPaths(c.message, c.tempDir, "o/chart.tdp"), c.told) << c.message;
 }
 
 } // namespace

@@ -20,8 +20,7 @@
 #include "persist/textformats.h"
 #include "testfiles.h"
 
-namespace
-{
+namespace {
 
 // A fresh folder for the test's files, removed afterwards.
 class FastFileTest : public testing::Test
@@ -120,7 +119,7 @@ std::vector<double> NumberSamples()
         values.push_back(FromBits(random()));
         values.push_back(unit(random) * 6000);
         values.push_back(unit(random) * std::pow(10.0, exponent(random)));
-        values.push_back(std::round(unit(random) * 1e7) / 1e4);  // a few decimals, as picks and grids give
+        values.push_back(std::round(unit(random) * 1e7) / 1e4); // a few decimals, as picks and grids give
     }
     return values;
 }
@@ -174,7 +173,8 @@ TEST_F(FastFileTest, DataAndExportFilesAreTheLineListsBytes)
         ASSERT_TRUE(WriteDataFileText(File("fast.txt"), packages));
         EXPECT_EQ(ReadBytes(File("fast.txt")), ReadBytes(File("plain.txt"))) << "data file, seed " << seed;
         for (int decimals = 0; decimals <= 10; ++decimals) {
-            ASSERT_TRUE(WriteTextLines(File("plain.txt"), FormatExportFile(packages, decimals, AxisScale::Linear, AxisScale::Linear)));
+            ASSERT_TRUE(WriteTextLines(File("plain.txt"),
+                                       FormatExportFile(packages, decimals, AxisScale::Linear, AxisScale::Linear)));
             ASSERT_TRUE(exportcharts::WriteTabExport(File("fast.txt"), packages, decimals));
             EXPECT_EQ(ReadBytes(File("fast.txt")), ReadBytes(File("plain.txt")))
                 << "export at " << decimals << " decimals, seed " << seed;
@@ -192,7 +192,7 @@ TEST_F(FastFileTest, DataAndExportFilesAreTheLineListsBytes)
 class Messages : public wxLog
 {
 public:
-    Messages() : m_previous(wxLog::SetActiveTarget(this)) {}
+    Messages() : m_previous(wxLog::SetActiveTarget(this)) { }
     ~Messages() override { Stop(); }
     void Stop()
     {
@@ -212,7 +212,7 @@ TEST_F(FastFileTest, ANameUtf8CannotHoldFailsAsTheLineListDoesAndKeepsTheOldFile
 {
     std::vector<DataPackage> packages = SamplePackages(4);
     packages[3].name = wxString(L"bad ");
-    packages[3].name.append(1, static_cast<wchar_t>(0x110000));  // beyond Unicode
+    packages[3].name.append(1, static_cast<wchar_t>(0x110000)); // beyond Unicode
     ASSERT_EQ(packages[3].name.utf8_str().length(), 0u) << "the sample must be a name UTF-8 cannot hold";
     const wxString path = File("data.txt");
     PutBytes(path, "old");
@@ -284,7 +284,7 @@ std::string RandomDataFile(std::mt19937& random)
     auto end = [&]() { return std::string(pick(ends)); };
     auto pointLine = [&]() {
         std::string line;
-        const int count = static_cast<int>(random() % 5);  // 0 to 4 tokens, the first two read
+        const int count = static_cast<int>(random() % 5); // 0 to 4 tokens, the first two read
         if (random() % 4 == 0)
             line += pick(gaps);
         for (int t = 0; t < count; ++t) {
@@ -318,7 +318,7 @@ std::string RandomDataFile(std::mt19937& random)
         file += end();
     }
     if (random() % 3 == 0)
-        file.resize(random() % (file.size() + 1));  // cut anywhere, a line end too
+        file.resize(random() % (file.size() + 1)); // cut anywhere, a line end too
     return file;
 }
 
@@ -329,18 +329,18 @@ TEST_F(FastFileTest, BytesReadAsTheDecodedLines)
     for (int i = 0; i < 3000; ++i) {
         std::string bytes = RandomDataFile(random);
         switch (i % 10) {
-            case 7:
-                bytes = "\xEF\xBB\xBF" + bytes;
-                break;
-            case 8: {
-                // UTF-16 with its byte-order mark: every byte becomes a character of two.
-                std::string wide = "\xFF\xFE";
-                for (char ch : bytes) wide += std::string{ch, '\0'};
-                bytes = wide;
-                break;
-            }
-            default:
-                break;
+        case 7:
+            bytes = "\xEF\xBB\xBF" + bytes;
+            break;
+        case 8: {
+            // UTF-16 with its byte-order mark: every byte becomes a character of two.
+            std::string wide = "\xFF\xFE";
+            for (char ch : bytes) wide += std::string{ch, '\0'};
+            bytes = wide;
+            break;
+        }
+        default:
+            break;
         }
         const std::vector<DataPackage> plain = ParseDataFile(DecodeTextLines(bytes.data(), bytes.size()));
         ASSERT_EQ(Describe(ParseDataFileBytes(bytes.data(), bytes.size())), Describe(plain)) << "sample " << i;
@@ -379,4 +379,4 @@ TEST_F(FastFileTest, FilesReadAsTheFileReaderAndTheParserReadThem)
     EXPECT_TRUE(stale.empty());
 }
 
-}  // namespace
+} // namespace

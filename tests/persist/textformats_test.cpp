@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // A fresh folder for the test's files, removed afterwards.
 class FileTest : public testing::Test
@@ -31,7 +30,6 @@ protected:
     void TearDown() override { wxFileName::Rmdir(m_dir, wxPATH_RMDIR_RECURSIVE); }
 
     wxString File(const wxString& name) const { return m_dir + "/" + name; }
-
 
     wxString m_dir;
 };
@@ -77,8 +75,7 @@ CalibrationSettings TenLineCalibration()
 }
 
 class ExactBytes : public FileTest, public testing::WithParamInterface<BytesCase>
-{
-};
+{ };
 
 TEST_P(ExactBytes, AreWrittenAsTheFormatLaysThemOut)
 {
@@ -102,10 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    2, AxisScale::Linear, AxisScale::Linear),
                   "Package-1\n1.00\t2.50\n3.25\t-4.00\n\n"},
         BytesCase{"ExportWithoutPackages", FormatExportFile({}, 2, AxisScale::Linear, AxisScale::Linear), ""},
-        BytesCase{"ExportPackageWithoutPoints", FormatExportFile({Package("P", {})}, 2, AxisScale::Linear, AxisScale::Linear), "P\n\n"},
+        BytesCase{"ExportPackageWithoutPoints",
+                  FormatExportFile({Package("P", {})}, 2, AxisScale::Linear, AxisScale::Linear), "P\n\n"},
         // printf rounds the binary value half to even: 2.5 and -0.5 are exact.
         BytesCase{"ExportAtNoDecimals",
-                  FormatExportFile({Package("R", {}, {wxRealPoint(2.5, 3.5), wxRealPoint(-0.5, 10.49)})}, 0, AxisScale::Linear, AxisScale::Linear),
+                  FormatExportFile({Package("R", {}, {wxRealPoint(2.5, 3.5), wxRealPoint(-0.5, 10.49)})}, 0,
+                                   AxisScale::Linear, AxisScale::Linear),
                   "R\n2\t4\n-0\t10\n\n"},
         BytesCase{"CalibrationOfTenLines", FormatCalibrationFile(TenLineCalibration()),
                   "-15\n3\n4\n1\n1\n0\n"
@@ -280,8 +279,7 @@ struct PointCase {
 };
 
 class PointLines : public testing::TestWithParam<PointCase>
-{
-};
+{ };
 
 TEST_P(PointLines, SplitAtWhiteSpaceAndReadByAtof)
 {
@@ -314,8 +312,7 @@ struct CalibrationCase {
 const std::vector<wxRealPoint> kDefault = {wxRealPoint(10, 10), wxRealPoint(100, 100)};
 
 class CalibrationLines : public testing::TestWithParam<CalibrationCase>
-{
-};
+{ };
 
 TEST_P(CalibrationLines, SetWhatTheFileHolds)
 {
@@ -395,8 +392,7 @@ struct DamagedCase {
 };
 
 class DamagedDataFile : public testing::TestWithParam<DamagedCase>
-{
-};
+{ };
 
 TEST_P(DamagedDataFile, ReadsOnlyWhatIsPresent)
 {
@@ -454,7 +450,7 @@ TEST(DamagedDataFile, MissingAndUnreadableLinesReadAsZeroAndBlack)
     const std::vector<DataPackage> packages =
         ParseDataFile(Lines({"2", "A", "7", "x", "not a colour", "", "0", "", "B", "1", "1"}));
     ASSERT_EQ(packages.size(), 2u);
-    EXPECT_EQ(packages[0].dataType, 7);  // stored as read; the window shows Line
+    EXPECT_EQ(packages[0].dataType, 7); // stored as read; the window shows Line
     EXPECT_EQ(packages[0].polygonType, 0);
     EXPECT_EQ(FormatColour(packages[0].groupColour), "rgb(0, 0, 0)");
     EXPECT_EQ(FormatColour(packages[0].markerColour), "rgb(0, 0, 0)");
@@ -489,8 +485,7 @@ struct DecodeCase {
 };
 
 class Decoding : public FileTest, public testing::WithParamInterface<DecodeCase>
-{
-};
+{ };
 
 TEST_P(Decoding, SplitsLikeTheFileReader)
 {
@@ -565,4 +560,4 @@ TEST_F(FileTest, ReadingAMissingFileFails)
     EXPECT_TRUE(lines.empty());
 }
 
-}  // namespace
+} // namespace

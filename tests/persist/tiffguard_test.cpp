@@ -47,9 +47,12 @@ std::vector<unsigned char> ClaimingTiff(unsigned width, unsigned height, unsigne
     auto put32 = [&](unsigned v) { put16(v & 0xffff), put16(v >> 16); };
     f = {'I', 'I', 42, 0};
     put32(8);
-    const struct { unsigned tag, type, value; } entries[] = {
-        {256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, compression}, {262, 3, 2},
-        {273, 4, 0 /* set below */}, {277, 3, 3}, {278, 4, height}, {279, 4, stripBytes},
+    const struct {
+        unsigned tag, type, value;
+    } entries[] = {
+        {256, 4, width},       {257, 4, height}, {258, 3, 8},
+        {259, 3, compression}, {262, 3, 2},      {273, 4, 0 /* set below */},
+        {277, 3, 3},           {278, 4, height}, {279, 4, stripBytes},
     };
     put16(sizeof entries / sizeof entries[0]);
     const unsigned dataAt = 8 + 2 + 12 * (sizeof entries / sizeof entries[0]) + 4;
@@ -69,7 +72,10 @@ std::vector<unsigned char> ClaimingTiff(unsigned width, unsigned height, unsigne
 TEST(TiffGuard, StripsThatCannotHoldThePixelsAreRefused)
 {
     const scratch::Folder folder;
-    const struct { const char* name; unsigned compression; } cases[] = {
+    const struct {
+        const char* name;
+        unsigned compression;
+    } cases[] = {
         {"uncompressed", 1}, {"PackBits", 32773}, {"LZW", 5}, {"Deflate", 8}, {"JPEG", 7},
     };
     for (const auto& c : cases) {
@@ -84,9 +90,13 @@ TEST(TiffGuard, StripsThatCannotHoldThePixelsAreRefused)
 TEST(TiffGuard, BlankPicturesPackedTightlyPass)
 {
     const scratch::Folder folder;
-    const struct { const char* name; int compression; } cases[] = {
-        {"none", COMPRESSION_NONE}, {"PackBits", COMPRESSION_PACKBITS}, {"LZW", COMPRESSION_LZW},
-        {"Deflate", COMPRESSION_ADOBE_DEFLATE}, {"JPEG", COMPRESSION_JPEG}, {"CCITT G4", COMPRESSION_CCITTFAX4},
+    const struct {
+        const char* name;
+        int compression;
+    } cases[] = {
+        {"none", COMPRESSION_NONE}, {"PackBits", COMPRESSION_PACKBITS},
+        {"LZW", COMPRESSION_LZW},   {"Deflate", COMPRESSION_ADOBE_DEFLATE},
+        {"JPEG", COMPRESSION_JPEG}, {"CCITT G4", COMPRESSION_CCITTFAX4},
     };
     for (const auto& c : cases) {
         const std::string path = folder / (std::string(c.name) + ".tif");

@@ -36,7 +36,8 @@ TEST(TiffPages, AHundredThousandPagesAreAllCountedAndTheLastIsRead)
         EXPECT_EQ(picture.GetSize(), wxSize(1, 1));
         EXPECT_EQ(picture.GetRed(0, 0), page % 251);
     }
-    EXPECT_EQ(CheckPictureFile(path, PictureLimits(), count), "The picture 'many.tif' has no page 100001: it has 100000.");
+    EXPECT_EQ(CheckPictureFile(path, PictureLimits(), count),
+              "The picture 'many.tif' has no page 100001: it has 100000.");
     // Where the count stops at its cap, the file is said to hold more.
     EXPECT_EQ(CountPicturePages(path, &more, 1000), 1000u);
     EXPECT_TRUE(more);

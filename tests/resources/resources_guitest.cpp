@@ -1,8 +1,7 @@
 #include "guitest.h"
 #include "resources/resources.h"
 
-namespace
-{
+namespace {
 
 struct ResourceCase {
     const char* name;
@@ -53,15 +52,15 @@ TEST(Resources, PicturesAreDrawn)
             if (r + g + b < 600)
                 ++inked;
             if (r > 150 && g < 80 && b < 80)
-                ++reddish;  // the calibration marks and their labels
+                ++reddish; // the calibration marks and their labels
         }
     }
     EXPECT_GT(inked, guide.GetWidth() * guide.GetHeight() / 50);
     EXPECT_GT(reddish, 200);
 
     ASSERT_TRUE(icon.HasAlpha());
-    EXPECT_EQ(icon.GetAlpha(0, 47), 0);     // a corner of the ground
-    EXPECT_EQ(icon.GetAlpha(20, 25), 255);  // the paper on the board
+    EXPECT_EQ(icon.GetAlpha(0, 47), 0);    // a corner of the ground
+    EXPECT_EQ(icon.GetAlpha(20, 25), 255); // the paper on the board
 }
 
-}  // namespace
+} // namespace
