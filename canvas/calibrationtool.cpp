@@ -8,13 +8,12 @@
 wxDEFINE_EVENT(EVT_CANVAS_CALIBRATION_PICK, wxCommandEvent);
 wxDEFINE_EVENT(EVT_CANVAS_AXIS_PICKS_DONE, wxCommandEvent);
 
-namespace
-{
+namespace {
 
 class CalibrationTool : public CanvasTool
 {
 public:
-    CalibrationTool(GUIPanel& canvas, bool axis) : CanvasTool(canvas), m_axis(axis) {}
+    CalibrationTool(GUIPanel& canvas, bool axis) : CanvasTool(canvas), m_axis(axis) { }
     ToolKind Kind() const override { return m_axis ? ToolKind::AxisCalibrate : ToolKind::Calibrate; }
     // A point is hard to hit exactly without it.
     bool ShowsMagnifier() const override { return true; }
@@ -49,7 +48,7 @@ private:
     const bool m_axis;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CanvasTool> MakeCalibrationTool(GUIPanel& canvas, bool axis)
 {

@@ -10,8 +10,7 @@
 #include "canvas/tool.h"
 #include "core/extract/extract.h"
 
-namespace
-{
+namespace {
 
 // A box smaller than this (image pixels) on either side is taken as a click, not a box.
 constexpr double kSmallestBox = 2.0;
@@ -19,7 +18,7 @@ constexpr double kSmallestBox = 2.0;
 class RegionTool : public CanvasTool
 {
 public:
-    RegionTool(ToolKind kind, GUIPanel& canvas) : CanvasTool(canvas), m_kind(kind) {}
+    RegionTool(ToolKind kind, GUIPanel& canvas) : CanvasTool(canvas), m_kind(kind) { }
     ToolKind Kind() const override { return m_kind; }
     // A pixel of a thin line is hard to hit without it.
     bool ShowsMagnifier() const override { return m_kind == ToolKind::PickColour; }
@@ -152,7 +151,7 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CanvasTool> MakeRegionTool(ToolKind kind, GUIPanel& canvas)
 {

@@ -7,8 +7,7 @@
 #include "canvas/guipanel.h"
 #include "canvas/tool.h"
 
-namespace
-{
+namespace {
 
 // A press within this many image pixels of a point takes it (the marker's radius), or within a
 // few window pixels where the marker is drawn smaller than that.
@@ -52,8 +51,8 @@ public:
             // The dragged point becomes the selection, unless it is among them already: the grid
             // shows its row, and the arrow keys move it afterwards.
             const DataPackage* package = doc.Package(doc.SelectedPackage());
-            if (package &&
-                std::find(package->selectedRows.begin(), package->selectedRows.end(), m_row) == package->selectedRows.end())
+            if (package && std::find(package->selectedRows.begin(), package->selectedRows.end(), m_row) ==
+                               package->selectedRows.end())
                 doc.SetSelectedPoints(doc.SelectedPackage(), {m_row});
         }
         m_moved = true;
@@ -125,7 +124,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<CanvasTool> MakeSelectTool(GUIPanel& canvas)
 {

@@ -15,14 +15,14 @@ class wxGraphicsContext;
 class wxKeyEvent;
 
 enum class ToolKind : int {
-    Select = 0,       // a press on a point of the selected package drags it; a click selects
-    Pick,             // a click adds a data point (Pick Mode)
-    Calibrate,        // a click is a pick of the two-point calibration waiting for it
-    AxisCalibrate,    // a click is one of the axis calibration's points
-    PickColour,       // the colour of the pixel clicked becomes the colour the extraction looks for
-    Box,              // a box dragged from corner to corner is a region to look in
-    Polygon,          // a polygon clicked corner by corner (double click or Enter closes it)
-    LeaveOutBox,      // the same, for parts to leave out
+    Select = 0, // a press on a point of the selected package drags it; a click selects
+    Pick, // a click adds a data point (Pick Mode)
+    Calibrate, // a click is a pick of the two-point calibration waiting for it
+    AxisCalibrate, // a click is one of the axis calibration's points
+    PickColour, // the colour of the pixel clicked becomes the colour the extraction looks for
+    Box, // a box dragged from corner to corner is a region to look in
+    Polygon, // a polygon clicked corner by corner (double click or Enter closes it)
+    LeaveOutBox, // the same, for parts to leave out
     LeaveOutPolygon,
 };
 
@@ -34,9 +34,9 @@ inline bool IsExtractionTool(ToolKind kind)
 
 // A mouse event as the tools see it.
 struct ToolMouse {
-    wxPoint window;        // window pixels of the event itself
-    wxRealPoint image;     // the image position there
-    wxRealPoint latest;    // the image position of the latest move, which picks and releases use
+    wxPoint window; // window pixels of the event itself
+    wxRealPoint image; // the image position there
+    wxRealPoint latest; // the image position of the latest move, which picks and releases use
     bool shift = false;
     bool control = false;
     bool leftDown = false;
@@ -45,26 +45,26 @@ struct ToolMouse {
 class CanvasTool
 {
 public:
-    explicit CanvasTool(GUIPanel& canvas) : m_canvas(canvas) {}
+    explicit CanvasTool(GUIPanel& canvas) : m_canvas(canvas) { }
     virtual ~CanvasTool() = default;
     CanvasTool(const CanvasTool&) = delete;
     CanvasTool& operator=(const CanvasTool&) = delete;
 
     virtual ToolKind Kind() const = 0;
-    virtual void OnLeftDown(const ToolMouse&) {}
-    virtual void OnLeftUp(const ToolMouse&) {}
+    virtual void OnLeftDown(const ToolMouse&) { }
+    virtual void OnLeftUp(const ToolMouse&) { }
     // Elsewhere than in a polygon a double click is a press as any other.
     virtual void OnLeftDClick(const ToolMouse& mouse) { OnLeftDown(mouse); }
     // True when the overlay follows the mouse and the canvas must be painted again.
     virtual bool OnMove(const ToolMouse&) { return false; }
     // True when the tool took the key.
     virtual bool OnKey(const wxKeyEvent&) { return false; }
-    virtual void OnCaptureLost() {}
+    virtual void OnCaptureLost() { }
     // Whether the tool needs the mouse captured (a drag under way).
     virtual bool HoldsMouse() const { return false; }
     // Its drawing over everything, on a context scaled by zoom (image pixels).
     virtual bool HasOverlay() const { return false; }
-    virtual void DrawOverlay(wxGraphicsContext&, double /*zoom*/) const {}
+    virtual void DrawOverlay(wxGraphicsContext&, double /*zoom*/) const { }
     virtual const wxCursor& Cursor() const { return *wxCROSS_CURSOR; }
     // Whether the magnifier shows while the tool is active, whatever its own choice.
     virtual bool ShowsMagnifier() const { return false; }
@@ -81,7 +81,7 @@ std::unique_ptr<CanvasTool> MakeTool(ToolKind kind, GUIPanel& canvas);
 class PanTool
 {
 public:
-    explicit PanTool(GUIPanel& canvas) : m_canvas(canvas) {}
+    explicit PanTool(GUIPanel& canvas) : m_canvas(canvas) { }
     void Begin(const wxPoint& window);
     // Scrolls by the mouse's move since the last one; false when no pan is under way.
     bool Move(const wxPoint& window);
@@ -91,5 +91,5 @@ public:
 private:
     GUIPanel& m_canvas;
     bool m_active = false;
-    wxPoint m_from;  // screen pixels
+    wxPoint m_from; // screen pixels
 };
