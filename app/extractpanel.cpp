@@ -13,12 +13,15 @@ ExtractPanel::ExtractPanel(wxWindow* parent, ProjectContext& context, GUIPanel& 
 {
     m_session.AddListener(this);
     m_doc.AddListener(this);
+    // The canvas's tool notice, heard on the canvas before it goes up to the main window.
+    m_canvas.Bind(EVT_CANVAS_TOOL, &ExtractPanel::OnCanvasTool, this);
     ShowPackageChoice();
     ShowState();
 }
 
 ExtractPanel::~ExtractPanel()
 {
+    m_canvas.Unbind(EVT_CANVAS_TOOL, &ExtractPanel::OnCanvasTool, this);
     m_doc.RemoveListener(this);
     m_session.RemoveListener(this);
 }
@@ -26,6 +29,12 @@ ExtractPanel::~ExtractPanel()
 void ExtractPanel::OnExtractionChanged()
 {
     ShowState();
+}
+
+void ExtractPanel::OnCanvasTool(wxCommandEvent& event)
+{
+    ShowState();
+    event.Skip();
 }
 
 void ExtractPanel::OnDocumentChanged(const DocumentChange& change)
@@ -51,9 +60,9 @@ void ExtractPanel::ShowState()
     const bool picture = m_doc.Picture().IsOk();
     const bool package = m_doc.Package(m_doc.SelectedPackage()) != nullptr;
     const bool colour = m_session.ColourSource() != ExtractionSession::Source::None;
-    const ExtractionTool tool = m_canvas.GetExtractionTool();
+    const ToolKind tool = m_canvas.ActiveTool();
 
-    m_pickColourButton->SetValue(tool == ExtractionTool::PickColour);
+    m_pickColourButton->SetValue(tool == ToolKind::PickColour);
     m_pickColourButton->Enable(picture);
     m_packageColourButton->Enable(picture && package);
     m_darkPixelsButton->Enable(picture);
@@ -65,10 +74,10 @@ void ExtractPanel::ShowState()
     m_distanceLabel->SetLabel(wxString::FromUTF8("Distance (\u0394E): ") << m_distanceSlider->GetValue());
 
     m_plotAreaButton->Enable(picture);
-    m_boxButton->SetValue(tool == ExtractionTool::Box);
-    m_polygonButton->SetValue(tool == ExtractionTool::Polygon);
-    m_leaveOutBoxButton->SetValue(tool == ExtractionTool::LeaveOutBox);
-    m_leaveOutPolygonButton->SetValue(tool == ExtractionTool::LeaveOutPolygon);
+    m_boxButton->SetValue(tool == ToolKind::Box);
+    m_polygonButton->SetValue(tool == ToolKind::Polygon);
+    m_leaveOutBoxButton->SetValue(tool == ToolKind::LeaveOutBox);
+    m_leaveOutPolygonButton->SetValue(tool == ToolKind::LeaveOutPolygon);
     for (wxToggleButton* button : {m_boxButton, m_polygonButton, m_leaveOutBoxButton, m_leaveOutPolygonButton})
         button->Enable(picture);
 
@@ -104,8 +113,11 @@ void ExtractPanel::ShowState()
 
 void ExtractPanel::OnPickColour(wxCommandEvent& event)
 {
-    m_canvas.SetExtractionTool(event.IsChecked() ? ExtractionTool::PickColour : ExtractionTool::None);
-    ShowState();
+    // The canvas's notice shows the tool in the buttons (OnCanvasTool), the session's the colour.
+    if (event.IsChecked())
+        m_canvas.SetTool(ToolKind::PickColour);
+    else
+        m_canvas.EndTool();
 }
 
 void ExtractPanel::OnPackageColour(wxCommandEvent&)
@@ -125,22 +137,22 @@ void ExtractPanel::OnDistance(wxCommandEvent&)
 
 void ExtractPanel::OnPlotArea(wxCommandEvent&)
 {
-    m_canvas.SetExtractionTool(ExtractionTool::None);
+    if (IsExtractionTool(m_canvas.ActiveTool()))
+        m_canvas.EndTool();
     m_session.ClearRegion();
 }
 
 void ExtractPanel::OnRegionTool(wxCommandEvent& event)
 {
-    ExtractionTool tool = ExtractionTool::None;
-    if (event.IsChecked()) {
-        const wxObject* button = event.GetEventObject();
-        tool = button == m_boxButton           ? ExtractionTool::Box
-               : button == m_polygonButton     ? ExtractionTool::Polygon
-               : button == m_leaveOutBoxButton ? ExtractionTool::LeaveOutBox
-                                               : ExtractionTool::LeaveOutPolygon;
+    if (!event.IsChecked()) {
+        m_canvas.EndTool();
+        return;
     }
-    m_canvas.SetExtractionTool(tool);
-    ShowState();
+    const wxObject* button = event.GetEventObject();
+    m_canvas.SetTool(button == m_boxButton           ? ToolKind::Box
+                     : button == m_polygonButton     ? ToolKind::Polygon
+                     : button == m_leaveOutBoxButton ? ToolKind::LeaveOutBox
+                                                     : ToolKind::LeaveOutPolygon);
 }
 
 void ExtractPanel::OnKind(wxCommandEvent&)

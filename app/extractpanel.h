@@ -1,6 +1,6 @@
 // The Extract Automatically panel: each control calls one operation of the extraction session
-// or sets the canvas's click tool; the panel shows the session's state after every change of it
-// or of the document.
+// or sets the canvas's tool; the panel shows the session's state after every change of it, of
+// the document or of the canvas's tool.
 #pragma once
 
 #include "document/context.h"
@@ -20,6 +20,7 @@ public:
     void ShowState();
     void OnExtractionChanged() override;
     void OnDocumentChanged(const DocumentChange& change) override;
+    void OnCanvasTool(wxCommandEvent& event);
 
 protected:
     void OnPickColour(wxCommandEvent& event) override;

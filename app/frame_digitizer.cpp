@@ -34,14 +34,13 @@ void TolvekDigitizerFrame::OnImportImage(wxCommandEvent&)
 
 void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
 {
-    // Released from code, which raises no event: the canvas's pick mode is the calibration's
-    // business, and stays as it is when the guide is cancelled.
-    m_pickModeButton->SetValue(false);
+    // Pick Mode stays as it is when the guide is cancelled.
     dlgCalibration guide(m_canvas, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                          wxCAPTION | wxSTAY_ON_TOP);
     if (guide.ShowModal() == wxID_OK) {
-        // The clicks on the canvas are the calibration's until it has its two points.
-        m_canvas->SetPickMode(false);
+        // The clicks on the canvas are the calibration's until it has its two points; Select
+        // returns after.
+        m_canvas->SetTool(ToolKind::Select);
         GetDocument().BeginCalibration();
     }
     ShowNextStep();
@@ -49,12 +48,11 @@ void TolvekDigitizerFrame::OnNewCalibration(wxCommandEvent&)
 
 void TolvekDigitizerFrame::OnAxisCalibration(wxCommandEvent&)
 {
-    m_pickModeButton->SetValue(false);
     // The clicks and the axis points are drawn by the canvas (canvas/axesoverlay.cpp).
     dlgAxisCalibration guide(m_canvas);
     if (guide.ShowModal() != wxID_OK)
         return;
-    m_canvas->SetPickMode(false);
+    m_canvas->SetTool(ToolKind::Select);
     GetDocument().BeginAxisCalibration(guide.m_pointsChoice->GetSelection() == 1);
 }
 
@@ -179,7 +177,7 @@ void TolvekDigitizerFrame::OnExtractAutomatically(wxCommandEvent&)
 
 void TolvekDigitizerFrame::OnCloseExtractPanel(wxCommandEvent&)
 {
-    m_canvas->SetExtractionTool(ExtractionTool::None);
+    // Without its session the canvas ends an extraction tool.
     m_canvas->SetExtraction(nullptr);
     m_extractPanel->Hide();
     if (m_grownForPanel > 0 && !IsMaximized() && !IsFullScreen())
@@ -206,7 +204,9 @@ void TolvekDigitizerFrame::OnOrderAlongPath(wxCommandEvent&)
     });
 }
 
-void TolvekDigitizerFrame::OnCanvasExtractionTool(wxCommandEvent&)
+void TolvekDigitizerFrame::OnCanvasTool(wxCommandEvent&)
 {
-    m_extractPanel->ShowState();
+    // The extraction panel hears the same notice on the canvas itself.
+    m_pickModeButton->SetValue(m_canvas->IsPickMode());
+    ShowNextStep();
 }

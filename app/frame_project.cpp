@@ -95,7 +95,6 @@ bool TolvekDigitizerFrame::OpenProjectFile(const wxString& path)
             wxMessageBox("Unable to open project.", "Tolvek Digitizer", wxOK | wxCENTRE);
         if (read != ProjectRead::Read)
             return false;
-        m_pickModeButton->SetValue(false);
         m_canvas->ResetView();
         GetDocument().Reset();
         // The reader keeps to the document's bounds, so a refusal here is only a safeguard.

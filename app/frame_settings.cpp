@@ -169,6 +169,6 @@ void TolvekDigitizerFrame::OnZoomOut(wxCommandEvent&)
 
 void TolvekDigitizerFrame::OnPickMode(wxCommandEvent& event)
 {
-    m_canvas->SetPickMode(event.IsChecked());
-    ShowNextStep();
+    // The canvas's notice presses or releases the button and shows the next step.
+    m_canvas->SetTool(event.IsChecked() ? ToolKind::Pick : ToolKind::Select);
 }

@@ -175,7 +175,7 @@ TolvekDigitizerFrame::TolvekDigitizerFrame(wxFrame* parent)
     m_extractPanel = new ExtractPanel(m_canvasPanel, *m_context, *m_canvas);
     m_extractPanel->Hide();
     m_canvasPanel->GetSizer()->Insert(1, m_extractPanel, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
-    Bind(EVT_CANVAS_EXTRACTION_TOOL, &TolvekDigitizerFrame::OnCanvasExtractionTool, this);
+    Bind(EVT_CANVAS_TOOL, &TolvekDigitizerFrame::OnCanvasTool, this);
     m_extractPanel->m_closeButton->Bind(wxEVT_BUTTON, &TolvekDigitizerFrame::OnCloseExtractPanel, this);
     ResetProject();
 }
@@ -195,7 +195,6 @@ TolvekDigitizerFrame::~TolvekDigitizerFrame()
 
 void TolvekDigitizerFrame::ResetProject()
 {
-    m_pickModeButton->SetValue(false);
     m_context->ForgetProjectFile();
     m_canvas->ResetView();
     // The document tells every control to show the new project.

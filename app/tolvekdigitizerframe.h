@@ -169,7 +169,8 @@ private:
     // state is the context's extraction session.
     ExtractPanel* m_extractPanel = nullptr;
     // The canvas ended its extraction tool by itself: the panel shows it released.
-    void OnCanvasExtractionTool(wxCommandEvent& event);
+    // The canvas's active tool changed: the Pick Mode button and the next step show it.
+    void OnCanvasTool(wxCommandEvent& event);
     // The panel's Close: the panel and its preview go, the session keeps its choices.
     void OnCloseExtractPanel(wxCommandEvent& event);
     // How much wider the window was made to show the panel beside the canvas.

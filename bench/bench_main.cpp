@@ -435,7 +435,7 @@ void PickSetUp(int points, bool shown = false)
     // it shows no package and the figure is the pick and the grid; shown, the figure is what a
     // user waits for, the package drawn again with its new point.
     g_frame->GetDocument().SetPackageShown(static_cast<PackageShown>(shown ? 0 : 2));
-    canvas.SetPickMode(true);
+    canvas.SetTool(ToolKind::Pick);
     g_frame->m_dataGrid->SelectRow(points / 2);
     PumpEvents();
     // As for a user, the window has been painted once: before its first paint GTK paints nothing

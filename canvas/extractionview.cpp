@@ -1,6 +1,6 @@
 // The canvas as a view of the Extract Automatically panel's session: the preview (every matching
-// pixel of the region tinted, the drawn region outlined, the points found as crosses) and the
-// click tools that pick the colour and draw the region.
+// pixel of the region tinted, the drawn region outlined, the points found as crosses); the click
+// tools that pick the colour and draw the region are in regiontool.cpp.
 //
 // The tint is read from the session's colour differences, computed once per colour: a move of
 // the distance slider only compares the bytes of the pixels in view with a new threshold, so it
@@ -16,8 +16,6 @@
 #include "canvas/raster.h"
 #include "core/extract/extract.h"
 
-wxDEFINE_EVENT(EVT_CANVAS_EXTRACTION_TOOL, wxCommandEvent);
-
 namespace
 {
 
@@ -26,8 +24,6 @@ constexpr double kCrossHalf = 3.5;
 constexpr double kCrossPen = 1.5;
 // Region outlines, window pixels wide.
 constexpr double kOutlinePen = 2.0;
-// A box smaller than this (image pixels) on either side is taken as a click, not a box.
-constexpr double kSmallestBox = 2.0;
 
 const wxColour kFoundColour(0, 210, 0);
 const wxColour kIncludeColour(255, 140, 0);
@@ -92,35 +88,9 @@ void GUIPanel::SetExtraction(ExtractionSession* session)
     m_extraction = session;
     if (m_extraction)
         m_extraction->AddListener(this);
-    if (!m_extraction)
-        SetExtractionTool(ExtractionTool::None);
+    if (!m_extraction && IsExtractionTool(ActiveTool()))
+        EndTool();
     Refresh();
-}
-
-void GUIPanel::SetExtractionTool(ExtractionTool tool)
-{
-    if (!m_extraction)
-        tool = ExtractionTool::None;
-    const bool hadDraft = !m_regionDraft.empty();
-    m_extractionTool = tool;
-    m_regionDraft.clear();
-    m_boxDragging = false;
-    if (HasCapture() && m_dragRow < 0 && !m_panning)
-        ReleaseMouse();
-    const bool cross =
-        tool != ExtractionTool::None || m_pickMode || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating();
-    SetCursor(cross ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
-    if (hadDraft)
-        Refresh();
-    UpdateMagnifier();
-}
-
-void GUIPanel::EndExtractionTool()
-{
-    SetExtractionTool(ExtractionTool::None);
-    wxCommandEvent ended(EVT_CANVAS_EXTRACTION_TOOL, GetId());
-    ended.SetEventObject(this);
-    ProcessWindowEvent(ended);
 }
 
 void GUIPanel::OnExtractionChanged()
@@ -133,96 +103,6 @@ void GUIPanel::OnExtractionDistanceChanged()
     // Only which pixels are tinted: the frame, drawn once untinted and once tinted, takes each
     // pixel from one or the other again, and nothing else is drawn anew.
     wxScrolled<wxWindow>::Refresh();
-}
-
-bool GUIPanel::ExtractionLeftDown(const wxRealPoint& image)
-{
-    m_ignoreLeftUp = false;
-    if (m_extractionTool == ExtractionTool::None || !m_extraction)
-        return false;
-    if (m_extractionTool == ExtractionTool::Box || m_extractionTool == ExtractionTool::LeaveOutBox) {
-        m_regionDraft.assign(1, image);
-        m_boxDragging = true;
-        if (!HasCapture())
-            CaptureMouse();
-    }
-    return true;
-}
-
-bool GUIPanel::ExtractionLeftUp(const wxRealPoint& image)
-{
-    if (m_ignoreLeftUp) {
-        m_ignoreLeftUp = false;
-        return true;
-    }
-    if (m_extractionTool == ExtractionTool::None || !m_extraction)
-        return false;
-    switch (m_extractionTool) {
-        case ExtractionTool::PickColour:
-            // The colour of the pixel as shown; off the picture nothing is picked and the tool stays.
-            if (IsOnPicture(image.x, image.y) && m_extraction->PickColour(image.x, image.y))
-                EndExtractionTool();
-            break;
-        case ExtractionTool::Box:
-        case ExtractionTool::LeaveOutBox: {
-            if (!m_boxDragging || m_regionDraft.empty())
-                break;
-            const wxRealPoint from = m_regionDraft.front();
-            const bool include = m_extractionTool == ExtractionTool::Box;
-            m_boxDragging = false;
-            m_regionDraft.clear();
-            if (HasCapture())
-                ReleaseMouse();
-            if (std::abs(image.x - from.x) < kSmallestBox || std::abs(image.y - from.y) < kSmallestBox) {
-                Refresh();
-                break;
-            }
-            EndExtractionTool();
-            if (include)
-                m_extraction->AddInclude(extract::Box(from, image));
-            else
-                m_extraction->AddExclude(extract::Box(from, image));
-            break;
-        }
-        case ExtractionTool::Polygon:
-        case ExtractionTool::LeaveOutPolygon:
-            // A corner; the second press of a double click lands on the corner just made.
-            if (m_regionDraft.empty() ||
-                std::hypot(image.x - m_regionDraft.back().x, image.y - m_regionDraft.back().y) >= 1.0)
-                m_regionDraft.push_back(image);
-            Refresh();
-            break;
-        case ExtractionTool::None:
-            break;
-    }
-    return true;
-}
-
-void GUIPanel::OnLeftDClick(wxMouseEvent& event)
-{
-    if (m_extractionTool == ExtractionTool::Polygon || m_extractionTool == ExtractionTool::LeaveOutPolygon) {
-        CloseRegionDraft();
-        m_ignoreLeftUp = m_extractionTool == ExtractionTool::None;
-        return;
-    }
-    // Elsewhere a double click is a press as any other.
-    OnLeftDown(event);
-}
-
-void GUIPanel::CloseRegionDraft()
-{
-    if (!m_extraction ||
-        (m_extractionTool != ExtractionTool::Polygon && m_extractionTool != ExtractionTool::LeaveOutPolygon))
-        return;
-    if (m_regionDraft.size() < 3)
-        return;
-    const extract::Polygon polygon = m_regionDraft;
-    const bool include = m_extractionTool == ExtractionTool::Polygon;
-    EndExtractionTool();
-    if (include)
-        m_extraction->AddInclude(polygon);
-    else
-        m_extraction->AddExclude(polygon);
 }
 
 // --- The preview ---
@@ -411,13 +291,20 @@ void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) cons
     cairo_surface_destroy(surface);
 }
 
+void GUIPanel::StrokeRegion(wxGraphicsContext& gc, const std::vector<wxRealPoint>& polygon, bool closed, bool include,
+                            double zoom)
+{
+    StrokePolygon(gc, polygon, closed, include ? kIncludeColour : kExcludeColour, kOutlinePen / zoom, wxPENSTYLE_SOLID);
+}
+
 bool GUIPanel::HasExtractionOverlay() const
 {
+    if (m_tool->HasOverlay())
+        return true;
     if (!m_extraction)
         return false;
     const extract::Region& drawn = m_extraction->DrawnRegion();
-    return !drawn.include.empty() || !drawn.exclude.empty() || !m_regionDraft.empty() ||
-           !m_extraction->FoundPoints().empty();
+    return !drawn.include.empty() || !drawn.exclude.empty() || !m_extraction->FoundPoints().empty();
 }
 
 void GUIPanel::PaintExtractionOverlay(wxGraphicsContext& gc, double zoom) const
@@ -425,29 +312,18 @@ void GUIPanel::PaintExtractionOverlay(wxGraphicsContext& gc, double zoom) const
     if (!HasExtractionOverlay())
         return;
     gc.SetAntialiasMode(wxANTIALIAS_DEFAULT);
-    const extract::Region& drawn = m_extraction->DrawnRegion();
-    for (const extract::Polygon& polygon : drawn.include)
-        StrokePolygon(gc, polygon, true, kIncludeColour, kOutlinePen / zoom, wxPENSTYLE_SOLID);
-    for (const extract::Polygon& polygon : drawn.exclude)
-        StrokePolygon(gc, polygon, true, kExcludeColour, kOutlinePen / zoom, wxPENSTYLE_SOLID);
-
-    // The polygon or box being drawn, to the mouse.
-    if (!m_regionDraft.empty()) {
-        const bool include = m_extractionTool == ExtractionTool::Box || m_extractionTool == ExtractionTool::Polygon;
-        const wxColour& colour = include ? kIncludeColour : kExcludeColour;
-        const wxRealPoint mouse(m_mouseX, m_mouseY);
-        if (m_boxDragging)
-            StrokePolygon(gc, extract::Box(m_regionDraft.front(), mouse), true, colour, kOutlinePen / zoom,
-                          wxPENSTYLE_SOLID);
-        else {
-            extract::Polygon open = m_regionDraft;
-            open.push_back(mouse);
-            StrokePolygon(gc, open, false, colour, kOutlinePen / zoom, wxPENSTYLE_SOLID);
-        }
+    if (m_extraction) {
+        const extract::Region& drawn = m_extraction->DrawnRegion();
+        for (const extract::Polygon& polygon : drawn.include) StrokeRegion(gc, polygon, true, true, zoom);
+        for (const extract::Polygon& polygon : drawn.exclude) StrokeRegion(gc, polygon, true, false, zoom);
     }
 
+    // The active tool's own drawing (the polygon or box being drawn, to the mouse).
+    m_tool->DrawOverlay(gc, zoom);
+
     // The points found, as crosses that no package draws.
-    const std::vector<wxRealPoint>& found = m_extraction->FoundPoints();
+    static const std::vector<wxRealPoint> none;
+    const std::vector<wxRealPoint>& found = m_extraction ? m_extraction->FoundPoints() : none;
     if (!found.empty()) {
         const double half = kCrossHalf / zoom;
         wxGraphicsPath path = gc.CreatePath();

@@ -3,8 +3,7 @@
 
 wxDEFINE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
 wxDEFINE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
-wxDEFINE_EVENT(EVT_CANVAS_CALIBRATION_PICK, wxCommandEvent);
-wxDEFINE_EVENT(EVT_CANVAS_AXIS_PICKS_DONE, wxCommandEvent);
+wxDEFINE_EVENT(EVT_CANVAS_TOOL, wxCommandEvent);
 
 GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id, ProjectContext& context)
     : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS, "panel"),
@@ -14,6 +13,7 @@ GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id, ProjectContext& context)
     SetBackgroundColour(*wxWHITE);
     SetWindowStyle(wxBORDER_THEME | wxWANTS_CHARS);
     m_doc->AddListener(this);
+    m_tool = MakeTool(ToolKind::Select, *this);
     ResetView();
     // The document may already hold a picture (a context the canvas joins late).
     if (m_doc->Picture().IsOk())
@@ -33,8 +33,8 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
 {
     if (change.what & DocumentChange::Picture) {
         // A box or polygon half drawn lies on the picture as it was.
-        if (m_extractionTool != ExtractionTool::None)
-            EndExtractionTool();
+        if (IsExtractionTool(ActiveTool()))
+            EndTool();
         if (m_doc->Picture().IsOk()) {
             RebuildBitmap();
         } else if (m_bitmap.IsOk()) {
@@ -43,11 +43,9 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
             ++m_bitmapGeneration;
         }
     }
-    const bool calibrating = m_doc->IsCalibrating() || m_doc->IsAxisCalibrating();
-    if (calibrating != m_calibratingCursor) {
-        m_calibratingCursor = calibrating;
-        SetCursor(m_calibratingCursor || m_pickMode ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
-    }
+    // A calibration begun or ended: its tool comes or goes (an extraction tool stays first).
+    if (!IsExtractionTool(ActiveTool()))
+        SwitchTool(RestingTool(), false);
     if (change.what & ~DocumentChange::History) {
         Refresh();
         // The magnifier shows the same drawing (it is painted anew as it is placed), and shows
@@ -58,15 +56,71 @@ void GUIPanel::OnDocumentChanged(const DocumentChange& change)
 
 void GUIPanel::ResetView()
 {
-    m_pickMode = false;
     m_mouseX = 0.0;
     m_mouseY = 0.0;
     m_zoom = 1.0;
     m_zoomAnchored = false;
     // A region half drawn belongs to the project that goes.
-    m_extractionTool = ExtractionTool::None;
-    m_regionDraft.clear();
-    m_boxDragging = false;
+    m_chosen = ToolKind::Select;
+    SwitchTool(RestingTool(), true);
     m_bitmap = wxBitmap();
     ++m_bitmapGeneration;
+}
+
+// --- Tools ---
+
+ToolKind GUIPanel::RestingTool() const
+{
+    if (m_doc->IsCalibrating())
+        return ToolKind::Calibrate;
+    if (m_doc->IsAxisCalibrating())
+        return ToolKind::AxisCalibrate;
+    return m_chosen;
+}
+
+void GUIPanel::SetTool(ToolKind kind)
+{
+    if (IsExtractionTool(kind)) {
+        SwitchTool(kind, true);
+        return;
+    }
+    m_chosen = kind;
+    SwitchTool(RestingTool(), true);
+}
+
+void GUIPanel::EndTool()
+{
+    SwitchTool(RestingTool(), true);
+}
+
+void GUIPanel::SwitchTool(ToolKind kind, bool notifyAlways)
+{
+    if (IsExtractionTool(kind) && !m_extraction)
+        kind = RestingTool();
+    const bool changed = kind != m_tool->Kind();
+    if (changed) {
+        const bool hadOverlay = m_tool->HasOverlay();
+        // The old tool may be running the handler that ended it; it goes once that returns.
+        m_tool = MakeTool(kind, *this);
+        UpdateCapture();
+        if (hadOverlay)
+            Refresh();
+        UpdateMagnifier();
+    }
+    SetCursor(m_tool->Cursor());
+    if (!changed && !notifyAlways)
+        return;
+    wxCommandEvent notice(EVT_CANVAS_TOOL, GetId());
+    notice.SetEventObject(this);
+    notice.SetInt(static_cast<int>(kind));
+    ProcessWindowEvent(notice);
+}
+
+void GUIPanel::UpdateCapture()
+{
+    const bool wanted = m_pan.Active() || m_tool->HoldsMouse();
+    if (wanted && !HasCapture())
+        CaptureMouse();
+    else if (!wanted && HasCapture())
+        ReleaseMouse();
 }

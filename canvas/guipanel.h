@@ -1,9 +1,10 @@
 // The digitizing canvas: a view of the project (picture, calibration, view settings and data
 // packages) that draws it and turns mouse input into its edits. The project is the context's,
-// which the main window owns; the canvas keeps only what belongs to the view: zoom, scroll, pick
-// mode, the mouse position and the shown bitmap. The operations are spread over several files by
-// concern: guipanel.cpp (the document's notices), calibrationclicks.cpp, axesoverlay.cpp,
-// drawing.cpp, mouse.cpp, picture.cpp, extractionview.cpp.
+// which the main window owns; the canvas keeps only what belongs to the view: zoom, scroll, the
+// active tool, the mouse position and the shown bitmap. The operations are spread over several
+// files by concern: guipanel.cpp (the document's notices), axesoverlay.cpp, drawing.cpp,
+// mouse.cpp (the events, handed to the active tool), picture.cpp, extractionview.cpp; the tools
+// are in tool.h, tools.cpp, selecttool.cpp, calibrationtool.cpp and regiontool.cpp.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
+#include "canvas/tool.h"
 #include "core/datapackage.h"
 #include "document/context.h"
 
@@ -39,25 +41,17 @@ struct Target;
 wxDECLARE_EVENT(EVT_CANVAS_POSITION, wxCommandEvent);
 // Sent up to the main window when the key M turned the magnifier on or off (the event's int).
 wxDECLARE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
-// Sent up to the main window when an extraction tool ended by itself (a colour picked, a box or
-// polygon drawn, Escape): the panel shows the tool released.
-wxDECLARE_EVENT(EVT_CANVAS_EXTRACTION_TOOL, wxCommandEvent);
+// Sent from the canvas (and up to the main window) whenever the active tool or the chosen one
+// changed, whoever changed it: a button, a tool that ended by itself (a colour picked, a box or
+// polygon drawn, Escape), a calibration begun or ended. The Pick Mode button and the extraction
+// panel's tool buttons show GUIPanel::ActiveTool and IsPickMode from it.
+wxDECLARE_EVENT(EVT_CANVAS_TOOL, wxCommandEvent);
 // Sent up to the main window when a click was taken as a pick of a two-point calibration: the
 // event's int is the Document::CalibrationPickResult, for the window to tell the user.
 wxDECLARE_EVENT(EVT_CANVAS_CALIBRATION_PICK, wxCommandEvent);
 // Sent up to the main window when the last click of an axis calibration was taken: the window
 // asks for the values of the clicks.
 wxDECLARE_EVENT(EVT_CANVAS_AXIS_PICKS_DONE, wxCommandEvent);
-
-// What a left click on the canvas does while the Extract Automatically panel asks for it.
-enum class ExtractionTool : int {
-    None = 0,         // picks and drags as always
-    PickColour,       // the colour of the pixel clicked becomes the colour looked for
-    Box,              // a box dragged from corner to corner is a region to look in
-    Polygon,          // a polygon clicked corner by corner (double click or Enter closes it)
-    LeaveOutBox,      // the same, for parts to leave out
-    LeaveOutPolygon,
-};
 
 class Magnifier;
 
@@ -68,9 +62,8 @@ public:
     GUIPanel(wxWindow* parent, wxWindowID id, ProjectContext& context);
     ~GUIPanel() override;
 
-    // The view of a new project: zoom 1, Pick Mode off, no extraction tool, no bitmap. The
-    // document is reset by its owner. Does not repaint and leaves cursor, virtual size and
-    // scroll position alone.
+    // The view of a new project: zoom 1, the Select tool, no bitmap. The document is reset by its
+    // owner. Does not repaint and leaves virtual size and scroll position alone.
     void ResetView();
 
     // --- Drawing ---
@@ -98,9 +91,22 @@ public:
     // Its window, once made.
     Magnifier* GetMagnifier() const { return m_magnifier; }
 
-    // --- Mouse and picking ---
+    // --- Tools, mouse and picking ---
 
-    void SetPickMode(bool on);
+    // The tool the left button and the keys go to. Select and Pick are the chosen tool, which
+    // stays until another is chosen; the extraction's tools are active until they end by
+    // themselves or EndTool, and need a session (without one they are refused). While the
+    // document waits for calibration picks the calibration's tool is active instead of the
+    // chosen one (an extraction tool asked for meanwhile goes first), and the chosen one returns
+    // after. Sends EVT_CANVAS_TOOL.
+    void SetTool(ToolKind kind);
+    // Ends an extraction tool: the chosen tool, or the calibration's, is active again.
+    void EndTool();
+    ToolKind ActiveTool() const { return m_tool->Kind(); }
+    // Whether Pick is the chosen tool (the Pick Mode button shows it): active, or waiting under a
+    // calibration or an extraction tool.
+    bool IsPickMode() const { return m_chosen == ToolKind::Pick; }
+    Document& Doc() const { return *m_doc; }
     // Whether a calibration or data pick moves to the centre of the feature under the mouse
     // (Shift at the click takes the mouse position as it is).
     void SetSnapToFeature(bool on) { m_snapToFeature = on; }
@@ -133,15 +139,12 @@ public:
     // none. The session must outlive the canvas's use of it: set null before it goes.
     void SetExtraction(ExtractionSession* session);
     ExtractionSession* GetExtraction() const { return m_extraction; }
-    // The click tool for the extraction; ends any polygon being drawn. Without a session only
-    // None is taken.
-    void SetExtractionTool(ExtractionTool tool);
-    ExtractionTool GetExtractionTool() const { return m_extractionTool; }
-    // The corners of the polygon being drawn (image positions), empty when none is.
-    const std::vector<wxRealPoint>& GetRegionDraft() const { return m_regionDraft; }
-    // Closes the polygon being drawn into the session's region (needs three corners), as a
-    // double click or Enter does.
-    void CloseRegionDraft();
+    // The corners of the polygon or box being drawn (image positions), empty when none is.
+    const std::vector<wxRealPoint>& GetRegionDraft() const { return m_tool->Draft(); }
+    // Strokes a region's outline (image positions) in the colour of regions to look in
+    // (include) or to leave out, as wide at every zoom.
+    static void StrokeRegion(wxGraphicsContext& gc, const std::vector<wxRealPoint>& polygon, bool closed, bool include,
+                             double zoom);
     // The preview's tint over the picture, and its share of the colour.
     static const wxColour& TintColour();
     static constexpr int kTintAlpha = 150;
@@ -151,7 +154,6 @@ public:
     // --- Read-only views of the state, for the main window and the tests ---
 
     double GetZoom() const { return m_zoom; }
-    bool IsPickMode() const { return m_pickMode; }
     double GetMouseX() const { return m_mouseX; }
     double GetMouseY() const { return m_mouseY; }
     const wxBitmap& GetBitmap() const { return m_bitmap; }
@@ -165,17 +167,24 @@ private:
     // The context's document.
     Document* const m_doc;
     ExtractionSession* m_extraction = nullptr;
-    ExtractionTool m_extractionTool = ExtractionTool::None;
-    // The corners of the polygon being drawn, or the first corner of a box being dragged.
-    std::vector<wxRealPoint> m_regionDraft;
-    bool m_boxDragging = false;
-    // The release that ends a double click which closed a polygon picks nothing.
-    bool m_ignoreLeftUp = false;
-    // Ends the tool and tells the main window (EVT_CANVAS_EXTRACTION_TOOL).
-    void EndExtractionTool();
-    // A left press, release or double click while a tool is on; false when none is.
-    bool ExtractionLeftDown(const wxRealPoint& image);
-    bool ExtractionLeftUp(const wxRealPoint& image);
+    // The active tool, shared so that a tool which ends itself (or a calibration that ends with
+    // its click) lives until its handler returns.
+    std::shared_ptr<CanvasTool> m_tool;
+    // The tool that returns when no calibration or extraction tool is active: Select or Pick.
+    ToolKind m_chosen = ToolKind::Select;
+    // The tool that took the last left press: a release that another tool would get (the press
+    // ended the tool, as a double click closing a polygon does) is dropped.
+    std::shared_ptr<CanvasTool> m_pressedTool;
+    PanTool m_pan{*this};
+    // The tool that is active without an extraction tool: the calibration's while the document
+    // waits for picks, else the chosen one.
+    ToolKind RestingTool() const;
+    // Makes kind the active tool (refusing an extraction tool without a session); sends
+    // EVT_CANVAS_TOOL when the active or chosen tool changed, or always.
+    void SwitchTool(ToolKind kind, bool notifyAlways);
+    // Captures the mouse while a pan or the tool needs it, releases it otherwise.
+    void UpdateCapture();
+    ToolMouse MakeToolMouse(const wxMouseEvent& event) const;
     void OnLeftDClick(wxMouseEvent& event);
     // What the tint reads: the session's colour differences, when they are those of the shown
     // bitmap, the region, and for a view zoomed out their reductions up to its level; made on
@@ -203,7 +212,6 @@ private:
     // The drawn region, the polygon being drawn and the points found, over everything.
     void PaintExtractionOverlay(wxGraphicsContext& gc, double zoom) const;
     bool HasExtractionOverlay() const;
-    bool m_pickMode;
     double m_zoom;
     double m_mouseX;
     double m_mouseY;
@@ -214,22 +222,12 @@ private:
     // Shows or hides the magnifier as the choice, a calibration and the mouse say.
     void UpdateMagnifier();
     void OnLeaveWindow(wxMouseEvent& event);
-    // A point of the selected package pressed with Pick Mode off: its row, whether it has moved
-    // since, and where the press was (window pixels).
-    int m_dragRow = -1;
-    bool m_dragMoved = false;
-    wxPoint m_pressAt;
     // The image point the last zoom kept at window pixel m_zoomAt: the next zoom at the same
     // window pixel keeps that same point, so that a run of steps does not drift by the scroll's
     // rounding to whole pixels. Any other move of the view forgets it.
     bool m_zoomAnchored = false;
     wxPoint m_zoomAt;
     wxRealPoint m_zoomAnchor;
-    // A pan with the middle button: where the mouse was last (screen pixels).
-    bool m_panning = false;
-    wxPoint m_panFrom;
-    // Whether the cursor shows a calibration waiting for its picks.
-    bool m_calibratingCursor = false;
     wxBitmap m_bitmap;
     // Counts up whenever m_bitmap is replaced, so that the paint knows when to convert it again.
     unsigned m_bitmapGeneration = 0;
@@ -264,15 +262,11 @@ private:
     void OnWheel(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void EndDrag();
     // Sets the zoom to 1.4^step (clamped to the steps there are), keeping image position image at
     // window pixel at.
     void SetZoomStep(int step, const wxRealPoint& image, const wxPoint& at);
     int ZoomStep() const;
     void OnScroll(wxScrollWinEvent& event);
-    // A click taken by the calibration waiting for it; the main window hears of the outcome.
-    void CalibrationPick(double x, double y);
-    void AxisCalibrationPick(double x, double y);
     // The axes grid and the axis calibration's marks, over the grid and the calibration marks
     // (axesoverlay.cpp).
     void DrawAxesOverlay(wxGraphicsContext& gc) const;

@@ -1,6 +1,5 @@
-// Mouse and keyboard: the pointer position, calibration and data picks (snapped to the feature
-// under the mouse), dragging and nudging points, point selection and deletion, the wheel and the
-// middle-button pan.
+// Mouse and keyboard: the pointer position, the left button and keys handed to the active tool
+// (tool.h), nudging points, the magnifier, the wheel and the middle-button pan.
 #include "canvas/guipanel.h"
 #include "canvas/magnifier.h"
 
@@ -33,12 +32,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// A press within this many image pixels of a point takes it (the marker's radius), or within a
-// few window pixels where the marker is drawn smaller than that.
-constexpr double kMarkerRadius = 4.0;
-constexpr double kGrabPixels = 4.0;
-// A press on a point becomes a drag once the mouse moved this many window pixels.
-constexpr int kDragThreshold = 2;
 // Window pixels that one notch of the wheel scrolls.
 constexpr int kWheelPixels = 40;
 // The arrow keys move points by this many image pixels; Shift by ten, Ctrl by a tenth.
@@ -73,42 +66,31 @@ wxRealPoint GUIPanel::SnapPosition(double x, double y) const
     return snap::ToFeature(piece, window.GetPosition(), x, y).position;
 }
 
+ToolMouse GUIPanel::MakeToolMouse(const wxMouseEvent& event) const
+{
+    ToolMouse mouse;
+    mouse.window = event.GetPosition();
+    mouse.image = WindowToImage(event.GetPosition());
+    mouse.latest = wxRealPoint(m_mouseX, m_mouseY);
+    mouse.shift = event.ShiftDown();
+    mouse.control = event.ControlDown();
+    mouse.leftDown = event.LeftIsDown();
+    return mouse;
+}
+
 void GUIPanel::OnMotion(wxMouseEvent& event)
 {
     if (event.GetPosition() != m_zoomAt)
         m_zoomAnchored = false;
-    if (m_panning) {
-        const wxPoint now = ClientToScreen(event.GetPosition());
-        int sx = 0, sy = 0;
-        CalcUnscrolledPosition(0, 0, &sx, &sy);
-        Scroll(sx - (now.x - m_panFrom.x), sy - (now.y - m_panFrom.y));
-        m_panFrom = now;
+    if (m_pan.Move(event.GetPosition()))
         Refresh();
-    }
 
     const wxRealPoint image = WindowToImage(event.GetPosition());
     m_mouseX = image.x;
     m_mouseY = image.y;
-    // A box or polygon being drawn follows the mouse.
-    if (!m_regionDraft.empty())
+    const std::shared_ptr<CanvasTool> tool = m_tool;
+    if (tool->OnMove(MakeToolMouse(event)))
         Refresh();
-
-    if (m_dragRow >= 0 && event.LeftIsDown()) {
-        const wxPoint d = event.GetPosition() - m_pressAt;
-        if (m_dragMoved || std::max(std::abs(d.x), std::abs(d.y)) >= kDragThreshold) {
-            if (!m_dragMoved) {
-                // The dragged point becomes the selection, unless it is among them already: the
-                // grid shows its row, and the arrow keys move it afterwards.
-                const DataPackage* package = m_doc->Package(m_doc->SelectedPackage());
-                if (package && std::find(package->selectedRows.begin(), package->selectedRows.end(), m_dragRow) ==
-                                   package->selectedRows.end())
-                    m_doc->SetSelectedPoints(m_doc->SelectedPackage(), {m_dragRow});
-            }
-            m_dragMoved = true;
-            // The point follows the mouse; the grid shows its real coordinates as it goes.
-            m_doc->DragPoint(m_dragRow, m_mouseX, m_mouseY);
-        }
-    }
 
     // The main window shows the position in its status bar.
     const int decimals = m_doc->Settings().decimals;
@@ -168,7 +150,7 @@ void GUIPanel::UpdateMagnifier()
     // It also shows while a colour is being picked for the extraction, a pixel of a thin line being
     // hard to hit without it.
     const bool wanted = (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ||
-                         m_extractionTool == ExtractionTool::PickColour) &&
+                         m_tool->ShowsMagnifier()) &&
                         m_mouseInside &&
                         IsShownOnScreen();
     if (!wanted) {
@@ -190,104 +172,53 @@ void GUIPanel::OnLeftDown(wxMouseEvent& event)
 {
     SetFocus();
     event.Skip();
-    if (ExtractionLeftDown(WindowToImage(event.GetPosition())))
-        return;
-    if (m_pickMode || m_doc->IsCalibrating() || m_doc->Settings().packageShown == ShowNone)
-        return;
-    const wxRealPoint image = WindowToImage(event.GetPosition());
-    const int row = m_doc->PointAt(image.x, image.y, std::max(kMarkerRadius, kGrabPixels / m_zoom));
-    if (row < 0)
-        return;
-    m_dragRow = row;
-    m_dragMoved = false;
-    m_pressAt = event.GetPosition();
-    m_doc->EndEditRun();
-    if (!HasCapture())
-        CaptureMouse();
+    const std::shared_ptr<CanvasTool> tool = m_tool;
+    m_pressedTool = tool;
+    tool->OnLeftDown(MakeToolMouse(event));
+    UpdateCapture();
+}
+
+void GUIPanel::OnLeftDClick(wxMouseEvent& event)
+{
+    SetFocus();
+    event.Skip();
+    const std::shared_ptr<CanvasTool> tool = m_tool;
+    m_pressedTool = tool;
+    tool->OnLeftDClick(MakeToolMouse(event));
+    UpdateCapture();
 }
 
 void GUIPanel::OnLeftUp(wxMouseEvent& event)
 {
-    // The extraction's tools take the position of the latest move, as the picks do.
-    if (ExtractionLeftUp(wxRealPoint(m_mouseX, m_mouseY)))
-        return;
-    if (m_dragRow >= 0) {
-        const int row = m_dragRow;
-        const bool moved = m_dragMoved;
-        EndDrag();
-        if (moved) {
-            // The drop snaps as a pick does.
-            const wxRealPoint at = event.ShiftDown() || !m_snapToFeature ? wxRealPoint(m_mouseX, m_mouseY)
-                                                                           : SnapPosition(m_mouseX, m_mouseY);
-            m_doc->DragPoint(row, at.x, at.y);
-            m_doc->EndEditRun();
-            return;
-        }
-        // A click on a point selects it alone; with Ctrl it joins the selection.
-        std::vector<int> rows;
-        if (event.ControlDown())
-            if (const DataPackage* package = m_doc->Package(m_doc->SelectedPackage()))
-                rows = package->selectedRows;
-        if (std::find(rows.begin(), rows.end(), row) == rows.end())
-            rows.push_back(row);
-        m_doc->SetSelectedPoints(m_doc->SelectedPackage(), rows);
-        return;
-    }
-
-    // Both picks use the position of the latest move, not the release's own coordinates. A pick
-    // in the margin beside or below the picture adds nothing.
-    if (!m_doc->IsCalibrating() && !m_doc->IsAxisCalibrating() && !m_pickMode)
-        return;
-    if (!IsOnPicture(m_mouseX, m_mouseY))
-        return;
-    const wxRealPoint at = event.ShiftDown() || !m_snapToFeature ? wxRealPoint(m_mouseX, m_mouseY)
-                                                                   : SnapPosition(m_mouseX, m_mouseY);
-    if (m_doc->IsCalibrating())
-        CalibrationPick(at.x, at.y);
-    else if (m_doc->IsAxisCalibrating())
-        AxisCalibrationPick(at.x, at.y);
-
-    if (m_pickMode)
-        m_doc->PickPoint(at.x, at.y);
-}
-
-void GUIPanel::EndDrag()
-{
-    m_dragRow = -1;
-    m_dragMoved = false;
-    if (HasCapture() && !m_panning)
-        ReleaseMouse();
+    const std::shared_ptr<CanvasTool> tool = m_tool;
+    // The release of a press that ended its tool (a double click closing a polygon) is not the
+    // next tool's.
+    const bool pressedOther = m_pressedTool && m_pressedTool != tool;
+    m_pressedTool.reset();
+    if (!pressedOther)
+        tool->OnLeftUp(MakeToolMouse(event));
+    UpdateCapture();
 }
 
 void GUIPanel::OnMiddleDown(wxMouseEvent& event)
 {
     SetFocus();
     m_zoomAnchored = false;
-    m_panning = true;
-    m_panFrom = ClientToScreen(event.GetPosition());
-    if (!HasCapture())
-        CaptureMouse();
+    m_pan.Begin(event.GetPosition());
+    UpdateCapture();
 }
 
 void GUIPanel::OnMiddleUp(wxMouseEvent&)
 {
-    m_panning = false;
-    if (HasCapture() && m_dragRow < 0)
-        ReleaseMouse();
+    m_pan.End();
+    UpdateCapture();
 }
 
 void GUIPanel::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
-    if (m_boxDragging) {
-        m_boxDragging = false;
-        m_regionDraft.clear();
-        Refresh();
-    }
-    m_panning = false;
-    if (m_dragRow >= 0)
-        m_doc->EndEditRun();
-    m_dragRow = -1;
-    m_dragMoved = false;
+    m_pan.End();
+    const std::shared_ptr<CanvasTool> tool = m_tool;
+    tool->OnCaptureLost();
 }
 
 void GUIPanel::OnWheel(wxMouseEvent& event)
@@ -316,17 +247,10 @@ void GUIPanel::OnWheel(wxMouseEvent& event)
 
 void GUIPanel::OnKeyDown(wxKeyEvent& event)
 {
-    // While an extraction tool is on, Escape gives it up and Enter closes the polygon drawn.
-    if (m_extractionTool != ExtractionTool::None && event.GetModifiers() == wxMOD_NONE) {
-        if (event.GetKeyCode() == WXK_ESCAPE) {
-            EndExtractionTool();
-            return;
-        }
-        if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
-            CloseRegionDraft();
-            return;
-        }
-    }
+    // The tool first: an extraction tool gives itself up with Escape, a polygon closes with Enter.
+    const std::shared_ptr<CanvasTool> tool = m_tool;
+    if (tool->OnKey(event))
+        return;
     if ((event.GetKeyCode() == 'M' || event.GetKeyCode() == 'm') && event.GetModifiers() == wxMOD_NONE) {
         SetMagnifier(!m_magnifierOn);
         wxCommandEvent toggled(EVT_CANVAS_MAGNIFIER, GetId());
@@ -359,10 +283,4 @@ void GUIPanel::OnScroll(wxScrollWinEvent& event)
     // The scrolling itself is done by the scrolled window's own handler of the same event,
     // which runs only when this handler lets the event go on.
     event.Skip();
-}
-
-void GUIPanel::SetPickMode(bool on)
-{
-    m_pickMode = on;
-    SetCursor(on || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ? *wxCROSS_CURSOR : *wxSTANDARD_CURSOR);
 }

@@ -162,7 +162,6 @@ struct GUIPanelTestAccess
 {
 #define TOLVEK_FIELD(type, name) \
     static type& name(GUIPanel& p) { return p.m_##name; }
-    TOLVEK_FIELD(bool, pickMode)
     TOLVEK_FIELD(double, zoom)
     TOLVEK_FIELD(double, mouseX)
     TOLVEK_FIELD(double, mouseY)

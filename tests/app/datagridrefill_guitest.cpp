@@ -112,7 +112,7 @@ TEST_F(DataGridRefill, NextPickGoesAfterTheSelectedPointAfterARefill)
     SetUpPackage();
     UserSelects({1});
     SendSpin(frame->m_decimalSpin, 4);
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     GUIPanelTestAccess::mouseX(*canvas) = 33;
     GUIPanelTestAccess::mouseY(*canvas) = 44;
     wxMouseEvent up(wxEVT_LEFT_UP);

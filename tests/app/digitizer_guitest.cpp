@@ -153,16 +153,16 @@ TEST_F(Digitizer, NewCalibrationReleasesPickModeAndStartsWaiting)
 {
     struct Case {
         int answer;
-        bool pickModeAfter; // the canvas's; the button always shows released
+        bool pickModeAfter; // the canvas's, which the button shows
         bool calibrating;
     };
     for (const Case& c : {Case{wxID_CANCEL, true, false}, Case{wxID_OK, false, true}}) {
         SCOPED_TRACE(c.answer);
         wxToggleButton* button = FrameTestAccess::pickModeButton(*frame);
         button->SetValue(true);
-        canvas->SetPickMode(true);
+        canvas->SetTool(ToolKind::Pick);
         wxTEST_DIALOG(Command("New Calibration"), wxExpectDismissableModal<dlgCalibration>(c.answer));
-        EXPECT_FALSE(button->GetValue());
+        EXPECT_EQ(button->GetValue(), c.pickModeAfter);
         EXPECT_EQ(canvas->IsPickMode(), c.pickModeAfter);
         EXPECT_EQ(Doc().IsCalibrating(), c.calibrating);
     }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -214,7 +215,7 @@ TEST_F(ExtractPanelTest, APickedColourFindsTheCurveAndAddToPackageIsOneUndoableS
 {
     OpenPanel();
     Toggle(Panel().m_pickColourButton, true);
-    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::PickColour);
+    EXPECT_EQ(canvas->ActiveTool(), ToolKind::PickColour);
     // The magnifier helps to hit a pixel of the line while the colour is picked.
     const wxPoint on(static_cast<int>(std::lround(chart.curve[120].x)),
                      static_cast<int>(std::lround(chart.curve[120].y)));
@@ -224,7 +225,7 @@ TEST_F(ExtractPanelTest, APickedColourFindsTheCurveAndAddToPackageIsOneUndoableS
     EXPECT_FALSE(canvas->IsMagnifierShown());
     EXPECT_EQ(Session().ColourSource(), ExtractionSession::Source::Picked);
     // The tool ends with the pick, and the panel shows it released.
-    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::None);
+    EXPECT_FALSE(IsExtractionTool(canvas->ActiveTool()));
     EXPECT_FALSE(Panel().m_pickColourButton->GetValue());
     const wxColour picked = Session().Colour();
     ASSERT_TRUE(picked.IsOk());
@@ -435,13 +436,13 @@ TEST_F(ExtractPanelTest, RegionToolsDrawBoxesAndPolygonsOnTheCanvas)
     OpenPanel();
     // A box dragged from corner to corner.
     Toggle(Panel().m_boxButton, true);
-    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::Box);
+    EXPECT_EQ(canvas->ActiveTool(), ToolKind::Box);
     MoveTo(10, 60);
     Press(wxEVT_LEFT_DOWN, 10, 60);
     MoveTo(110, 190);
     Release();
     ASSERT_EQ(Session().DrawnRegion().include.size(), 1u);
-    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::None);
+    EXPECT_FALSE(IsExtractionTool(canvas->ActiveTool()));
     EXPECT_FALSE(Panel().m_boxButton->GetValue());
 
     // A polygon to leave out, closed by a double click; a second one given up with Escape.
@@ -454,14 +455,14 @@ TEST_F(ExtractPanelTest, RegionToolsDrawBoxesAndPolygonsOnTheCanvas)
     Release();
     ASSERT_EQ(Session().DrawnRegion().exclude.size(), 1u);
     EXPECT_EQ(Session().DrawnRegion().exclude[0].size(), 3u);
-    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::None);
+    EXPECT_FALSE(IsExtractionTool(canvas->ActiveTool()));
     Toggle(Panel().m_polygonButton, true);
     Click(150, 20);
     Click(190, 20);
     EXPECT_EQ(canvas->GetRegionDraft().size(), 2u);
     Key(WXK_ESCAPE);
     EXPECT_TRUE(canvas->GetRegionDraft().empty());
-    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::None);
+    EXPECT_FALSE(IsExtractionTool(canvas->ActiveTool()));
     EXPECT_FALSE(Panel().m_polygonButton->GetValue());
     EXPECT_EQ(Session().DrawnRegion().include.size(), 1u);
 
@@ -508,7 +509,7 @@ TEST_F(ExtractPanelTest, RealClicksPickTheColourAndDrawAPolygon)
     EXPECT_FALSE(Panel().m_pickColourButton->GetValue());
 
     // With Pick Mode on, a click that a tool takes picks no point.
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     Toggle(Panel().m_polygonButton, true);
     const wxPoint corners[] = {{40, 40}, {160, 50}, {120, 200}};
     for (size_t i = 0; i < 2; ++i) {
@@ -525,7 +526,7 @@ TEST_F(ExtractPanelTest, RealClicksPickTheColourAndDrawAPolygon)
         EXPECT_NEAR(polygon[i].x, corners[i].x, 1e-9);
         EXPECT_NEAR(polygon[i].y, corners[i].y, 1e-9);
     }
-    EXPECT_EQ(canvas->GetExtractionTool(), ExtractionTool::None);
+    EXPECT_FALSE(IsExtractionTool(canvas->ActiveTool()));
     // The release of the double click picked nothing either.
     for (int i = 0; i < 30; ++i) {
         wxYield();
@@ -730,3 +731,54 @@ TEST_F(ExtractPanelTest, OrderAlongPathOrdersAShuffledLoop)
 }
 
 } // namespace
+
+// The active tool is one value of the canvas: whatever changes it (the Pick Mode button, the
+// panel's tool buttons, a key on the canvas, a calibration the document begins or ends, the
+// panel closed), the canvas sends one notice, and the Pick Mode button and the panel's buttons
+// both show what it holds.
+TEST_F(ExtractPanelTest, TheActiveToolIsOneValueThatTheButtonsShow)
+{
+    OpenPanel();
+    int notices = 0;
+    const auto count = [&](wxCommandEvent& event) {
+        ++notices;
+        event.Skip();
+    };
+    frame->Bind(EVT_CANVAS_TOOL, count);
+    wxToggleButton* pickMode = FrameTestAccess::pickModeButton(*frame);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        ToolKind active;
+        bool pickMode; // the Pick Mode button, and the Pick tool chosen
+    };
+    const Step steps[] = {
+        {"Pick Mode pressed", [&] { Toggle(pickMode, true); }, ToolKind::Pick, true},
+        {"Box pressed", [&] { Toggle(Panel().m_boxButton, true); }, ToolKind::Box, true},
+        {"Escape", [&] { Key(WXK_ESCAPE); }, ToolKind::Pick, true},
+        {"axis calibration begun", [&] { Doc().BeginAxisCalibration(false); }, ToolKind::AxisCalibrate, true},
+        {"Pick Mode released meanwhile", [&] { Toggle(pickMode, false); }, ToolKind::AxisCalibrate, false},
+        {"Pick chosen from code", [&] { canvas->SetTool(ToolKind::Pick); }, ToolKind::AxisCalibrate, true},
+        {"axis calibration cancelled", [&] { Doc().CancelAxisCalibration(); }, ToolKind::Pick, true},
+        {"Pick Colour pressed", [&] { Toggle(Panel().m_pickColourButton, true); }, ToolKind::PickColour, true},
+        {"panel closed", [&] { Button(Panel().m_closeButton); }, ToolKind::Pick, true},
+        {"Pick Mode released", [&] { Toggle(pickMode, false); }, ToolKind::Select, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // The buttons show the opposite first, so that only the notice can set them right.
+        pickMode->SetValue(!step.pickMode);
+        Panel().m_boxButton->SetValue(step.active != ToolKind::Box);
+        Panel().m_pickColourButton->SetValue(step.active != ToolKind::PickColour);
+        notices = 0;
+        step.act();
+        EXPECT_EQ(notices, 1);
+        EXPECT_EQ(canvas->ActiveTool(), step.active);
+        EXPECT_EQ(canvas->IsPickMode(), step.pickMode);
+        EXPECT_EQ(pickMode->GetValue(), step.pickMode);
+        EXPECT_EQ(Panel().m_boxButton->GetValue(), step.active == ToolKind::Box);
+        EXPECT_EQ(Panel().m_pickColourButton->GetValue(), step.active == ToolKind::PickColour);
+        EXPECT_EQ(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR), step.active != ToolKind::Select);
+    }
+    frame->Unbind(EVT_CANVAS_TOOL, count);
+}

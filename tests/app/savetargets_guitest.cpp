@@ -24,7 +24,7 @@ protected:
     {
         FrameTest::SetUp();
         Doc().AddPackage("kept");
-        canvas->SetPickMode(true);
+        canvas->SetTool(ToolKind::Pick);
         MoveTo(30, 40);
         Release();
     }

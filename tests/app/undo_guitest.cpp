@@ -74,7 +74,7 @@ TEST_F(Undo, TheEditMenuStandsAfterFileAndNamesTheStep)
 TEST_F(Undo, UndoBringsBackTheDeletedPointsWithTheirSelectionInTheGrid)
 {
     Doc().AddPackage("p");
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     for (int i = 0; i < 4; ++i) {
         MoveTo(20 + 10 * i, 30 + 5 * i);
         Release();
@@ -165,10 +165,10 @@ TEST_F(Undo, MemoryRunningOutEndsTheCommandWithAMessage)
 TEST_F(Undo, EverySettingsControlShowsTheUndoneAndTheRedoneValue)
 {
     Doc().AddPackage("p");
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     MoveTo(40, 50);
     Release();
-    canvas->SetPickMode(false);
+    canvas->SetTool(ToolKind::Select);
     wxGrid* calibration = FrameTestAccess::calibrationGrid(*frame);
     struct Case {
         const char* name;

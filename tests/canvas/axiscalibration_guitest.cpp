@@ -158,7 +158,7 @@ TEST_F(AxisCalibrationTest, DateAxisTakesIsoDatesAndTheDataGridShowsThem)
     CalibrationGrid()->GetEventHandler()->ProcessEvent(edit);
 
     Doc().AddPackage("p");
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     Click(Chart(2.5, 3)); // 2024-03-03 12:00
     ASSERT_EQ(frame->m_dataGrid->GetNumberRows(), 1);
     const wxString shown = frame->m_dataGrid->GetCellValue(0, 2);
@@ -214,7 +214,7 @@ TEST_F(AxisCalibrationTest, ProjectCalibrationFileAndExportKeepDatesAndTheAxisCa
     for (int i = 0; i < 2; ++i) Click(clicks[i]);
     wxTEST_DIALOG(Click(clicks[2]), ExpectAxisValues({"2024-03-01", "2024-03-11", "0", "8"}));
     Doc().AddPackage("p");
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     Click(Chart(5, 4));
     const CalibrationSettings settings = TestState(Doc()).settings;
     ASSERT_TRUE(settings.axisKind);

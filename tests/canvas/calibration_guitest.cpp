@@ -87,7 +87,7 @@ protected:
 
 TEST_F(Calibration, CancelledGuideChangesNothing)
 {
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     wxWindow* parent = nullptr;
     wxString title = "unset";
     long style = 0;
@@ -106,7 +106,7 @@ TEST_F(Calibration, CancelledGuideChangesNothing)
 
 TEST_F(Calibration, AcceptedGuideWaitsForTwoPicksWithACrossCursor)
 {
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     StartCalibration();
     EXPECT_TRUE(Doc().IsCalibrating());
     EXPECT_FALSE(canvas->IsPickMode());
@@ -195,7 +195,7 @@ TEST_F(Calibration, ConversionsDuringACalibrationAreNaNUntilItIsComplete)
     StartCalibration();
     // Pick Mode turned on again: the release takes the calibration's first point, then adds a
     // data point while only that one calibration point exists.
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     Pick(10, 10);
     // The other paths that convert meanwhile: an axis switched, the one real value edited.
     Doc().SetXAxisLog(true);

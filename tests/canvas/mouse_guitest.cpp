@@ -80,10 +80,10 @@ TEST_F(Mouse, MotionStoresTheImagePositionAndShowsIt)
 
 TEST_F(Mouse, PickModeSetsTheCursor)
 {
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     EXPECT_TRUE(canvas->IsPickMode());
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxCROSS_CURSOR));
-    canvas->SetPickMode(false);
+    canvas->SetTool(ToolKind::Select);
     EXPECT_FALSE(canvas->IsPickMode());
     EXPECT_TRUE(canvas->GetCursor().IsSameAs(*wxSTANDARD_CURSOR));
 }
@@ -95,7 +95,7 @@ TEST_F(Mouse, ReleaseInsertsThePickAndTheGridShowsItSelectedInItsRow)
 {
     AddPackage("p", 5);
     Doc().SetSelectedPoints(0, {3, 1});
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
 
     MoveTo(333, 222);
     Release();
@@ -124,7 +124,7 @@ TEST_F(Mouse, PickWithTheSelectionOfAPackageReadWithoutPointsGoesToTheFront)
 {
     DataPackage& package = AddPackage("p", 3);
     package.selectedRows = {-1};
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
 
     MoveTo(333, 222);
     Release();
@@ -147,7 +147,7 @@ TEST_F(Mouse, PickAndDeleteKeepTheSelectedRowInView)
     Pump();
     DataPackage& package = AddPackage("long", 200);
     package.selectedRows = {199};
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     MoveTo(333, 222);
     Release();
     Pump();
@@ -167,7 +167,7 @@ TEST_F(Mouse, PickAndDeleteKeepTheSelectedRowInView)
 TEST_F(Mouse, SecondReleaseWithoutAMoveAddsNothing)
 {
     AddPackage("first", 0);
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     MoveTo(40, 50);
     Release();
     Release();
@@ -187,7 +187,7 @@ TEST_F(Mouse, ReleaseWithoutPickModeOrPackageAddsNothing)
     Release(); // pick mode off
     EXPECT_EQ(TestState(Doc()).packages[0].screenPoints.size(), 2u);
 
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     TestState(Doc()).selectedPackage = -1;
     Release();
     TestState(Doc()).selectedPackage = 1;
@@ -343,7 +343,7 @@ namespace {
 TEST_F(Mouse, PickWithRealPointerInput)
 {
     AddPackage("curve", 0);
-    canvas->SetPickMode(true);
+    canvas->SetTool(ToolKind::Pick);
     frame->Raise();
     canvas->SetSize(400, 300);
     Pump();

@@ -130,12 +130,15 @@ TEST_F(Precise, CalibrationPicksSnapToo)
     GUIPanelTestAccess::calibCount(*canvas) = 0;
     TestState(Doc()).settings.calibScreen.clear();
     TestState(Doc()).settings.calibReal.clear();
+    // The canvas hears of the calibration waiting, as from BeginCalibration.
+    Announce(DocumentChange::Calibration);
     ClickAt(48, 43);
     ASSERT_EQ(TestState(Doc()).settings.calibScreen.size(), 1u);
     EXPECT_NEAR(TestState(Doc()).settings.calibScreen[0].x, 50.3, 0.05);
     EXPECT_NEAR(TestState(Doc()).settings.calibScreen[0].y, 40.6, 0.05);
     EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "Click calibration point 2 of 2");
     GUIPanelTestAccess::calibrating(*canvas) = false;
+    Announce(DocumentChange::Calibration);
 }
 
 TEST_F(Precise, AClickBesideOrBelowThePictureAddsNothing)
