@@ -37,14 +37,14 @@ const wxRealPoint* DataGridTable::Screen(int row) const
 {
     const DataPackage* package = m_doc ? m_doc->Package(m_package) : nullptr;
     return package && row >= 0 && static_cast<size_t>(row) < package->screenPoints.size() ? &package->screenPoints[row]
-                                                                                         : nullptr;
+                                                                                          : nullptr;
 }
 
 const wxRealPoint* DataGridTable::Real(int row) const
 {
     const DataPackage* package = m_doc ? m_doc->Package(m_package) : nullptr;
     return package && row >= 0 && static_cast<size_t>(row) < package->realPoints.size() ? &package->realPoints[row]
-                                                                                       : nullptr;
+                                                                                        : nullptr;
 }
 
 bool DataGridTable::MoveRows(const DocumentChange& change, int decimals)
@@ -100,7 +100,8 @@ wxString DataGridTable::GetValue(int row, int col)
         return FormatNumber(col % 2 == 0 ? point->x : point->y, m_decimals);
     // Real values by their axis's scale: a date axis shows ISO 8601 dates.
     const CalibrationSettings& settings = m_doc->Settings();
-    return FormatAxisValue(col == 2 ? point->x : point->y, col == 2 ? settings.XScale() : settings.YScale(), m_decimals);
+    return FormatAxisValue(col == 2 ? point->x : point->y, col == 2 ? settings.XScale() : settings.YScale(),
+                           m_decimals);
 }
 
 void DataGridTable::SetValue(int row, int col, const wxString& value)
@@ -114,8 +115,7 @@ void DataGridTable::Clear()
 {
     // As the string table does: every cell becomes empty, the rows stay.
     for (int row = 0; row < m_rows; ++row)
-        for (int col = 0; col < GetNumberCols(); ++col)
-            m_texts[{row, col}] = wxString();
+        for (int col = 0; col < GetNumberCols(); ++col) m_texts[{row, col}] = wxString();
 }
 
 bool DataGridTable::InsertRows(size_t pos, size_t numRows)

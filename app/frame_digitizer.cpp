@@ -90,8 +90,8 @@ void TolvekDigitizerFrame::OnCanvasAxisPicksDone(wxCommandEvent&)
     }
     // The values of the calibration in force, when it is an axis calibration, as a start.
     if (settings.axisKind) {
-        const double values[4] = {settings.axisPoints.valueX1, settings.axisPoints.valueX2,
-                                  settings.axisPoints.valueY1, settings.axisPoints.valueY2};
+        const double values[4] = {settings.axisPoints.valueX1, settings.axisPoints.valueX2, settings.axisPoints.valueY1,
+                                  settings.axisPoints.valueY2};
         for (int row = 0; row < 4; ++row)
             dialog.m_valuesGrid->SetCellValue(row, 2, FormatAxisValue(values[row], scales[row], settings.decimals));
     }
@@ -106,8 +106,9 @@ void TolvekDigitizerFrame::OnCanvasAxisPicksDone(wxCommandEvent&)
             if (!ParseAxisValue(dialog.ValueText(row), scales[row], values[row]))
                 unreadable = dialog.m_valuesGrid->GetRowLabelValue(row);
         if (!unreadable.empty()) {
-            wxMessageBox("The value of " + unreadable + " is not a date. Type it as 2024-03-05, 2024-03-05 14:30 or "
-                         "2024-03-05 14:30:15.250 (UTC).",
+            wxMessageBox("The value of " + unreadable +
+                             " is not a date. Type it as 2024-03-05, 2024-03-05 14:30 or "
+                             "2024-03-05 14:30:15.250 (UTC).",
                          "Tolvek Digitizer", wxOK | wxICON_WARNING);
             continue;
         }
@@ -196,9 +197,9 @@ void TolvekDigitizerFrame::OnOrderAlongPath(wxCommandEvent&)
         if (!progress) {
             if (watch.Time() < 500)
                 return true;
-            progress.reset(new wxProgressDialog("Order Along Path",
-                                                wxString::FromUTF8("Putting the points in order along their path\u2026"),
-                                                total, this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME));
+            progress.reset(new wxProgressDialog(
+                "Order Along Path", wxString::FromUTF8("Putting the points in order along their path\u2026"), total,
+                this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME));
         }
         return progress->Update(std::min(done, total));
     });

@@ -40,7 +40,7 @@ void TolvekDigitizerFrame::OnExportData(wxCommandEvent&)
         return;
     GetRecentPlaces().RememberFolder(RecentPlaces::Data, path);
     // A failure is reported by the writer's log message; the old file stays as it was.
-    wxBusyCursor busy;  // a million points take a noticeable moment
+    wxBusyCursor busy; // a million points take a noticeable moment
     WriteExport(path, GetDocument().Packages(), GetDocument().Settings(), choice);
 }
 

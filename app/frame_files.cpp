@@ -30,7 +30,7 @@ namespace {
 class FileDrop : public wxFileDropTarget
 {
 public:
-    explicit FileDrop(TolvekDigitizerFrame* frame) : m_frame(frame) {}
+    explicit FileDrop(TolvekDigitizerFrame* frame) : m_frame(frame) { }
 
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override
     {
@@ -119,8 +119,7 @@ bool TolvekDigitizerFrame::ImportPdf(const wxString& path)
         });
         wxBusyCursor busy;
         // Most pages are drawn before a progress window would be seen.
-        for (int i = 0; i < 25 && !done; ++i)
-            wxMilliSleep(20);
+        for (int i = 0; i < 25 && !done; ++i) wxMilliSleep(20);
         if (!done) {
             wxProgressDialog progress("Import PDF Page",
                                       wxString::Format("Drawing page %d at %d dpi...", page + 1, dpi), 100, this,
@@ -177,8 +176,8 @@ bool TolvekDigitizerFrame::PasteImage()
         }
         // A picture file's bytes, as most programs offer a copied picture, go through the
         // picture guard as a file does: its claimed size is checked before it is decoded.
-        static const char* const kinds[] = {"image/png", "image/jpeg", "image/bmp", "image/gif",
-                                            "image/tiff", "image/webp"};
+        static const char* const kinds[] = {"image/png", "image/jpeg", "image/bmp",
+                                            "image/gif", "image/tiff", "image/webp"};
         for (const char* kind : kinds) {
             const wxDataFormat format(kind);
             if (!wxTheClipboard->IsSupported(format))

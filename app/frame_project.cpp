@@ -34,8 +34,7 @@ wxString RefusedWords(const std::vector<wxString>& entries)
             words.push_back("its axis scales and axis calibration");
     }
     wxString text;
-    for (size_t i = 0; i < words.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
     return text;
 }
 
@@ -198,7 +197,8 @@ TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProject()
 TolvekDigitizerFrame::SaveOutcome TolvekDigitizerFrame::SaveProjectAs()
 {
     wxFileDialog dialog(this, "Save project file", m_recent->Folder(RecentPlaces::Projects), wxEmptyString,
-                        ProjectWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+                        ProjectWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
     dialog.SetName("filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return SaveOutcome::Cancelled;

@@ -110,7 +110,9 @@ void TolvekDigitizerFrame::OnCanvasMagnifier(wxCommandEvent& event)
 
 void TolvekDigitizerFrame::OnMagnifierFactor(wxCommandEvent& event)
 {
-    const int factor = event.GetId() == m_menuMagnifier2->GetId() ? 2 : event.GetId() == m_menuMagnifier8->GetId() ? 8 : 4;
+    const int factor = event.GetId() == m_menuMagnifier2->GetId()   ? 2
+                       : event.GetId() == m_menuMagnifier8->GetId() ? 8
+                                                                    : 4;
     m_canvas->SetMagnifierFactor(factor);
     if (wxConfigBase* config = wxConfigBase::Get()) {
         config->Write(kMagnifierFactorKey, static_cast<long>(factor));

@@ -7,8 +7,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 
 ProcessStarter g_starter = StartDetachedProcess;
 
@@ -23,7 +22,7 @@ bool CanRun(const wxString& program)
     return !found.empty() && wxFileName::IsFileExecutable(found);
 }
 
-}  // namespace
+} // namespace
 
 // Path from the installed executable's folder to the installed data folder, set by the build from
 // its install layout (cmake/Install.cmake); e.g. "../share/tolvek-digitizer".
@@ -43,7 +42,7 @@ wxString FindHelpFile(const wxString& executablePath)
         return relative;
     // Absolute, because the viewer does not share the program's idea of where it was started from.
     wxFileName installed(wxFileName(executablePath).GetPath() + "/" TOLVEK_DATADIR_FROM_BINDIR
-                         "/doc/tolvekdigitizer.chm");
+                                                                "/doc/tolvekdigitizer.chm");
     installed.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     return installed.FileExists() ? installed.GetFullPath() : wxString();
 }

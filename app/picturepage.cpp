@@ -19,12 +19,11 @@
 
 // A thumbnail as it comes from the thread that makes it: plain pixels, since a wxImage's shared
 // data may not change hands between threads.
-struct MadeThumbnail
-{
+struct MadeThumbnail {
     size_t page = 0;
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
-    wxString note;         // in the thumbnail's place when there is none
+    wxString note;        // in the thumbnail's place when there is none
     bool dropped = false; // its row left the view before its turn came: not made
 };
 
@@ -36,7 +35,7 @@ class ThumbnailMaker
 public:
     using Job = std::function<MadeThumbnail(const std::atomic<bool>& cancel)>;
 
-    explicit ThumbnailMaker(wxEvtHandler* sink) : m_sink(sink), m_thread([this] { Run(); }) {}
+    explicit ThumbnailMaker(wxEvtHandler* sink) : m_sink(sink), m_thread([this] { Run(); }) { }
     ~ThumbnailMaker() { Stop(); }
 
     // On the window's thread: page's job, and the rows now in view [first, last).
@@ -83,8 +82,7 @@ public:
     }
 
 private:
-    struct Waiting
-    {
+    struct Waiting {
         size_t page;
         Job job;
     };
@@ -135,7 +133,8 @@ wxImage FitThumbnail(const wxImage& picture, int side)
     if (!picture.IsOk())
         return wxImage();
     const double scale = double(side) / std::max(picture.GetWidth(), picture.GetHeight());
-    const int w = std::max(1, int(picture.GetWidth() * scale + 0.5)), h = std::max(1, int(picture.GetHeight() * scale + 0.5));
+    const int w = std::max(1, int(picture.GetWidth() * scale + 0.5)),
+              h = std::max(1, int(picture.GetHeight() * scale + 0.5));
     return picture.Scale(w, h, wxIMAGE_QUALITY_BOX_AVERAGE);
 }
 

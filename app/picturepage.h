@@ -44,8 +44,7 @@ private:
     std::unique_ptr<ThumbnailMaker> m_thumbnails;
     // What a TIFF page's header says, read once per page: walking the file's chain of pages to
     // page 100000 takes a while.
-    struct TiffPage
-    {
+    struct TiffPage {
         wxString refusal;
         unsigned long long width = 0, height = 0;
     };

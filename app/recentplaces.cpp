@@ -18,8 +18,7 @@ RecentPlaces::RecentPlaces(wxMenu* menu) : m_history(kProjects, wxID_FILE1), m_m
         config->SetPath("/RecentProjects");
         m_history.Load(*config);
         config->SetPath("/Folders");
-        for (int kind = 0; kind < Kinds; ++kind)
-            m_folders[kind] = config->Read(kFolderKeys[kind], wxString());
+        for (int kind = 0; kind < Kinds; ++kind) m_folders[kind] = config->Read(kFolderKeys[kind], wxString());
         config->SetPath(old);
     }
     // The menu lists the files only after they were read, so that it is filled once.

@@ -40,8 +40,7 @@ void InstallDataGridTable(wxGrid* grid)
     grid->SetTable(new DataGridTable(labels), true, grid->GetSelectionMode());
     if (rows > 0)
         grid->AppendRows(rows);
-    for (int col = 0; col < static_cast<int>(widths.size()); ++col)
-        grid->SetColSize(col, widths[col]);
+    for (int col = 0; col < static_cast<int>(widths.size()); ++col) grid->SetColSize(col, widths[col]);
 }
 
 // The library's status bar as it is, except that a new text is not painted there and then: the
@@ -138,8 +137,7 @@ wxStatusBar* InstallDeferredStatusBar(wxFrame* frame, wxStatusBar* old)
     // A bar made without widths reports 0 for every field and shares its width equally.
     bar->SetFieldsCount(fields, sameWidths ? nullptr : widths.data());
     bar->SetStatusStyles(fields, styles.data());
-    for (int i = 0; i < fields; ++i)
-        bar->SetStatusText(old->GetStatusText(i), i);
+    for (int i = 0; i < fields; ++i) bar->SetStatusText(old->GetStatusText(i), i);
     frame->SetStatusBar(bar);
     old->Destroy();
     return bar;
@@ -335,7 +333,9 @@ void TolvekDigitizerFrame::UpdateEditMenu()
 {
     const Document& doc = GetDocument();
     const wxString note = doc.UndoNote();
-    const wxString undo = doc.CanUndo() ? "Undo " + doc.UndoName() : note.empty() ? wxString("Undo") : "Undo (" + note + ")";
+    const wxString undo = doc.CanUndo()  ? "Undo " + doc.UndoName()
+                          : note.empty() ? wxString("Undo")
+                                         : "Undo (" + note + ")";
     m_menuUndo->SetItemLabel(undo + "\tCtrl+Z");
     m_menuRedo->SetItemLabel((doc.CanRedo() ? "Redo " + doc.RedoName() : wxString("Redo")) + "\tCtrl+Shift+Z");
     m_menuUndo->Enable(doc.CanUndo());
@@ -375,8 +375,10 @@ void TolvekDigitizerFrame::RefreshCalibrationGrid()
             m_calibrationGrid->SetRowLabelValue(row, labels[row]);
             m_calibrationGrid->SetCellValue(row, 0, FormatNumber(points[row].x, m_gridDecimals));
             m_calibrationGrid->SetCellValue(row, 1, FormatNumber(points[row].y, m_gridDecimals));
-            m_calibrationGrid->SetCellValue(row, 2, xRow ? FormatAxisValue(values[row], xScale, m_gridDecimals) : wxString());
-            m_calibrationGrid->SetCellValue(row, 3, xRow ? wxString() : FormatAxisValue(values[row], yScale, m_gridDecimals));
+            m_calibrationGrid->SetCellValue(row, 2,
+                                            xRow ? FormatAxisValue(values[row], xScale, m_gridDecimals) : wxString());
+            m_calibrationGrid->SetCellValue(row, 3,
+                                            xRow ? wxString() : FormatAxisValue(values[row], yScale, m_gridDecimals));
             for (int col = 0; col < 4; ++col) {
                 const bool editable = (col == 2 && xRow) || (col == 3 && !xRow);
                 m_calibrationGrid->SetReadOnly(row, col, !editable);
@@ -395,8 +397,10 @@ void TolvekDigitizerFrame::RefreshCalibrationGrid()
         m_calibrationGrid->SetRowLabelValue(row, wxString::Format("%d", row + 1));
         m_calibrationGrid->SetCellValue(row, 0, shown ? FormatNumber(screen[i].x, m_gridDecimals) : wxString());
         m_calibrationGrid->SetCellValue(row, 1, shown ? FormatNumber(screen[i].y, m_gridDecimals) : wxString());
-        m_calibrationGrid->SetCellValue(row, 2, shown ? FormatAxisValue(real[i].x, xScale, m_gridDecimals) : wxString());
-        m_calibrationGrid->SetCellValue(row, 3, shown ? FormatAxisValue(real[i].y, yScale, m_gridDecimals) : wxString());
+        m_calibrationGrid->SetCellValue(row, 2,
+                                        shown ? FormatAxisValue(real[i].x, xScale, m_gridDecimals) : wxString());
+        m_calibrationGrid->SetCellValue(row, 3,
+                                        shown ? FormatAxisValue(real[i].y, yScale, m_gridDecimals) : wxString());
     }
 
     for (int row = 0; row < 2; ++row) {
@@ -563,11 +567,11 @@ void TolvekDigitizerFrame::OnCharHook(wxKeyEvent& event)
     }
     // The menu accelerators, which the grids would otherwise take as their own keys. A text
     // field keeps its own editing keys (paste, copy, cut, select all).
-    const bool textKey = event.GetModifiers() == wxMOD_CONTROL &&
-                         (key == 'V' || key == 'v' || key == 'C' || key == 'c' || key == 'X' || key == 'x' ||
-                          key == 'A' || key == 'a');
-    const bool textField = dynamic_cast<wxTextEntry*>(focus) || dynamic_cast<wxSpinCtrl*>(focus) ||
-                           dynamic_cast<wxSpinCtrlDouble*>(focus);
+    const bool textKey =
+        event.GetModifiers() == wxMOD_CONTROL &&
+        (key == 'V' || key == 'v' || key == 'C' || key == 'c' || key == 'X' || key == 'x' || key == 'A' || key == 'a');
+    const bool textField =
+        dynamic_cast<wxTextEntry*>(focus) || dynamic_cast<wxSpinCtrl*>(focus) || dynamic_cast<wxSpinCtrlDouble*>(focus);
     const int command = textKey && textField ? wxID_NONE : AcceleratorCommand(event);
     if (command != wxID_NONE) {
         wxCommandEvent menu(wxEVT_COMMAND_MENU_SELECTED, command);

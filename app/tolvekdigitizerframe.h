@@ -109,7 +109,6 @@ private:
     bool MayDiscardProject();
 
 protected:
-
     // Edit commands; Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y wherever the focus is.
     void OnUndo(wxCommandEvent& event) override;
     void OnRedo(wxCommandEvent& event) override;
@@ -239,6 +238,7 @@ private:
 
     friend struct FrameTestAccess;
     friend struct ExtractTestAccess;
+
 public:
     // The text of the first status bar field for the current state.
     wxString NextStepText() const;

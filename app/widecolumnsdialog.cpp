@@ -19,7 +19,7 @@ bool ReadNumber(const wxString& text, double& value)
     return trimmed.ToCDouble(&value) || trimmed.ToDouble(&value);
 }
 
-}  // namespace
+} // namespace
 
 WideColumnsDialog::WideColumnsDialog(wxWindow* parent, const std::vector<DataPackage>& packages, int selected)
     : wxDialog(parent, wxID_ANY, "Wide CSV: common X values")
@@ -43,8 +43,8 @@ WideColumnsDialog::WideColumnsDialog(wxWindow* parent, const std::vector<DataPac
                                 "interpolated at these X values, empty outside its points."),
                0, wxALL, 10);
 
-    m_fromPackage = new wxRadioButton(this, wxID_ANY, "The X values of package", wxDefaultPosition, wxDefaultSize,
-                                      wxRB_GROUP);
+    m_fromPackage =
+        new wxRadioButton(this, wxID_ANY, "The X values of package", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     m_packageChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
     m_packageChoice->SetSelection(IsPackageIndex(selected, packages) ? selected : 0);
     wxBoxSizer* packageRow = new wxBoxSizer(wxHORIZONTAL);

@@ -47,7 +47,6 @@
 #include "core/snap.h"
 #include "tests/extractcharts.h"
 
-
 namespace {
 
 constexpr int kBigWidth = 6000;
@@ -68,8 +67,7 @@ public:
     }
 };
 
-struct Inputs
-{
+struct Inputs {
     wxString dir;          // everything the run writes lives below it
     wxString bigPicture;   // 6000 x 4000 PNG
     wxString smallPicture; // about 1 MP PNG
@@ -124,10 +122,8 @@ void PaintSetUp(const wxString& picture, int zoomSteps, const std::vector<DataPa
     g_frame->GetDocument().SetPackageShown(static_cast<PackageShown>(1));
     g_frame->GetDocument().SetGridMode(static_cast<GridMode>(0));
     g_frame->GetDocument().SetSelectedPoints(0, {10, 20, 30, 40, 50});
-    for (int i = 0; i < zoomSteps; ++i)
-        canvas.ZoomIn();
-    for (int i = 0; i < -zoomSteps; ++i)
-        canvas.ZoomOut();
+    for (int i = 0; i < zoomSteps; ++i) canvas.ZoomIn();
+    for (int i = 0; i < -zoomSteps; ++i) canvas.ZoomOut();
     // Look at the middle of the points: at zoom 1 the points fill the window.
     const double zoom = canvas.GetZoom();
     const int sx = std::max(0, static_cast<int>((kCanvasWidth / 2.0) * zoom - kCanvasWidth / 2.0));
@@ -218,8 +214,7 @@ int MaxChannelDifference(const wxImage& a, const wxImage& b)
             return 256;
         if (mp)
             continue;
-        for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(static_cast<int>(p[c]) - static_cast<int>(q[c])));
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(static_cast<int>(p[c]) - static_cast<int>(q[c])));
     }
     return worst;
 }
@@ -230,8 +225,7 @@ void BM_SetBitmapAngle(benchmark::State& state)
     GUIPanel& canvas = Canvas();
     g_frame->GetContext().LoadPicture(g_in.bigPicture);
     int angle = 0;
-    for (auto _ : state)
-        g_frame->GetDocument().SetAngle(++angle % 360);
+    for (auto _ : state) g_frame->GetDocument().SetAngle(++angle % 360);
 
     // Same output as the library: size and every channel within 1 of wxImage::Rotate.
     g_frame->GetDocument().SetAngle(7);
@@ -326,8 +320,7 @@ void BM_SaveProject(benchmark::State& state)
     Fresh();
     OpenProjectFile(*g_frame, g_in.project, g_in.dir);
     const wxString target = g_in.dir + "/saved.tdp";
-    for (auto _ : state)
-        SaveProjectFile(*g_frame, target);
+    for (auto _ : state) SaveProjectFile(*g_frame, target);
 }
 
 // The codec alone: libpng encoding the picture's pixels into memory at the settings the program
@@ -414,7 +407,8 @@ void BM_CanvasSnap(benchmark::State& state, bool floorOnly)
     int serial = 0;
     for (auto _ : state) {
         ++serial;
-        const double x = 100 + (serial * 37) % (kBigWidth - 200) + 0.3, y = 100 + (serial * 53) % (kBigHeight - 200) + 0.6;
+        const double x = 100 + (serial * 37) % (kBigWidth - 200) + 0.3,
+                     y = 100 + (serial * 53) % (kBigHeight - 200) + 0.6;
         if (floorOnly) {
             const wxRect window = snap::Window(x, y).Intersect(wxRect(bitmap.GetSize()));
             benchmark::DoNotOptimize(bitmap.GetSubBitmap(window).ConvertToImage());
@@ -647,8 +641,7 @@ void BM_MagnifierMove(benchmark::State& state)
 } // namespace
 
 // The main window keeps its extraction panel private.
-struct ExtractTestAccess
-{
+struct ExtractTestAccess {
     static ExtractPanel* Panel(TolvekDigitizerFrame& f) { return f.m_extractPanel; }
 };
 
@@ -760,10 +753,10 @@ void BM_Expose(benchmark::State& state)
 ExtractionSession* ExtractSetUp(bool markers, wxRealPoint* pick = nullptr)
 {
     using namespace extractcharts;
-    static const Chart lines = Draw(Figure{"line 2 px", false, 2, false}, Variant{"plain", false, false}, kBigWidth,
-                                    kBigHeight);
-    static const Chart dots = Draw(Figure{"markers", true, 0, false}, Variant{"plain", false, false}, kBigWidth,
-                                   kBigHeight);
+    static const Chart lines =
+        Draw(Figure{"line 2 px", false, 2, false}, Variant{"plain", false, false}, kBigWidth, kBigHeight);
+    static const Chart dots =
+        Draw(Figure{"markers", true, 0, false}, Variant{"plain", false, false}, kBigWidth, kBigHeight);
     const Chart& chart = markers ? dots : lines;
     Fresh();
     Document& doc = g_frame->GetDocument();
@@ -883,11 +876,9 @@ void BM_ReadDataFile(benchmark::State& state)
         return;
     }
     Fresh();
-    for (auto _ : state)
-        g_frame->GetContext().ReadDataFile(g_in.dataFile);
+    for (auto _ : state) g_frame->GetContext().ReadDataFile(g_in.dataFile);
     size_t points = 0;
-    for (const DataPackage& package : g_frame->GetDocument().Packages())
-        points += package.screenPoints.size();
+    for (const DataPackage& package : g_frame->GetDocument().Packages()) points += package.screenPoints.size();
     state.counters["points"] = static_cast<double>(points);
 }
 
@@ -977,8 +968,7 @@ public:
     }
 };
 
-struct Memory
-{
+struct Memory {
     double baselineMB = -1;
     double peakMB = -1;
     double historyMB = -1;
@@ -1010,8 +1000,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     int failed = 0;
     std::printf("\nTolvek Digitizer benchmark, %d cores (times per operation)\n\n", wxThread::GetCPUCount());
     std::printf("%-46s %12s %12s %8s  %-34s %s\n", "figure", "ours", "floor", "ratio", "goal", "met");
-    auto row = [&](const char* figure, double ours, double floor, const char* unit, const char* goal,
-                   double maxOurs, double maxRatio) {
+    auto row = [&](const char* figure, double ours, double floor, const char* unit, const char* goal, double maxOurs,
+                   double maxRatio) {
         const bool measured = ours >= 0 && (maxRatio <= 0 || floor > 0);
         const double ratio = measured && floor > 0 ? ours / floor : -1;
         bool met = measured;
@@ -1028,7 +1018,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
             std::snprintf(floorText, sizeof floorText, "%.3f %s", floor, unit);
         if (ratio >= 0)
             std::snprintf(ratioText, sizeof ratioText, "%.3f", ratio);
-        std::printf("%-46s %12s %12s %8s  %-34s %s\n", figure, oursText, floorText, ratioText, goal, met ? "yes" : "NO");
+        std::printf("%-46s %12s %12s %8s  %-34s %s\n", figure, oursText, floorText, ratioText, goal,
+                    met ? "yes" : "NO");
     };
 
     // Figures without a goal of their own, shown beside the others.
@@ -1055,24 +1046,24 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         get("paint-new-zoom/picked/1MP/zoom1"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
     row("  the same, points as picked, zoom 1.4^7 (1 MP)", get("paint-new-zoom/picked/24MP/zoom1.4^7"),
         get("paint-new-zoom/picked/1MP/zoom1.4^7"), "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
-    info("paint 24 MP, zoom 1.4^-5, whole picture (1 MP)", get("paint/24MP/zoom1.4^-5"),
-         get("paint/1MP/zoom1.4^-5"), "ms");
+    info("paint 24 MP, zoom 1.4^-5, whole picture (1 MP)", get("paint/24MP/zoom1.4^-5"), get("paint/1MP/zoom1.4^-5"),
+         "ms");
     row("repaint unchanged 24 MP, zoom 1 (floor: 1 MP)", get("repaint/24MP/zoom1"), get("repaint/1MP/zoom1"), "ms",
         "<= 16 ms, ratio <= 1.5", 16, 1.5);
-    row("repaint unchanged 24 MP, zoom 1.4^7 (1 MP)", get("repaint/24MP/zoom1.4^7"), get("repaint/1MP/zoom1.4^7"),
-        "ms", "<= 16 ms, ratio <= 1.5", 16, 1.5);
-    row("Bitmap Angle step (floor: wxImage::Rotate)", get("rotate/SetBitmapAngle"), get("rotate/wxImage::Rotate"),
-        "ms", "ratio <= 0.10, equal output", 0, 0.10);
-    row("open project 24 MP (floor: libpng decode alone)", get("open/project"), get("open/floor"), "ms",
-        "ratio <= 1.3", 0, 1.3);
+    row("repaint unchanged 24 MP, zoom 1.4^7 (1 MP)", get("repaint/24MP/zoom1.4^7"), get("repaint/1MP/zoom1.4^7"), "ms",
+        "<= 16 ms, ratio <= 1.5", 16, 1.5);
+    row("Bitmap Angle step (floor: wxImage::Rotate)", get("rotate/SetBitmapAngle"), get("rotate/wxImage::Rotate"), "ms",
+        "ratio <= 0.10, equal output", 0, 0.10);
+    row("open project 24 MP (floor: libpng decode alone)", get("open/project"), get("open/floor"), "ms", "ratio <= 1.3",
+        0, 1.3);
     row("save project 24 MP (floor: libpng encode alone)", get("save/project"), get("save/floor"), "ms",
         "<= 1000 ms, ratio <= 1.5", 1000, 1.5);
     row("data pick, 100000 points (floor: 100)", get("pick/points:100000"), get("pick/points:100"), "ms",
         "<= 16 ms, ratio <= 2", 16, 2);
     row("delete one point, 100000 (floor: 100)", get("delete/points:100000"), get("delete/points:100"), "ms",
         "<= 16 ms, ratio <= 2", 16, 2);
-    info("pick, its package shown, 100000 points (1000)", get("pick-shown/points:100000"), get("pick-shown/points:1000"),
-         "ms");
+    info("pick, its package shown, 100000 points (1000)", get("pick-shown/points:100000"),
+         get("pick-shown/points:1000"), "ms");
     info("scroll step 24 MP, zoom 1, painted", get("scroll-step/24MP/zoom1"), -1, "ms");
     info("scroll step 24 MP, zoom 1.4^-2, painted", get("scroll-step/24MP/zoom1.4^-2"), -1, "ms");
     info("scroll step 24 MP, zoom 1.4^-5, painted", get("scroll-step/24MP/zoom1.4^-5"), -1, "ms");
@@ -1083,8 +1074,8 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "ms", "<= 1 ms", 1, 0);
     const double deleteHalf = get("delete-half");
     for (const char* name : {"undo-delete-half", "redo-delete-half"}) {
-        const std::string figure = std::string(name[0] == 'u' ? "undo" : "redo") +
-                                   " of deleting 50000 of 100000 (floor: delete)";
+        const std::string figure =
+            std::string(name[0] == 'u' ? "undo" : "redo") + " of deleting 50000 of 100000 (floor: delete)";
         row(figure.c_str(), get(name), deleteHalf, "ms", "<= 16 ms, ratio <= 2", 16, 2);
     }
     row("history after 1000 picks into 1000000 points", memory.historyMB, -1, "MB", "<= 1 MB", 1, 0);
@@ -1097,8 +1088,7 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
         "<= 50 ms", 50, 0);
     row("extract preview after slider, 24 MP, zoom 1.4^-5 (expose)", get("extract/preview/24MP/zoom1.4^-5"),
         get("expose/24MP/zoom1"), "ms", "<= 50 ms", 50, 0);
-    info("repaint 24 MP, zoom 1, tint shown (untinted)", get("extract/repaint/24MP"), get("repaint/24MP/zoom1"),
-         "ms");
+    info("repaint 24 MP, zoom 1, tint shown (untinted)", get("extract/repaint/24MP"), get("repaint/24MP/zoom1"), "ms");
     // Find and the colour pick end in a paint as well: the window's paint of a frame it has is
     // their floor too.
     row("extract Find line, 24 MP, painted (expose)", get("extract/find/line/24MP"), get("expose/24MP/zoom1"), "ms",
@@ -1115,10 +1105,11 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     double worstAxis = 0, worstTwoPoint = 0;
     for (const examples::Chart& chart : examples::AccuracyCharts())
         for (const examples::Crook& crook : examples::Crooks()) {
-            worstAxis = std::max(worstAxis, examples::LargestErrorPixels(chart, crook,
-                                                                         examples::AxisCalibrationOf(chart, crook)));
-            worstTwoPoint = std::max(
-                worstTwoPoint, examples::LargestErrorPixels(chart, crook, examples::TwoPointCalibrationOf(chart, crook)));
+            worstAxis = std::max(worstAxis,
+                                 examples::LargestErrorPixels(chart, crook, examples::AxisCalibrationOf(chart, crook)));
+            worstTwoPoint =
+                std::max(worstTwoPoint,
+                         examples::LargestErrorPixels(chart, crook, examples::TwoPointCalibrationOf(chart, crook)));
         }
     row("axis calibration, crooked scans, worst error", worstAxis, -1, "px", "<= 0.05 px", 0.05, 0);
     info("  two-point calibration of the same scans", worstTwoPoint, -1, "px");
@@ -1126,8 +1117,7 @@ void PrintTable(const TableReporter& reporter, const Memory& memory)
     row("peak memory after open, above empty (raw RGB)",
         memory.peakMB >= 0 && memory.baselineMB >= 0 ? memory.peakMB - memory.baselineMB : -1, rawMB, "MB",
         "ratio <= 3", 0, 3);
-    for (const auto& error : reporter.errors)
-        std::printf("  %s: %s\n", error.first.c_str(), error.second.c_str());
+    for (const auto& error : reporter.errors) std::printf("  %s: %s\n", error.first.c_str(), error.second.c_str());
     std::printf("\n%s\n", failed == 0 ? "Every goal is met." : "Some goals are not met.");
 }
 
@@ -1178,10 +1168,12 @@ void RegisterFigures()
     RegisterBenchmark("paint/24MP/zoom1.4^7", BM_Paint, &g_in.bigPicture, 7, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("paint/1MP/zoom1.4^7", BM_Paint, &g_in.smallPicture, 7, true)->Unit(ms)->UseRealTime();
     for (const auto& kind : {std::make_pair("", &g_in.paintPackages), std::make_pair("picked/", &g_in.pickedPackages)})
-        for (const auto& picture : {std::make_pair("24MP", &g_in.bigPicture), std::make_pair("1MP", &g_in.smallPicture)})
+        for (const auto& picture :
+             {std::make_pair("24MP", &g_in.bigPicture), std::make_pair("1MP", &g_in.smallPicture)})
             for (const auto& zoom : {std::make_pair("zoom1", 0), std::make_pair("zoom1.4^7", 7)})
-                RegisterBenchmark((std::string("paint-new-zoom/") + kind.first + picture.first + "/" + zoom.first).c_str(),
-                                  BM_PaintNewZoom, picture.second, zoom.second, kind.second)
+                RegisterBenchmark(
+                    (std::string("paint-new-zoom/") + kind.first + picture.first + "/" + zoom.first).c_str(),
+                    BM_PaintNewZoom, picture.second, zoom.second, kind.second)
                     ->Unit(ms)
                     ->UseRealTime();
     RegisterBenchmark("paint/24MP/zoom1.4^-5", BM_Paint, &g_in.bigPicture, -5, true)->Unit(ms)->UseRealTime();
@@ -1201,12 +1193,18 @@ void RegisterFigures()
     for (const int zoomSteps : {0, -2, -5}) {
         const std::string z = zoomSteps == 0 ? "zoom1" : "zoom1.4^" + std::to_string(zoomSteps);
         RegisterBenchmark(("scroll-step/24MP/" + z).c_str(), BM_ViewStep, &g_in.bigPicture, zoomSteps, ViewStep::Scroll)
-            ->Unit(ms)->UseRealTime()->MinTime(1);
+            ->Unit(ms)
+            ->UseRealTime()
+            ->MinTime(1);
     }
     RegisterBenchmark("zoom-step/24MP/zoom1", BM_ViewStep, &g_in.bigPicture, 0, ViewStep::ZoomButton)
-        ->Unit(ms)->UseRealTime()->MinTime(1);
+        ->Unit(ms)
+        ->UseRealTime()
+        ->MinTime(1);
     RegisterBenchmark("zoom-step/ctrl-wheel/24MP/zoom1", BM_ViewStep, &g_in.bigPicture, 0, ViewStep::ZoomWheel)
-        ->Unit(ms)->UseRealTime()->MinTime(1);
+        ->Unit(ms)
+        ->UseRealTime()
+        ->MinTime(1);
     RegisterBenchmark("snap/canvas/24MP", BM_CanvasSnap, false)->Unit(ms)->UseRealTime();
     RegisterBenchmark("snap/canvas/24MP/read-window", BM_CanvasSnap, true)->Unit(ms)->UseRealTime();
     RegisterBenchmark("delete", BM_DeletePoint)->ArgName("points")->Arg(100)->Arg(100000)->Unit(ms)->UseRealTime();

@@ -15,8 +15,7 @@
 
 // The canvas and main window keep these private; the benchmark sets a project path and runs
 // the save handler the way the close question does.
-struct FrameTestAccess
-{
+struct FrameTestAccess {
     static wxString& projectPath(TolvekDigitizerFrame& f) { return f.GetContext().projectPath; }
     static void Save(TolvekDigitizerFrame& f)
     {
@@ -48,17 +47,16 @@ wxImage MakeChartPicture(int width, int height, unsigned seed)
         p[2] = b;
     };
     for (int x = 0; x < width; x += 250)
-        for (int y = 0; y < height; ++y)
-            plot(x, y, 40, 40, 40);
+        for (int y = 0; y < height; ++y) plot(x, y, 40, 40, 40);
     for (int y = 0; y < height; y += 250)
-        for (int x = 0; x < width; ++x)
-            plot(x, y, 40, 40, 40);
+        for (int x = 0; x < width; ++x) plot(x, y, 40, 40, 40);
     for (int curve = 0; curve < 4; ++curve) {
         for (int x = 0; x < width; ++x) {
             const double t = static_cast<double>(x) / width;
             const int y = static_cast<int>(height * (0.5 + 0.3 * std::sin(6.0 * t + curve)) + 40 * curve);
             for (int dy = -2; dy <= 2; ++dy)
-                plot(x, y + dy, static_cast<unsigned char>(60 * curve), 0, static_cast<unsigned char>(200 - 40 * curve));
+                plot(x, y + dy, static_cast<unsigned char>(60 * curve), 0,
+                     static_cast<unsigned char>(200 - 40 * curve));
         }
     }
     return image;

@@ -87,7 +87,9 @@ void GUIPanel::DrawAxesOverlay(wxGraphicsContext& gc) const
         const std::vector<wxRealPoint>& picks = m_doc->AxisPicks();
         const bool three = m_doc->IsAxisThreePoints();
         for (size_t i = 0; i < picks.size(); ++i) {
-            const wxString name = three ? (i == 0 ? wxString("Origin") : i == 1 ? wxString("X2") : wxString("Y2"))
+            const wxString name = three ? (i == 0   ? wxString("Origin")
+                                           : i == 1 ? wxString("X2")
+                                                    : wxString("Y2"))
                                         : wxString(kPointNames[i]);
             DrawMark(gc, picks[i], name);
         }

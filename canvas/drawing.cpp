@@ -34,8 +34,7 @@
 #include "canvas/scene.h"
 #include "canvas/workers.h"
 
-namespace paint
-{
+namespace paint {
 
 // An RGB image the size of the client area.
 class Image
@@ -101,12 +100,11 @@ private:
     wxSize m_size;
 };
 
-}  // namespace paint
+} // namespace paint
 
 using paint::Image;
 
-namespace
-{
+namespace {
 
 // Everything in view: what the plain paint and Draw use.
 wxRect2DDouble Everything()
@@ -139,8 +137,7 @@ public:
             cairo_clip(m_cr);
         }
         if (clear) {
-            cairo_set_source_rgb(m_cr, background.Red() / 255.0, background.Green() / 255.0,
-                                 background.Blue() / 255.0);
+            cairo_set_source_rgb(m_cr, background.Red() / 255.0, background.Green() / 255.0, background.Blue() / 255.0);
             cairo_paint(m_cr);
         }
         m_gc.reset(wxGraphicsContext::CreateFromNative(m_cr));
@@ -172,7 +169,8 @@ bool MarksReach(const CalibrationSettings& settings, const scene::Place& place, 
 {
     for (const wxRealPoint& mark : settings.calibScreen) {
         const wxRealPoint p = scene::Drawn(mark);
-        const double left = place.X(p.x - scene::kCalibCross - 2), right = place.X(p.x + scene::kCalibLabelOffset + 200);
+        const double left = place.X(p.x - scene::kCalibCross - 2),
+                     right = place.X(p.x + scene::kCalibLabelOffset + 200);
         const double top = place.Y(p.y - scene::kCalibCross - 2), bottom = place.Y(p.y + scene::kCalibCross + 30);
         if (right >= rect.x && left <= rect.x + rect.width && bottom >= rect.y && top <= rect.y + rect.height)
             return true;
@@ -200,10 +198,10 @@ std::vector<wxRect> Uncovered(const wxSize& size, int dx, int dy)
     return strips;
 }
 
-}  // namespace
+} // namespace
 
 struct GUIPanel::PaintBuffers {
-    Image frame;  // what the window gets
+    Image frame; // what the window gets
     // What the frame shows, when valid.
     bool valid = false;
     wxSize window;
@@ -395,7 +393,8 @@ void GUIPanel::DrawRects(Image& image, scene::Shapes& shapes, const std::vector<
     PaintBuffers& buffers = *m_paintBuffers;
     const wxSize window = GetSize();
     const wxColour background = GetBackgroundColour();
-    buffers.picture.Prepare(zoom, [&](int count, const std::function<void(int)>& job) { buffers.workers.Run(count, job); });
+    buffers.picture.Prepare(zoom,
+                            [&](int count, const std::function<void(int)>& job) { buffers.workers.Run(count, job); });
     scene::Place place;
     place.zoom = zoom;
     place.scrollX = scroll.x;
@@ -602,7 +601,8 @@ void GUIPanel::DrawUnder(wxGraphicsContext& gc, const wxSize& windowSize, const 
     const wxBitmap shown = part == wxRect(0, 0, bw, bh) ? m_bitmap : m_bitmap.GetSubBitmap(part);
     cairo_t* cr = static_cast<cairo_t*>(gc.GetNativeContext());
     const wxGraphicsBitmap converted = m_zoom >= 1.0 && cr ? gc.CreateBitmap(shown) : wxGraphicsBitmap();
-    cairo_surface_t* surface = converted.IsNull() ? nullptr : static_cast<cairo_surface_t*>(converted.GetNativeBitmap());
+    cairo_surface_t* surface =
+        converted.IsNull() ? nullptr : static_cast<cairo_surface_t*>(converted.GetNativeBitmap());
     if (surface) {
         // The library's context filters the picture whatever its interpolation setting.
         PaintNearest(cr, surface, part);

@@ -16,8 +16,7 @@
 #include "canvas/raster.h"
 #include "core/extract/extract.h"
 
-namespace
-{
+namespace {
 
 // Found points: crosses of this half size and pen width, in window pixels at every zoom.
 constexpr double kCrossHalf = 3.5;
@@ -71,7 +70,7 @@ void StrokePolygon(wxGraphicsContext& gc, const extract::Polygon& polygon, bool 
     gc.StrokePath(path);
 }
 
-}  // namespace
+} // namespace
 
 const wxColour& GUIPanel::TintColour()
 {
@@ -124,8 +123,7 @@ GUIPanel::TintSource GUIPanel::Tint(double zoom) const
     return source;
 }
 
-namespace
-{
+namespace {
 
 // The image pixels [first, last] under device pixels [at, at + 1) of a view at this zoom, with
 // scroll added to the device position, within a picture size pixels long; first > last when
@@ -201,7 +199,7 @@ void EachMatch(const raster::Target& target, double zoom, const wxPoint& scroll,
     }
 }
 
-}  // namespace
+} // namespace
 
 void GUIPanel::DrawTint(const raster::Target& target, double zoom, const wxPoint& scroll, const TintSource& source,
                         uint8_t threshold) const
@@ -244,7 +242,8 @@ void GUIPanel::PaintTint(wxGraphicsContext& gc, const wxRect2DDouble& view) cons
     if (m_zoom < 1.0) {
         // Zoomed out, one pixel of the tint's image per device pixel, as the fast paint tints
         // them, drawn unscaled.
-        const int left = static_cast<int>(std::floor(part.x * m_zoom)), top = static_cast<int>(std::floor(part.y * m_zoom));
+        const int left = static_cast<int>(std::floor(part.x * m_zoom)),
+                  top = static_cast<int>(std::floor(part.y * m_zoom));
         const int right = static_cast<int>(std::ceil((part.GetRight() + 1) * m_zoom));
         const int bottom = static_cast<int>(std::ceil((part.GetBottom() + 1) * m_zoom));
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);

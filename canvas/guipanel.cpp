@@ -6,7 +6,8 @@ wxDEFINE_EVENT(EVT_CANVAS_MAGNIFIER, wxCommandEvent);
 wxDEFINE_EVENT(EVT_CANVAS_TOOL, wxCommandEvent);
 
 GUIPanel::GUIPanel(wxWindow* parent, wxWindowID id, ProjectContext& context)
-    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS, "panel"),
+    : wxScrolled<wxWindow>(parent, id, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS,
+                           "panel"),
       m_context(context), m_doc(&context.Doc())
 {
     SetWindowStyle(wxFULL_REPAINT_ON_RESIZE);

@@ -23,16 +23,13 @@ class wxGraphicsBitmap;
 class wxGraphicsContext;
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-namespace paint
-{
+namespace paint {
 class Image;
 }
-namespace scene
-{
+namespace scene {
 class Shapes;
 }
-namespace raster
-{
+namespace raster {
 struct Target;
 }
 

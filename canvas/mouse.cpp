@@ -149,10 +149,9 @@ void GUIPanel::UpdateMagnifier()
 {
     // It also shows while a colour is being picked for the extraction, a pixel of a thin line being
     // hard to hit without it.
-    const bool wanted = (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() ||
-                         m_tool->ShowsMagnifier()) &&
-                        m_mouseInside &&
-                        IsShownOnScreen();
+    const bool wanted =
+        (m_magnifierOn || m_doc->IsCalibrating() || m_doc->IsAxisCalibrating() || m_tool->ShowsMagnifier()) &&
+        m_mouseInside && IsShownOnScreen();
     if (!wanted) {
         if (m_magnifier && m_magnifier->IsShown())
             m_magnifier->Hide();
@@ -164,7 +163,8 @@ void GUIPanel::UpdateMagnifier()
     wxWindow* top = wxGetTopLevelParent(this);
     const wxRect bounds(top->ClientToScreen(wxPoint(0, 0)), top->GetClientSize());
     int sx = 0, sy = 0;
-    CalcScrolledPosition(static_cast<int>((m_mouseX + 0.5) * m_zoom), static_cast<int>((m_mouseY + 0.5) * m_zoom), &sx, &sy);
+    CalcScrolledPosition(static_cast<int>((m_mouseX + 0.5) * m_zoom), static_cast<int>((m_mouseY + 0.5) * m_zoom), &sx,
+                         &sy);
     m_magnifier->Follow(ClientToScreen(wxPoint(sx, sy)), bounds);
 }
 
@@ -261,10 +261,22 @@ void GUIPanel::OnKeyDown(wxKeyEvent& event)
     }
     double dx = 0, dy = 0;
     switch (event.GetKeyCode()) {
-    case WXK_LEFT: case WXK_NUMPAD_LEFT: dx = -1; break;
-    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: dx = 1; break;
-    case WXK_UP: case WXK_NUMPAD_UP: dy = -1; break;
-    case WXK_DOWN: case WXK_NUMPAD_DOWN: dy = 1; break;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        dx = -1;
+        break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        dx = 1;
+        break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        dy = -1;
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        dy = 1;
+        break;
     default:
         event.Skip();
         return;

@@ -24,8 +24,7 @@
 
 #include "core/rotation.h"
 
-namespace
-{
+namespace {
 
 // Zoom steps and limits: the zoom only ever takes powers of 1.4, from 1.4^-5 to 1.4^7.
 constexpr double kZoomStep = 1.4;
@@ -164,8 +163,7 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
             return LibraryRotatedBitmap(image, angle, centre);
         mask = cairo_image_surface_create_for_data(maskData, CAIRO_FORMAT_A8, size.x, size.y, maskStride);
         if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS ||
-            cairo_surface_set_user_data(mask, &kMaskMemory, maskData, Recycled::GiveBackMask) !=
-                CAIRO_STATUS_SUCCESS) {
+            cairo_surface_set_user_data(mask, &kMaskMemory, maskData, Recycled::GiveBackMask) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(mask);
             Recycled::GiveBackMask(maskData);
             return LibraryRotatedBitmap(image, angle, centre);
@@ -197,7 +195,7 @@ wxBitmap RotatedBitmap(const wxImage& image, double angle, const wxPoint& centre
 #endif
 }
 
-}  // namespace
+} // namespace
 
 int GUIPanel::ZoomStep() const
 {

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace raster
-{
-namespace
-{
+namespace raster {
+namespace {
 
 // The colour's channels and its alpha in 1/256: a pixel covered by a fraction c of a shape gets
 // the colour at alpha c × a.
@@ -16,10 +14,8 @@ struct Ink {
     explicit Ink(const Rgba& c)
         : r(static_cast<int>(std::lround(std::clamp(c.r, 0.0, 1.0) * 255))),
           g(static_cast<int>(std::lround(std::clamp(c.g, 0.0, 1.0) * 255))),
-          b(static_cast<int>(std::lround(std::clamp(c.b, 0.0, 1.0) * 255))),
-          a(std::clamp(c.a, 0.0, 1.0))
-    {
-    }
+          b(static_cast<int>(std::lround(std::clamp(c.b, 0.0, 1.0) * 255))), a(std::clamp(c.a, 0.0, 1.0))
+    { }
     bool Visible() const { return a > 0; }
 };
 
@@ -48,8 +44,7 @@ struct Row {
     Row(const Target& t, int y)
         : pixels(t.pixels + static_cast<ptrdiff_t>(y) * t.stride),
           twin(t.twin ? t.twin + static_cast<ptrdiff_t>(y) * t.stride : nullptr)
-    {
-    }
+    { }
     void Blend(int x, const Ink& ink, double coverage) const
     {
         const int weight = Weight(ink, coverage);
@@ -154,7 +149,7 @@ private:
     double m_a, m_b, m_p, m_q;
 };
 
-}  // namespace
+} // namespace
 
 void Marker(const Target& target, double cx, double cy, double fillRadius, double penWidth, const Rgba& brush,
             const Rgba& pen)
@@ -475,8 +470,7 @@ void Picture::Draw(const Target& target, double zoom, double scrollX, double scr
     };
     std::vector<Tap> taps(columns);
     std::vector<bool> inside(columns);
-    for (int i = 0; i < columns; ++i)
-        inside[i] = tap((target.x0 + i + 0.5 + scrollX) / zoom, lw, m_width, &taps[i]);
+    for (int i = 0; i < columns; ++i) inside[i] = tap((target.x0 + i + 0.5 + scrollX) / zoom, lw, m_width, &taps[i]);
     for (int y = target.y0; y < target.y1; ++y) {
         Tap ty;
         if (!tap((y + 0.5 + scrollY) / zoom, lh, m_height, &ty))
@@ -504,4 +498,4 @@ void Picture::Draw(const Target& target, double zoom, double scrollX, double scr
     }
 }
 
-}  // namespace raster
+} // namespace raster

@@ -15,8 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace raster
-{
+namespace raster {
 
 // A colour with alpha, each 0 to 1; alpha 0 draws nothing.
 struct Rgba {
@@ -27,10 +26,10 @@ struct Rgba {
 // With a twin, the shapes (not the picture) are drawn on a second image of the same layout too,
 // with the coverage worked out once for both: the same shapes over two different grounds.
 struct Target {
-    uint32_t* pixels = nullptr;  // the image's pixel (0, 0)
-    int stride = 0;              // pixels from one row to the next
+    uint32_t* pixels = nullptr; // the image's pixel (0, 0)
+    int stride = 0;             // pixels from one row to the next
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    uint32_t* twin = nullptr;    // the second image's pixel (0, 0), or null
+    uint32_t* twin = nullptr; // the second image's pixel (0, 0), or null
 };
 
 // All positions and sizes are in device pixels of the target, pixel (x, y) covering [x, x + 1) ×
@@ -66,8 +65,7 @@ public:
 
     // Makes the reductions that a scale of zoom needs. Not thread-safe; run(count, job) runs
     // job(0) … job(count - 1) on any threads and returns when all are done.
-    template <class Run>
-    void Prepare(double zoom, Run&& run)
+    template <class Run> void Prepare(double zoom, Run&& run)
     {
         const int level = IsOk() ? LevelFor(zoom) : 0;
         while (static_cast<int>(m_levels.size()) < level) {
@@ -95,7 +93,7 @@ public:
 private:
     struct Level {
         int width = 0, height = 0;
-        std::vector<uint32_t> pixels;  // premultiplied ARGB
+        std::vector<uint32_t> pixels; // premultiplied ARGB
     };
     Level Halve(int from) const;
     void FillRow(Level& level, int y) const;
@@ -108,7 +106,7 @@ private:
     const unsigned char* m_mask = nullptr;
     int m_maskStride = 0;
     int m_width = 0, m_height = 0;
-    std::vector<Level> m_levels;  // level 1, 2, …
+    std::vector<Level> m_levels; // level 1, 2, …
 };
 
-}  // namespace raster
+} // namespace raster

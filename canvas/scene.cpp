@@ -12,8 +12,7 @@
 #include "core/calibration.h"
 #include "core/numbers.h"
 
-namespace scene
-{
+namespace scene {
 
 std::vector<const DataPackage*> ShownPackages(const Document& doc)
 {
@@ -89,8 +88,9 @@ void PaintMarks(wxGraphicsContext& gc, const CalibrationSettings& settings)
         gc.StrokeLine(p.x, p.y - kCalibCross, p.x, p.y + kCalibCross);
         // The two lists are kept the same length; a mark without a real point gets no label.
         if (i < settings.calibReal.size())
-            gc.DrawText(CalibrationLabel(settings.calibReal[i], settings.decimals, settings.XScale(), settings.YScale()),
-                        p.x + kCalibLabelOffset, p.y);
+            gc.DrawText(
+                CalibrationLabel(settings.calibReal[i], settings.decimals, settings.XScale(), settings.YScale()),
+                p.x + kCalibLabelOffset, p.y);
     }
 }
 
@@ -137,8 +137,7 @@ void PaintSelection(wxGraphicsContext& gc, const Document& doc, const Culling& v
 
 // --- With the rasteriser ---
 
-namespace
-{
+namespace {
 
 raster::Rgba ToRgba(const wxColour& c)
 {
@@ -155,7 +154,7 @@ uint32_t ToPixel(const wxColour& c)
 // Points are collected in runs of this many, a run at a time on each core.
 constexpr size_t kRun = 16384;
 
-}  // namespace
+} // namespace
 
 void DrawBackground(const raster::Target& target, const Place& place, const wxSize& windowSize,
                     const wxColour& background)
@@ -224,7 +223,7 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
         const DataPackage* package;
         uint32_t style;
         size_t from, to;
-        bool closing;  // the run ends with the closing segment of a polygon
+        bool closing; // the run ends with the closing segment of a polygon
         std::vector<Item> items;
     };
     std::vector<Run> runs;
@@ -233,7 +232,8 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
         const uint32_t style = static_cast<uint32_t>(m_styles.size());
         m_styles.push_back(Style{ToRgba(package->markerColour), ToRgba(package->groupColour)});
         const size_t n = package->screenPoints.size();
-        for (size_t from = 0; from < n; from += kRun) runs.push_back(Run{package, style, from, std::min(n, from + kRun), false, {}});
+        for (size_t from = 0; from < n; from += kRun)
+            runs.push_back(Run{package, style, from, std::min(n, from + kRun), false, {}});
         if (package->dataType == LineData && package->polygonType == ClosedPolygon && n >= 2)
             runs.push_back(Run{package, style, n, n, true, {}});
     }
@@ -269,8 +269,7 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
             const double x = shifted.X(points[j].x), y = shifted.Y(points[j].y);
             if (reaches(x, y, x, y, markerReach))
                 add(Marker, x, y, x, y, markerReach);
-            if (j > 0 && line &&
-                reaches(std::min(px, x), std::min(py, y), std::max(px, x), std::max(py, y), lineReach))
+            if (j > 0 && line && reaches(std::min(px, x), std::min(py, y), std::max(px, x), std::max(py, y), lineReach))
                 add(Segment, px, py, x, y, lineReach);
             px = x;
             py = y;
@@ -291,8 +290,14 @@ void Shapes::Collect(const Document& doc, const Place& place, const wxRect& rect
             const double x = shifted.X(selected->screenPoints[k].x), y = shifted.Y(selected->screenPoints[k].y);
             if (!reaches(x, y, x, y, squareReach))
                 continue;
-            Item item{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x), static_cast<float>(y),
-                      style, Square, static_cast<float>(y - squareReach), static_cast<float>(y + squareReach)};
+            Item item{static_cast<float>(x),
+                      static_cast<float>(y),
+                      static_cast<float>(x),
+                      static_cast<float>(y),
+                      style,
+                      Square,
+                      static_cast<float>(y - squareReach),
+                      static_cast<float>(y + squareReach)};
             m_items.push_back(item);
         }
     }
@@ -339,4 +344,4 @@ void Shapes::DrawBand(const raster::Target& whole, int band) const
     }
 }
 
-}  // namespace scene
+} // namespace scene

@@ -21,8 +21,7 @@
 class wxGraphicsContext;
 class Workers;
 
-namespace scene
-{
+namespace scene {
 
 // Grid lines lie at every multiple of this many image pixels.
 constexpr int kGridSpacing = 100;
@@ -114,10 +113,10 @@ public:
 private:
     enum Kind : uint8_t { Marker, Segment, Square };
     struct Item {
-        float ax, ay, bx, by;  // the centre (markers, squares) or the ends (segments)
+        float ax, ay, bx, by; // the centre (markers, squares) or the ends (segments)
         uint32_t style;
         Kind kind;
-        float top, bottom;  // the rows it may touch
+        float top, bottom; // the rows it may touch
     };
     struct Style {
         raster::Rgba brush, pen;
@@ -130,4 +129,4 @@ private:
     std::vector<std::vector<uint32_t>> m_bands;
 };
 
-}  // namespace scene
+} // namespace scene

@@ -15,14 +15,14 @@ class wxGraphicsContext;
 class wxKeyEvent;
 
 enum class ToolKind : int {
-    Select = 0, // a press on a point of the selected package drags it; a click selects
-    Pick, // a click adds a data point (Pick Mode)
-    Calibrate, // a click is a pick of the two-point calibration waiting for it
+    Select = 0,    // a press on a point of the selected package drags it; a click selects
+    Pick,          // a click adds a data point (Pick Mode)
+    Calibrate,     // a click is a pick of the two-point calibration waiting for it
     AxisCalibrate, // a click is one of the axis calibration's points
-    PickColour, // the colour of the pixel clicked becomes the colour the extraction looks for
-    Box, // a box dragged from corner to corner is a region to look in
-    Polygon, // a polygon clicked corner by corner (double click or Enter closes it)
-    LeaveOutBox, // the same, for parts to leave out
+    PickColour,    // the colour of the pixel clicked becomes the colour the extraction looks for
+    Box,           // a box dragged from corner to corner is a region to look in
+    Polygon,       // a polygon clicked corner by corner (double click or Enter closes it)
+    LeaveOutBox,   // the same, for parts to leave out
     LeaveOutPolygon,
 };
 
@@ -34,8 +34,8 @@ inline bool IsExtractionTool(ToolKind kind)
 
 // A mouse event as the tools see it.
 struct ToolMouse {
-    wxPoint window; // window pixels of the event itself
-    wxRealPoint image; // the image position there
+    wxPoint window;     // window pixels of the event itself
+    wxRealPoint image;  // the image position there
     wxRealPoint latest; // the image position of the latest move, which picks and releases use
     bool shift = false;
     bool control = false;

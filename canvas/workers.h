@@ -9,5 +9,5 @@
 class Workers : public parallel::Pool
 {
 public:
-    Workers() : Pool(std::min(parallel::Cores(), 32L)) {}
+    Workers() : Pool(std::min(parallel::Cores(), 32L)) { }
 };

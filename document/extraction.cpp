@@ -7,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-
 namespace {
 
 // The piece of the picture around a colour pick that tells the size of the marker there.
@@ -38,12 +37,12 @@ struct ExtractionSession::Job {
 struct ExtractionSession::Finder {
     std::mutex mutex;
     std::condition_variable wake;
-    std::unique_ptr<Job> pending;  // the newest search asked for, not begun
+    std::unique_ptr<Job> pending; // the newest search asked for, not begun
     std::unique_ptr<Job> running;
-    std::vector<std::unique_ptr<Job>> ended;  // back from the search thread, to be collected
+    std::vector<std::unique_ptr<Job>> ended; // back from the search thread, to be collected
     bool quit = false;
     Post post;
-    std::function<void()> collect;  // posted after each search
+    std::function<void()> collect; // posted after each search
     std::function<void()> hook;
     std::thread thread;
 };
@@ -403,8 +402,8 @@ void ExtractionSession::FindLoop()
         if (hook)
             hook();
         if (!job->cancel) {
-            job->outcome = extract::Find(job->picture, *job->distances, *job->mask, job->request, job->settings,
-                                         &job->cancel);
+            job->outcome =
+                extract::Find(job->picture, *job->distances, *job->mask, job->request, job->settings, &job->cancel);
             job->completed = !job->cancel;
             if (job->completed)
                 ++m_findsCompleted;
@@ -477,7 +476,8 @@ const extract::DistancePlane* ExtractionSession::Distances() const
     if (m_source == Source::None || !ShownPicture().IsOk())
         return nullptr;
     if (!m_distances) {
-        const extract::ColourMode mode = m_source == Source::Dark ? extract::ColourMode::Dark : extract::ColourMode::Colour;
+        const extract::ColourMode mode =
+            m_source == Source::Dark ? extract::ColourMode::Dark : extract::ColourMode::Colour;
         m_distances.reset(new extract::DistancePlane(extract::DistancePlane::Compute(ShownPicture(), mode, m_colour)));
     }
     return m_distances->IsOk() ? m_distances.get() : nullptr;
@@ -527,7 +527,8 @@ void ExtractionSession::OnDocumentChanged(const DocumentChange& change)
         // Another picture (Import Image, Open Project, New Project) makes everything chosen on
         // the old one meaningless; a new angle moves every pixel, so the colour stays but what
         // was found, the seed and the drawn region go.
-        const bool samePicture = m_pictureSeen.IsOk() && m_doc.Picture().IsOk() && m_doc.Picture().IsSameAs(m_pictureSeen);
+        const bool samePicture =
+            m_pictureSeen.IsOk() && m_doc.Picture().IsOk() && m_doc.Picture().IsSameAs(m_pictureSeen);
         if (!samePicture) {
             Reset();
             m_pictureSeen = m_doc.Picture();

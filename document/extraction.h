@@ -148,7 +148,7 @@ private:
     // Shared with a search running on its thread.
     mutable std::shared_ptr<const extract::DistancePlane> m_distances;
     mutable std::shared_ptr<const extract::RegionMask> m_mask;
-    mutable std::unique_ptr<extract::Reductions> m_reduced;  // of the two above
+    mutable std::unique_ptr<extract::Reductions> m_reduced; // of the two above
     // The document's picture when last heard of, to tell a new picture from a new angle.
     wxImage m_pictureSeen;
 

@@ -49,9 +49,14 @@ inline std::vector<Chart> AccuracyCharts()
     for (const Chart& chart : AllCharts())
         if (chart.name == "line-chart" || chart.name == "log-chart")
             charts.push_back(chart);
-    const double march = 1709251200;  // 2024-03-01 00:00:00 UTC
-    Chart rain{"date-chart", "Rain in March", {"Day", march, march + 30 * 86400.0, false, 5 * 86400.0, 0},
-               {"Rain (mm)", 0, 40, false, 10, 0}, true, 0, {}};
+    const double march = 1709251200; // 2024-03-01 00:00:00 UTC
+    Chart rain{"date-chart",
+               "Rain in March",
+               {"Day", march, march + 30 * 86400.0, false, 5 * 86400.0, 0},
+               {"Rain (mm)", 0, 40, false, 10, 0},
+               true,
+               0,
+               {}};
     for (int day = 0; day <= 30; ++day)
         rain.data.push_back(wxRealPoint(march + day * 86400.0, Round(20 + 15 * std::sin(day / 4.0), 1)));
     charts.push_back(rain);
@@ -100,7 +105,8 @@ inline std::vector<wxRealPoint> CheckedValues(const Chart& chart)
     for (int i = 0; i <= 10; ++i)
         for (int j = 0; j <= 10; ++j) {
             auto at = [](const Axis& axis, int k) {
-                return axis.log ? std::pow(10.0, std::log10(axis.min) + k / 10.0 * (std::log10(axis.max) - std::log10(axis.min)))
+                return axis.log ? std::pow(10.0, std::log10(axis.min) +
+                                                     k / 10.0 * (std::log10(axis.max) - std::log10(axis.min)))
                                 : axis.min + k / 10.0 * (axis.max - axis.min);
             };
             values.push_back(wxRealPoint(at(chart.x, i), at(chart.y, j)));
@@ -124,4 +130,4 @@ inline double LargestErrorPixels(const Chart& chart, const Crook& crook, const C
     return largest;
 }
 
-}  // namespace examples
+} // namespace examples

@@ -12,25 +12,23 @@
 
 namespace examples {
 
-struct Axis
-{
+struct Axis {
     wxString title;
     double min;
     double max;
-    bool log;      // logarithmic: ticks at every decade, min and max are powers of ten
-    double step;   // linear tick spacing in chart units
-    int decimals;  // digits after the point in the tick labels
+    bool log;     // logarithmic: ticks at every decade, min and max are powers of ten
+    double step;  // linear tick spacing in chart units
+    int decimals; // digits after the point in the tick labels
 };
 
-struct Chart
-{
-    wxString name;   // file name without extension
+struct Chart {
+    wxString name; // file name without extension
     wxString title;
     Axis x;
     Axis y;
-    bool line;       // points joined by a line (otherwise markers only)
-    double angle;    // degrees the finished picture is turned by, as a crooked scan would be
-    std::vector<wxRealPoint> data;  // the true data, exactly as plotted
+    bool line;                     // points joined by a line (otherwise markers only)
+    double angle;                  // degrees the finished picture is turned by, as a crooked scan would be
+    std::vector<wxRealPoint> data; // the true data, exactly as plotted
 };
 
 // Every chart is a picture of this size with its plot area at the same place, so that the tick
@@ -73,7 +71,7 @@ inline double RoundSignificant(double value, int digits)
 class Sequence
 {
 public:
-    explicit Sequence(uint64_t seed) : m_state(seed) {}
+    explicit Sequence(uint64_t seed) : m_state(seed) { }
     // Uniform in [0, 1).
     double Next()
     {
@@ -93,16 +91,24 @@ inline std::vector<Chart> AllCharts()
     std::vector<Chart> charts;
 
     // Newton's cooling: a cup of tea in a room at 20 degrees.
-    Chart cooling{"line-chart", "Cooling of a cup of tea",
-                  {"Time (min)", 0, 30, false, 5, 0}, {L"Temperature (\u00B0C)", 0, 100, false, 20, 0},
-                  true, 0, {}};
-    for (int t = 0; t <= 30; t += 3)
-        cooling.data.push_back(wxRealPoint(t, Round(20 + 70 * std::exp(-t / 12.0), 1)));
+    Chart cooling{"line-chart",
+                  "Cooling of a cup of tea",
+                  {"Time (min)", 0, 30, false, 5, 0},
+                  {L"Temperature (\u00B0C)", 0, 100, false, 20, 0},
+                  true,
+                  0,
+                  {}};
+    for (int t = 0; t <= 30; t += 3) cooling.data.push_back(wxRealPoint(t, Round(20 + 70 * std::exp(-t / 12.0), 1)));
     charts.push_back(cooling);
 
     // Logistic growth of a culture, on a logarithmic count axis.
-    Chart growth{"log-chart", "Growth of a bacterial culture",
-                 {"Time (h)", 0, 24, false, 4, 0}, {"Cells per mL", 10, 1e6, true, 0, 0}, true, 0, {}};
+    Chart growth{"log-chart",
+                 "Growth of a bacterial culture",
+                 {"Time (h)", 0, 24, false, 4, 0},
+                 {"Cells per mL", 10, 1e6, true, 0, 0},
+                 true,
+                 0,
+                 {}};
     for (int h = 0; h <= 24; h += 2) {
         const double capacity = 5e5, start = 20, rate = 0.7;
         growth.data.push_back(
@@ -111,8 +117,13 @@ inline std::vector<Chart> AllCharts()
     charts.push_back(growth);
 
     // Height against mass of 25 people: markers only.
-    Chart scatter{"scatter-chart", "Height and mass",
-                  {"Height (cm)", 150, 200, false, 10, 0}, {"Mass (kg)", 40, 100, false, 10, 0}, false, 0, {}};
+    Chart scatter{"scatter-chart",
+                  "Height and mass",
+                  {"Height (cm)", 150, 200, false, 10, 0},
+                  {"Mass (kg)", 40, 100, false, 10, 0},
+                  false,
+                  0,
+                  {}};
     Sequence random(2026);
     for (int i = 0; i < 25; ++i) {
         const double height = 155 + 40 * random.Next();
@@ -122,13 +133,17 @@ inline std::vector<Chart> AllCharts()
     charts.push_back(scatter);
 
     // A lamp's current against its voltage, printed and scanned 3 degrees crooked.
-    Chart lamp{"rotated-scan", "Current through a lamp",
-               {"Voltage (V)", 0, 12, false, 2, 0}, {"Current (mA)", 0, 250, false, 50, 0}, true, 3, {}};
-    for (int v = 0; v <= 12; ++v)
-        lamp.data.push_back(wxRealPoint(v, Round(70 * std::sqrt(static_cast<double>(v)), 1)));
+    Chart lamp{"rotated-scan",
+               "Current through a lamp",
+               {"Voltage (V)", 0, 12, false, 2, 0},
+               {"Current (mA)", 0, 250, false, 50, 0},
+               true,
+               3,
+               {}};
+    for (int v = 0; v <= 12; ++v) lamp.data.push_back(wxRealPoint(v, Round(70 * std::sqrt(static_cast<double>(v)), 1)));
     charts.push_back(lamp);
 
     return charts;
 }
 
-}  // namespace examples
+} // namespace examples

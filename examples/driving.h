@@ -43,11 +43,10 @@ protected:
 #include "gui/dialogs.h"
 
 // Answers the Add Package dialog as a user who types a name and presses OK.
-template <>
-class wxExpectModal<dlgNewGroup> : public wxExpectModalBase<dlgNewGroup>
+template <> class wxExpectModal<dlgNewGroup> : public wxExpectModalBase<dlgNewGroup>
 {
 public:
-    explicit wxExpectModal(const wxString& name) : m_name(name) {}
+    explicit wxExpectModal(const wxString& name) : m_name(name) { }
 
 protected:
     int OnInvoked(dlgNewGroup* dlg) const override
@@ -59,7 +58,6 @@ protected:
 private:
     wxString m_name;
 };
-
 
 inline void Fail(const char* what)
 {
@@ -90,8 +88,8 @@ inline void RunMenuCommand(TolvekDigitizerFrame& frame, const wxString& menu, co
 inline void ClickAt(GUIPanel& canvas, const wxRealPoint& imagePosition)
 {
     const double zoom = canvas.GetZoom();
-    const wxPoint window = canvas.CalcScrolledPosition(
-        wxPoint(wxRound(imagePosition.x * zoom), wxRound(imagePosition.y * zoom)));
+    const wxPoint window =
+        canvas.CalcScrolledPosition(wxPoint(wxRound(imagePosition.x * zoom), wxRound(imagePosition.y * zoom)));
     for (wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_UP}) {
         wxMouseEvent event(type);
         event.SetPosition(window);
@@ -110,7 +108,10 @@ inline void SetCalibrationCells(TolvekDigitizerFrame& frame, int row, const wxRe
             grid = static_cast<wxGrid*>(child);
     if (!grid)
         Fail("the calibration grid is missing");
-    const struct { int col; double value; } cells[] = {{2, real.x}, {3, real.y}};
+    const struct {
+        int col;
+        double value;
+    } cells[] = {{2, real.x}, {3, real.y}};
     for (const auto& cell : cells) {
         grid->SetCellValue(row, cell.col, wxString::Format("%g", cell.value));
         wxGridEvent event(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, cell.col);

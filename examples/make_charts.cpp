@@ -29,12 +29,10 @@ std::vector<double> Ticks(const examples::Axis& axis)
 {
     std::vector<double> ticks;
     if (axis.log) {
-        for (double v = axis.min; v <= axis.max * 1.0000001; v *= 10)
-            ticks.push_back(v);
+        for (double v = axis.min; v <= axis.max * 1.0000001; v *= 10) ticks.push_back(v);
     } else {
         const int n = static_cast<int>(std::lround((axis.max - axis.min) / axis.step));
-        for (int i = 0; i <= n; ++i)
-            ticks.push_back(axis.min + i * axis.step);
+        for (int i = 0; i <= n; ++i) ticks.push_back(axis.min + i * axis.step);
     }
     return ticks;
 }
@@ -45,8 +43,7 @@ std::vector<double> MinorTicks(const examples::Axis& axis)
     std::vector<double> ticks;
     if (axis.log)
         for (double decade = axis.min; decade < axis.max; decade *= 10)
-            for (int k = 2; k <= 9; ++k)
-                ticks.push_back(decade * k);
+            for (int k = 2; k <= 9; ++k) ticks.push_back(decade * k);
     return ticks;
 }
 
@@ -56,7 +53,10 @@ wxString Label(const examples::Axis& axis, double value)
 }
 
 // Pixel p means the middle of pixel p, which Cairo calls p + 0.5.
-double Mid(double p) { return p + 0.5; }
+double Mid(double p)
+{
+    return p + 0.5;
+}
 
 void StrokeLine(wxGraphicsContext& gc, double x0, double y0, double x1, double y1)
 {
@@ -75,7 +75,8 @@ void DrawGrid(wxGraphicsContext& gc, const Chart& chart)
         for (int pass = 0; pass < 2; ++pass) {
             gc.SetPen(wxPen(pass == 0 ? minor : major, 1));
             for (double v : pass == 0 ? MinorTicks(axis) : Ticks(axis)) {
-                const wxRealPoint p = examples::ToPixel(chart, wxRealPoint(isX ? v : chart.x.min, isX ? chart.y.min : v));
+                const wxRealPoint p =
+                    examples::ToPixel(chart, wxRealPoint(isX ? v : chart.x.min, isX ? chart.y.min : v));
                 if (isX)
                     StrokeLine(gc, Mid(std::round(p.x)), Mid(kTop), Mid(std::round(p.x)), Mid(kBottom));
                 else
@@ -149,7 +150,7 @@ void DrawData(wxGraphicsContext& gc, const Chart& chart)
 wxImage AsScan(const wxImage& page, double degrees)
 {
     wxImage turned = page.Copy();
-    turned.SetMaskColour(255, 255, 255);  // the corners that the turn uncovers become paper
+    turned.SetMaskColour(255, 255, 255); // the corners that the turn uncovers become paper
     turned = turned.Rotate(-degrees * M_PI / 180, wxPoint(page.GetWidth() / 2, page.GetHeight() / 2), true);
     turned.SetMask(false);
 
@@ -160,7 +161,7 @@ wxImage AsScan(const wxImage& page, double degrees)
     for (int i = 0; i < n; ++i) {
         const double noise = 10 * (grain.Next() - 0.5);
         for (int c = 0; c < 3; ++c) {
-            const double ink = rgb[3 * i + c] / 255.0;  // 1 on white paper, 0 under black ink
+            const double ink = rgb[3 * i + c] / 255.0; // 1 on white paper, 0 under black ink
             const double v = paper[c] * ink + 25 * (1 - ink) + noise;
             rgb[3 * i + c] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, v)));
         }
@@ -174,8 +175,7 @@ bool WriteTrueData(const Chart& chart, const wxString& path)
     if (!file.IsOpened())
         return false;
     wxString text = chart.x.title + "," + chart.y.title + "\n";
-    for (const wxRealPoint& p : chart.data)
-        text += wxString::Format("%.10g,%.10g\n", p.x, p.y);
+    for (const wxRealPoint& p : chart.data) text += wxString::Format("%.10g,%.10g\n", p.x, p.y);
     return file.Write(text, wxConvUTF8) && file.Close();
 }
 
@@ -190,7 +190,7 @@ bool MakeChart(const Chart& chart, const wxString& folder)
         DrawGrid(*gc, chart);
         DrawAxes(*gc, chart);
         DrawData(*gc, chart);
-    }  // the pixels reach the image when the context goes
+    } // the pixels reach the image when the context goes
 
     const wxString base = folder + "/" + chart.name;
     bool ok;
@@ -221,7 +221,8 @@ public:
         }
         for (const Chart& chart : examples::AllCharts()) {
             if (!MakeChart(chart, argv[1])) {
-                std::fprintf(stderr, "tolvek-example-charts: could not write %s\n", static_cast<const char*>(chart.name.utf8_str()));
+                std::fprintf(stderr, "tolvek-example-charts: could not write %s\n",
+                             static_cast<const char*>(chart.name.utf8_str()));
                 return 1;
             }
         }
@@ -229,6 +230,6 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 wxIMPLEMENT_APP(ChartsApp);

@@ -24,8 +24,8 @@ bool ScreenPicture(wxWindow& window, const wxString& path)
     window.Update();
     for (int i = 0; i < 5; ++i) Pump();
     const wxRect r = window.GetScreenRect();
-    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", r.width,
-                                              r.height, r.x, r.y, path);
+    const wxString command =
+        wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", r.width, r.height, r.x, r.y, path);
     return wxExecute(command, wxEXEC_SYNC) == 0 && wxFileName::FileExists(path);
 }
 
@@ -112,12 +112,12 @@ public:
         if (!ScreenPicture(*frame, wxFileName(argv[3]).GetAbsolutePath()))
             Fail("the second picture was not taken");
 
-        frame->Destroy();  // straight away: closing would ask whether to save
+        frame->Destroy(); // straight away: closing would ask whether to save
         Pump();
         return 0;
     }
 };
 
-}  // namespace
+} // namespace
 
 wxIMPLEMENT_APP(ShotsApp);

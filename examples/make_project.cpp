@@ -25,8 +25,7 @@ void Digitize(TolvekDigitizerFrame& frame, const examples::Chart& chart, const w
     toggle.SetInt(1);
     pick->ProcessWindowEvent(toggle);
 
-    for (const wxRealPoint& value : chart.data)
-        ClickAt(canvas, examples::ToPixel(chart, value));
+    for (const wxRealPoint& value : chart.data) ClickAt(canvas, examples::ToPixel(chart, value));
     if (frame.GetDocument().Packages()[0].screenPoints.size() != chart.data.size())
         Fail("the picks did not all reach the package");
 }
@@ -65,12 +64,12 @@ public:
         if (!frame->WriteProjectArchive(project) || !wxFileName::FileExists(project))
             Fail("the project was not written");
 
-        frame->Destroy();  // straight away: closing would ask whether to save
+        frame->Destroy(); // straight away: closing would ask whether to save
         Pump();
         return 0;
     }
 };
 
-}  // namespace
+} // namespace
 
 wxIMPLEMENT_APP(ProjectApp);

@@ -7,8 +7,7 @@
 #include "gui/maker.h"
 #include "resources/resources.h"
 
-namespace
-{
+namespace {
 
 // The instructions under the calibration guide; the blanks at the ends of the first and third
 // lines are part of the text as it has always been shown.
@@ -26,7 +25,7 @@ const char kDescription[] =
     "It is written in C++ with the wxWidgets 3.2 library, built with GCC and CMake, and its user guide is "
     "compiled with the Free Pascal CHM compiler.";
 
-}  // namespace
+} // namespace
 
 dlgCalibration::dlgCalibration(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                const wxSize& size, long style)
@@ -86,8 +85,8 @@ dlgAxisCalibration::dlgAxisCalibration(wxWindow* parent, wxWindowID id, const wx
     sizer->Add(m_guideText, 0, wxALL, 10);
     const wxString choices[] = {"Four points: X1, X2 on the X axis, Y1, Y2 on the Y axis",
                                 "Three points: the origin, X2 on the X axis, Y2 on the Y axis"};
-    m_pointsChoice = new wxRadioBox(this, wxID_ANY, "Points", wxDefaultPosition, wxDefaultSize, 2, choices, 1,
-                                    wxRA_SPECIFY_COLS);
+    m_pointsChoice =
+        new wxRadioBox(this, wxID_ANY, "Points", wxDefaultPosition, wxDefaultSize, 2, choices, 1, wxRA_SPECIFY_COLS);
     sizer->Add(m_pointsChoice, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     m_buttonSizer = new wxStdDialogButtonSizer();
     m_okButton = new wxButton(this, wxID_OK);
@@ -245,8 +244,7 @@ dlgAbout::dlgAbout(wxWindow* parent, wxWindowID id, const wxString& title, const
 
 PageThumbnailList::PageThumbnailList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxVListBox(parent, id, pos, size, wxBORDER_THEME)
-{
-}
+{ }
 
 void PageThumbnailList::SetPages(size_t count, Requests requests, Labels labels)
 {
@@ -289,7 +287,8 @@ void PageThumbnailList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
         m_requests(n);
     const int side = ThumbnailSide();
     const wxRect box(rect.x + 4, rect.y + 4, side, side);
-    const wxColour text = wxSystemSettings::GetColour(IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT);
+    const wxColour text =
+        wxSystemSettings::GetColour(IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT);
     dc.SetTextForeground(text);
     if (found != m_made.end() && found->second.bitmap.IsOk()) {
         const wxBitmap& bitmap = found->second.bitmap;
@@ -317,8 +316,8 @@ dlgPicturePage::dlgPicturePage(wxWindow* parent, wxWindowID id, const wxString& 
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     m_resolutionLabel = new wxStaticText(this, wxID_ANY, "Resolution (dpi)", wxDefaultPosition, wxDefaultSize, 0);
     row->Add(m_resolutionLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    m_resolutionSpin = new wxSpinCtrl(this, wxID_ANY, "300", wxDefaultPosition, wxSize(110, -1), wxSP_ARROW_KEYS,
-                                      72, 1200, 300);
+    m_resolutionSpin =
+        new wxSpinCtrl(this, wxID_ANY, "300", wxDefaultPosition, wxSize(110, -1), wxSP_ARROW_KEYS, 72, 1200, 300);
     row->Add(m_resolutionSpin, 0, wxALL, 5);
     sizer->Add(row, 0, wxLEFT | wxRIGHT, 5);
 
@@ -349,7 +348,6 @@ dlgPicturePage::dlgPicturePage(wxWindow* parent, wxWindowID id, const wxString& 
 dlgPicturePage::~dlgPicturePage()
 {
     m_pageList->Disconnect(wxEVT_LISTBOX, wxCommandEventHandler(dlgPicturePage::OnPageSelected), nullptr, this);
-    m_pageList->Disconnect(wxEVT_LISTBOX_DCLICK, wxCommandEventHandler(dlgPicturePage::OnPageActivated), nullptr,
-                           this);
+    m_pageList->Disconnect(wxEVT_LISTBOX_DCLICK, wxCommandEventHandler(dlgPicturePage::OnPageActivated), nullptr, this);
     m_resolutionSpin->Disconnect(wxEVT_SPINCTRL, wxSpinEventHandler(dlgPicturePage::OnResolution), nullptr, this);
 }

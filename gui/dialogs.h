@@ -144,8 +144,7 @@ protected:
     wxCoord OnMeasureItem(size_t n) const override;
 
 private:
-    struct Made
-    {
+    struct Made {
         wxBitmap bitmap;
         wxString note;
     };

@@ -7,7 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
 #endif
@@ -23,8 +22,7 @@ GtkToolbar* FindToolbar(GtkWidget* widget)
         return nullptr;
     GtkToolbar* found = nullptr;
     GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* child = children; child && !found; child = child->next)
-        found = FindToolbar(GTK_WIDGET(child->data));
+    for (GList* child = children; child && !found; child = child->next) found = FindToolbar(GTK_WIDGET(child->data));
     g_list_free(children);
     return found;
 }
@@ -37,8 +35,8 @@ GtkToolbar* NativeToolbar(wxToolBar* tools)
 }
 #endif
 
-GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                   const wxSize& size, long style)
+GUIFrame::GUIFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                   long style)
     : wxFrame(parent, id, title, pos, size, style)
 {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
@@ -95,7 +93,8 @@ void GUIFrame::BuildMenus()
     // Ctrl+C copies only in the data grid and the canvas (the frame's key hook), so the text
     // fields keep their own copy.
     m_editMenu->AppendSeparator();
-    m_menuCopyData = m_editMenu->Append(wxID_ANY, "Copy Data", "Copy the selected rows as text (Ctrl+C in the data grid or the canvas)");
+    m_menuCopyData = m_editMenu->Append(wxID_ANY, "Copy Data",
+                                        "Copy the selected rows as text (Ctrl+C in the data grid or the canvas)");
     m_menuPasteImage = m_editMenu->Append(wxID_ANY, wxString("Paste Image") + '\t' + "Ctrl+V");
 
     m_menuView = new wxMenu();
@@ -109,7 +108,8 @@ void GUIFrame::BuildMenus()
     m_menuFitPicture = m_menuView->Append(wxID_ZOOM_FIT, wxString("Fit Picture") + '\t' + "Ctrl+0");
     m_menuView->AppendSeparator();
     // The key M toggles it while the canvas has the focus (the canvas's own key).
-    m_menuMagnifier = m_menuView->AppendCheckItem(wxID_ANY, "Magnifier", "Show the picture around the mouse enlarged (key M on the canvas)");
+    m_menuMagnifier = m_menuView->AppendCheckItem(wxID_ANY, "Magnifier",
+                                                  "Show the picture around the mouse enlarged (key M on the canvas)");
     wxMenu* factors = new wxMenu();
     m_menuMagnifier2 = factors->AppendRadioItem(wxID_ANY, "2 x");
     m_menuMagnifier4 = factors->AppendRadioItem(wxID_ANY, "4 x");
@@ -127,11 +127,11 @@ void GUIFrame::BuildMenus()
     m_menuAddPackage = m_digitizerMenu->Append(wxID_ANY, "Add Package");
     m_menuDeletePackage = m_digitizerMenu->Append(wxID_ANY, "Delete Package");
     m_digitizerMenu->AppendSeparator();
-    m_menuExtractAutomatically = m_digitizerMenu->Append(
-        wxID_ANY, wxString::FromUTF8("Extract Automatically\u2026"),
-        "Find a curve or markers of one colour for the selected package");
-    m_menuOrderAlongPath = m_digitizerMenu->Append(wxID_ANY, "Order Along Path",
-                                                   "Order the selected package's points along a loop from its leftmost point");
+    m_menuExtractAutomatically =
+        m_digitizerMenu->Append(wxID_ANY, wxString::FromUTF8("Extract Automatically\u2026"),
+                                "Find a curve or markers of one colour for the selected package");
+    m_menuOrderAlongPath = m_digitizerMenu->Append(
+        wxID_ANY, "Order Along Path", "Order the selected package's points along a loop from its leftmost point");
     m_digitizerMenu->AppendSeparator();
     m_menuExportData = m_digitizerMenu->Append(wxID_ANY, wxString("Export Data") + '\t' + "Ctrl+E");
 
@@ -188,10 +188,10 @@ void GUIFrame::BuildToolBar(wxSizer* mainSizer)
         static GtkCssProvider* css = nullptr;
         if (!css) {
             css = gtk_css_provider_new();
-            gtk_css_provider_load_from_data(
-                css, "#tolvek-tools button { padding: 1px 1px; margin: 0; min-width: 0; } "
-                "#tolvek-tools label { font-size: 85%; margin: 0; padding: 0; }",
-                -1, nullptr);
+            gtk_css_provider_load_from_data(css,
+                                            "#tolvek-tools button { padding: 1px 1px; margin: 0; min-width: 0; } "
+                                            "#tolvek-tools label { font-size: 85%; margin: 0; padding: 0; }",
+                                            -1, nullptr);
             gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         }
@@ -249,8 +249,7 @@ void GUIFrame::BuildSidePanel()
     };
     auto makeChoice = [this](std::initializer_list<const char*> items, int selection) {
         wxArrayString choices;
-        for (const char* item : items)
-            choices.Add(item);
+        for (const char* item : items) choices.Add(item);
         // As wide as the longest item needs in the theme (a fixed width cuts it off in some).
         wxChoice* choice = new wxChoice(m_sidePanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, choices, 0);
         choice->SetSelection(selection);
@@ -263,14 +262,15 @@ void GUIFrame::BuildSidePanel()
     };
 
     // SETTING
-    wxStaticBoxSizer* settingSizer = new wxStaticBoxSizer(new wxStaticBox(m_sidePanel, wxID_ANY, "SETTING"), wxVERTICAL);
+    wxStaticBoxSizer* settingSizer =
+        new wxStaticBoxSizer(new wxStaticBox(m_sidePanel, wxID_ANY, "SETTING"), wxVERTICAL);
     wxFlexGridSizer* settingGrid = makeFlexGrid();
 
     m_bitmapAngleLabel = makeLabel("Bitmap Angle");
     settingGrid->Add(m_bitmapAngleLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     // Spin controls at their own width: GTK draws the number and both buttons only when it has it.
-    m_bitmapAngleSpin = new wxSpinCtrl(m_sidePanel, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize,
-                                       wxSP_ARROW_KEYS, -360, 360, 0);
+    m_bitmapAngleSpin =
+        new wxSpinCtrl(m_sidePanel, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, -360, 360, 0);
     settingGrid->Add(m_bitmapAngleSpin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     m_showGridLabel = makeLabel("Show Grid");
     settingGrid->Add(m_showGridLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
@@ -299,8 +299,8 @@ void GUIFrame::BuildSidePanel()
     settingSizer->Add(settingGrid, 0, wxEXPAND | wxALL, 5);
 
     m_calibrationPointsLabel = makeLabel("Calibration Points:");
-    m_calibrationPointsLabel->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT,
-                                             wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true, wxEmptyString));
+    m_calibrationPointsLabel->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
+                                             wxFONTWEIGHT_NORMAL, true, wxEmptyString));
     settingSizer->Add(m_calibrationPointsLabel, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 5);
 
     m_calibrationGrid = MakeGrid(wxSize(-1, 90), 2);
@@ -383,67 +383,85 @@ void GUIFrame::OnSplitterIdle(wxIdleEvent&)
 }
 
 // The binding table, shared by BindEvents and UnbindEvents so that the two always match.
-#define TOLVEK_FRAME_BINDINGS(OP)                                                                              \
-    OP##Frame(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(GUIFrame::OnClose), wxID_ANY);                          \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewProject), m_menuNewProject->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnOpenProject), m_menuOpenProject->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSaveProject), m_menuSaveProject->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSaveProjectAs), m_menuSaveProjectAs->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnQuit), ID_MENU_QUIT);            \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnUndo), m_menuUndo->GetId());     \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());     \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnCopyData), m_menuCopyData->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSnapToFeature), m_menuSnapToFeature->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifier), m_menuMagnifier->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnMagnifier), m_toolMagnifier->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor), m_menuMagnifier2->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor), m_menuMagnifier4->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor), m_menuMagnifier8->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomIn), m_menuZoomIn->GetId());   \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomOut), m_menuZoomOut->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnFitPicture), m_menuFitPicture->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnPasteImage), m_menuPasteImage->GetId()); \
-    OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                             \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage), m_menuImportImage->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_menuNewCalibration->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxisCalibration), m_menuAxisCalibration->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxesGrid), m_menuAxesGrid->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_menuAddPackage->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnDeletePackage), m_menuDeletePackage->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExportData), m_menuExportData->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExtractAutomatically), m_menuExtractAutomatically->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnOrderAlongPath), m_menuOrderAlongPath->GetId()); \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnHowTo), m_menuHowTo->GetId());   \
-    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAbout), ID_MENU_ABOUT);          \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnNewProject), m_toolNewProject->GetId()); \
+#define TOLVEK_FRAME_BINDINGS(OP)                                                                                      \
+    OP##Frame(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(GUIFrame::OnClose), wxID_ANY);                                   \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewProject), m_menuNewProject->GetId());  \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnOpenProject),                             \
+              m_menuOpenProject->GetId());                                                                             \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSaveProject),                             \
+              m_menuSaveProject->GetId());                                                                             \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSaveProjectAs),                           \
+              m_menuSaveProjectAs->GetId());                                                                           \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnQuit), ID_MENU_QUIT);                     \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnUndo), m_menuUndo->GetId());              \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnRedo), m_menuRedo->GetId());              \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnCopyData), m_menuCopyData->GetId());      \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnSnapToFeature),                           \
+              m_menuSnapToFeature->GetId());                                                                           \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifier), m_menuMagnifier->GetId());    \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnMagnifier), m_toolMagnifier->GetId());     \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor),                         \
+              m_menuMagnifier2->GetId());                                                                              \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor),                         \
+              m_menuMagnifier4->GetId());                                                                              \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnMagnifierFactor),                         \
+              m_menuMagnifier8->GetId());                                                                              \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomIn), m_menuZoomIn->GetId());          \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnZoomOut), m_menuZoomOut->GetId());        \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnFitPicture), m_menuFitPicture->GetId());  \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnPasteImage), m_menuPasteImage->GetId());  \
+    OP##Frame(wxEVT_CHAR_HOOK, wxKeyEventHandler(GUIFrame::OnCharHook), wxID_ANY);                                     \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnImportImage),                             \
+              m_menuImportImage->GetId());                                                                             \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnNewCalibration),                          \
+              m_menuNewCalibration->GetId());                                                                          \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxisCalibration),                         \
+              m_menuAxisCalibration->GetId());                                                                         \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAxesGrid), m_menuAxesGrid->GetId());      \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_menuAddPackage->GetId());  \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnDeletePackage),                           \
+              m_menuDeletePackage->GetId());                                                                           \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExportData), m_menuExportData->GetId());  \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnExtractAutomatically),                    \
+              m_menuExtractAutomatically->GetId());                                                                    \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnOrderAlongPath),                          \
+              m_menuOrderAlongPath->GetId());                                                                          \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnHowTo), m_menuHowTo->GetId());            \
+    OP##Frame(wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(GUIFrame::OnAbout), ID_MENU_ABOUT);                   \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnNewProject), m_toolNewProject->GetId());   \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnOpenProject), m_toolOpenProject->GetId()); \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnSaveProject), m_toolSaveProject->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnSaveProjectAs), m_toolSaveProjectAs->GetId()); \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnSaveProjectAs),                            \
+              m_toolSaveProjectAs->GetId());                                                                           \
     OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnImportImage), m_toolImportImage->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnNewCalibration), m_toolNewCalibration->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAxisCalibration), m_toolAxisCalibration->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_toolAddPackage->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnDeletePackage), m_toolDeletePackage->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnExportData), m_toolExportData->GetId()); \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnHowTo), m_toolHowTo->GetId());    \
-    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAbout), m_toolAbout->GetId());    \
-    OP##Control(m_bitmapAngleSpin, wxEVT_COMMAND_SPINCTRL_UPDATED, wxSpinEventHandler(GUIFrame::OnBitmapAngle)); \
-    OP##Control(m_showGridChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnShowGrid)); \
-    OP##Control(m_xAxesScaleChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnXAxesScale)); \
-    OP##Control(m_yAxesScaleChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnYAxesScale)); \
-    OP##Control(m_decimalSpin, wxEVT_COMMAND_SPINCTRL_UPDATED, wxSpinEventHandler(GUIFrame::OnDecimal));      \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnNewCalibration),                           \
+              m_toolNewCalibration->GetId());                                                                          \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAxisCalibration),                          \
+              m_toolAxisCalibration->GetId());                                                                         \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAddPackage), m_toolAddPackage->GetId());   \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnDeletePackage),                            \
+              m_toolDeletePackage->GetId());                                                                           \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnExportData), m_toolExportData->GetId());   \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnHowTo), m_toolHowTo->GetId());             \
+    OP##Frame(wxEVT_COMMAND_TOOL_CLICKED, wxCommandEventHandler(GUIFrame::OnAbout), m_toolAbout->GetId());             \
+    OP##Control(m_bitmapAngleSpin, wxEVT_COMMAND_SPINCTRL_UPDATED, wxSpinEventHandler(GUIFrame::OnBitmapAngle));       \
+    OP##Control(m_showGridChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnShowGrid));         \
+    OP##Control(m_xAxesScaleChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnXAxesScale));     \
+    OP##Control(m_yAxesScaleChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnYAxesScale));     \
+    OP##Control(m_decimalSpin, wxEVT_COMMAND_SPINCTRL_UPDATED, wxSpinEventHandler(GUIFrame::OnDecimal));               \
     OP##Control(m_packageShownChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnPackageShown)); \
-    OP##Control(m_calibrationGrid, wxEVT_GRID_CELL_CHANGED, wxGridEventHandler(GUIFrame::OnCalibrationGridCellChanged)); \
-    OP##Control(m_packageList, wxEVT_COMMAND_LISTBOX_SELECTED, wxCommandEventHandler(GUIFrame::OnPackageSelected)); \
-    OP##Control(m_dataTypeChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnDataType)); \
-    OP##Control(m_groupColourButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnGroupColour)); \
-    OP##Control(m_polygonTypeChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnPolygonType)); \
-    OP##Control(m_markerColourButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnMarkerColour)); \
-    OP##Control(m_dataGrid, wxEVT_GRID_RANGE_SELECT, wxGridRangeSelectEventHandler(GUIFrame::OnDataGridRangeSelect)); \
-    OP##Control(m_dataGrid, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(GUIFrame::OnDataGridSelectCell));      \
-    OP##Control(m_dataGrid, wxEVT_KEY_DOWN, wxKeyEventHandler(GUIFrame::OnDataGridKeyDown));                  \
-    OP##Control(m_zoomInButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnZoomIn));     \
-    OP##Control(m_zoomOutButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnZoomOut));   \
+    OP##Control(m_calibrationGrid, wxEVT_GRID_CELL_CHANGED,                                                            \
+                wxGridEventHandler(GUIFrame::OnCalibrationGridCellChanged));                                           \
+    OP##Control(m_packageList, wxEVT_COMMAND_LISTBOX_SELECTED, wxCommandEventHandler(GUIFrame::OnPackageSelected));    \
+    OP##Control(m_dataTypeChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnDataType));         \
+    OP##Control(m_groupColourButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnGroupColour));    \
+    OP##Control(m_polygonTypeChoice, wxEVT_COMMAND_CHOICE_SELECTED, wxCommandEventHandler(GUIFrame::OnPolygonType));   \
+    OP##Control(m_markerColourButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnMarkerColour));  \
+    OP##Control(m_dataGrid, wxEVT_GRID_RANGE_SELECT, wxGridRangeSelectEventHandler(GUIFrame::OnDataGridRangeSelect));  \
+    OP##Control(m_dataGrid, wxEVT_GRID_SELECT_CELL, wxGridEventHandler(GUIFrame::OnDataGridSelectCell));               \
+    OP##Control(m_dataGrid, wxEVT_KEY_DOWN, wxKeyEventHandler(GUIFrame::OnDataGridKeyDown));                           \
+    OP##Control(m_zoomInButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnZoomIn));              \
+    OP##Control(m_zoomOutButton, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnZoomOut));            \
     OP##Control(m_pickModeButton, wxEVT_COMMAND_TOGGLEBUTTON_CLICKED, wxCommandEventHandler(GUIFrame::OnPickMode));
 
 #define CONNECTFrame(type, handler, id) Connect(id, type, handler)

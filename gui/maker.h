@@ -2,8 +2,7 @@
 // How To gives when the help file is missing.
 #pragma once
 
-namespace maker
-{
+namespace maker {
 
 inline constexpr const char* kName = "The Tolvek Digitizer developers";
 inline constexpr const char* kYear = "2026";
@@ -12,4 +11,4 @@ inline constexpr const char* kEmail = "tolvek-digitizer@example.org";
 inline constexpr const char* kWebAddress = "www.example.org/tolvek-digitizer";
 inline constexpr const char* kWebUrl = "https://www.example.org/tolvek-digitizer";
 
-}  // namespace maker
+} // namespace maker

@@ -23,8 +23,8 @@ packages=(
   fp-utils xchm
   # pictures: rendering the SVG sources under resources/ and doc/
   librsvg2-bin
-  # fuzzers and sanitizers
-  clang libclang-rt-dev
+  # fuzzers and sanitizers; the layout check
+  clang libclang-rt-dev clang-format
   # packaging
   dpkg-dev file desktop-file-utils appstream
 )

@@ -11,6 +11,11 @@ run_x() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; fi
 }
 
+echo "== format (.clang-format, every C++ file git tracks)"
+# A file laid out otherwise fails here with the lines clang-format would change: run
+# clang-format -i on it (or git clang-format on a change).
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== unit and GUI tests"
 run_x ctest --test-dir build --output-on-failure -j"$(nproc)"
 

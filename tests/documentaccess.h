@@ -4,8 +4,7 @@
 
 #include "document/document.h"
 
-struct DocumentTestAccess
-{
+struct DocumentTestAccess {
     static ProjectState& State(Document& d) { return d.m_state; }
     static bool& calibrating(Document& d) { return d.m_calibrating; }
     static int& calibCount(Document& d) { return d.m_calibCount; }

@@ -26,8 +26,7 @@ class GTestModalHook : public wxTestingModalHook
 public:
     GTestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
         : wxTestingModalHook(file, line, func), m_file(file ? file : "?"), m_line(line)
-    {
-    }
+    { }
 
 protected:
     int Enter(wxDialog* dlg) override
@@ -35,10 +34,7 @@ protected:
         const int rc = wxTestingModalHook::Enter(dlg);
         return rc == wxID_NONE ? wxID_CANCEL : rc;
     }
-    void ReportFailure(const wxString& msg) override
-    {
-        ADD_FAILURE_AT(m_file, m_line) << msg.ToStdString();
-    }
+    void ReportFailure(const wxString& msg) override { ADD_FAILURE_AT(m_file, m_line) << msg.ToStdString(); }
 
 private:
     const char* m_file;
@@ -55,8 +51,7 @@ class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog
 public:
     explicit ExpectFileDialog(const wxString& path, int id = wxID_OK, int type = -1)
         : m_path(path), m_id(id), m_type(type)
-    {
-    }
+    { }
 
     // What the program passed to the dialog, for the test to check afterwards.
     mutable wxString caption, wildcard, name;
@@ -110,8 +105,7 @@ protected:
     void Announce(unsigned what, int package = -1);
     // Waits (two seconds at most, or the milliseconds given) until done says so, letting the
     // events in. A deadline only keeps a fault from hanging the suite: no speed is measured.
-    template <typename Done>
-    bool WaitFor(Done done, int milliseconds = 2000)
+    template <typename Done> bool WaitFor(Done done, int milliseconds = 2000)
     {
         const wxMilliClock_t deadline = wxGetLocalTimeMillis() + milliseconds;
         while (!done() && wxGetLocalTimeMillis() < deadline) {
@@ -158,32 +152,82 @@ private:
 
 // Reaches the canvas's private state and its document's, for tests that set up a situation
 // directly.
-struct GUIPanelTestAccess
-{
-#define TOLVEK_FIELD(type, name) \
-    static type& name(GUIPanel& p) { return p.m_##name; }
+struct GUIPanelTestAccess {
+#define TOLVEK_FIELD(type, name)                                                                                       \
+    static type& name(GUIPanel& p)                                                                                     \
+    {                                                                                                                  \
+        return p.m_##name;                                                                                             \
+    }
     TOLVEK_FIELD(double, zoom)
     TOLVEK_FIELD(double, mouseX)
     TOLVEK_FIELD(double, mouseY)
     TOLVEK_FIELD(wxBitmap, bitmap)
 #undef TOLVEK_FIELD
-    static bool& xLog(GUIPanel& p) { return Settings(p).xLog; }
-    static bool& yLog(GUIPanel& p) { return Settings(p).yLog; }
-    static GridMode& gridMode(GUIPanel& p) { return Settings(p).gridMode; }
-    static int& decimals(GUIPanel& p) { return Settings(p).decimals; }
-    static PackageShown& packageShown(GUIPanel& p) { return Settings(p).packageShown; }
-    static double& angle(GUIPanel& p) { return Settings(p).angle; }
+    static bool& xLog(GUIPanel& p)
+    {
+        return Settings(p).xLog;
+    }
+    static bool& yLog(GUIPanel& p)
+    {
+        return Settings(p).yLog;
+    }
+    static GridMode& gridMode(GUIPanel& p)
+    {
+        return Settings(p).gridMode;
+    }
+    static int& decimals(GUIPanel& p)
+    {
+        return Settings(p).decimals;
+    }
+    static PackageShown& packageShown(GUIPanel& p)
+    {
+        return Settings(p).packageShown;
+    }
+    static double& angle(GUIPanel& p)
+    {
+        return Settings(p).angle;
+    }
     // The document the canvas shows (its context's).
-    static Document& Doc(GUIPanel& p) { return *p.m_doc; }
-    static wxImage& image(GUIPanel& p) { return DocumentTestAccess::State(Doc(p)).picture; }
-    static bool& calibrating(GUIPanel& p) { return DocumentTestAccess::calibrating(Doc(p)); }
-    static int& calibCount(GUIPanel& p) { return DocumentTestAccess::calibCount(Doc(p)); }
-    static double& lastPickX(GUIPanel& p) { return DocumentTestAccess::lastPickX(Doc(p)); }
-    static double& lastPickY(GUIPanel& p) { return DocumentTestAccess::lastPickY(Doc(p)); }
-    static CalibrationSettings& Settings(GUIPanel& p) { return DocumentTestAccess::State(Doc(p)).settings; }
-    static void Motion(GUIPanel& p, wxMouseEvent& e) { p.OnMotion(e); }
-    static void LeftUp(GUIPanel& p, wxMouseEvent& e) { p.OnLeftUp(e); }
-    static bool& fastPaint(GUIPanel& p) { return p.m_fastPaint; }
+    static Document& Doc(GUIPanel& p)
+    {
+        return *p.m_doc;
+    }
+    static wxImage& image(GUIPanel& p)
+    {
+        return DocumentTestAccess::State(Doc(p)).picture;
+    }
+    static bool& calibrating(GUIPanel& p)
+    {
+        return DocumentTestAccess::calibrating(Doc(p));
+    }
+    static int& calibCount(GUIPanel& p)
+    {
+        return DocumentTestAccess::calibCount(Doc(p));
+    }
+    static double& lastPickX(GUIPanel& p)
+    {
+        return DocumentTestAccess::lastPickX(Doc(p));
+    }
+    static double& lastPickY(GUIPanel& p)
+    {
+        return DocumentTestAccess::lastPickY(Doc(p));
+    }
+    static CalibrationSettings& Settings(GUIPanel& p)
+    {
+        return DocumentTestAccess::State(Doc(p)).settings;
+    }
+    static void Motion(GUIPanel& p, wxMouseEvent& e)
+    {
+        p.OnMotion(e);
+    }
+    static void LeftUp(GUIPanel& p, wxMouseEvent& e)
+    {
+        p.OnLeftUp(e);
+    }
+    static bool& fastPaint(GUIPanel& p)
+    {
+        return p.m_fastPaint;
+    }
     static wxString CalibrationLabel(const wxRealPoint& real, int decimals)
     {
         return GUIPanel::CalibrationLabel(real, decimals);
@@ -197,10 +241,12 @@ struct GUIPanelTestAccess
 };
 
 // Reaches the main window's protected controls and private path.
-struct FrameTestAccess
-{
-#define TOLVEK_MEMBER(type, name) \
-    static type* name(TolvekDigitizerFrame& f) { return f.m_##name; }
+struct FrameTestAccess {
+#define TOLVEK_MEMBER(type, name)                                                                                      \
+    static type* name(TolvekDigitizerFrame& f)                                                                         \
+    {                                                                                                                  \
+        return f.m_##name;                                                                                             \
+    }
     TOLVEK_MEMBER(wxMenuBar, menubar)
     TOLVEK_MEMBER(wxMenu, fileMenu)
     TOLVEK_MEMBER(wxMenu, editMenu)
@@ -236,7 +282,10 @@ struct FrameTestAccess
     TOLVEK_MEMBER(wxButton, zoomOutButton)
     TOLVEK_MEMBER(wxToggleButton, pickModeButton)
 #undef TOLVEK_MEMBER
-    static wxString& projectPath(TolvekDigitizerFrame& f) { return f.GetContext().projectPath; }
+    static wxString& projectPath(TolvekDigitizerFrame& f)
+    {
+        return f.GetContext().projectPath;
+    }
 };
 
 // Sends a command event of the given type from window (a button, a choice, a list box...) the

@@ -126,7 +126,7 @@ private:
 // Bits of the work plane (the match plane while it is being made).
 constexpr uint8_t kInRegion = 1;
 constexpr uint8_t kMatched = 2;
-constexpr uint8_t kInk = 4;  // may count for a line (see kInkPixel)
+constexpr uint8_t kInk = 4; // may count for a line (see kInkPixel)
 // Pixels on a found line running along X, along Y, and to take out.
 constexpr uint8_t kOnLineX = 8;
 constexpr uint8_t kOnLineY = 16;
@@ -169,16 +169,16 @@ inline int CeilOf(double v)
 // them, and the line with offset c passes v = c + slope * u. Pixel (u, v) lies at index
 // u * alongStride + v * acrossStride.
 struct Lines {
-    int length = 0;    // positions along (u in [0, length))
-    int breadth = 0;   // positions across (v in [0, breadth))
+    int length = 0;  // positions along (u in [0, length))
+    int breadth = 0; // positions across (v in [0, breadth))
     long alongStride = 0;
     long acrossStride = 0;
     double slope = 0;
-    double findRadius = 0;    // the window across a line where its ink is looked for
-    double removeRadius = 0;  // the window across a line whose pixels are taken out
-    uint8_t onLine = 0;       // its bit in the work plane
-    uint8_t onOtherLine = 0;  // the other family's bit
-    int first = 0, last = 0;  // the offsets of the lines that reach the plane
+    double findRadius = 0;   // the window across a line where its ink is looked for
+    double removeRadius = 0; // the window across a line whose pixels are taken out
+    uint8_t onLine = 0;      // its bit in the work plane
+    uint8_t onOtherLine = 0; // the other family's bit
+    int first = 0, last = 0; // the offsets of the lines that reach the plane
 
     // The window [from, to] across line c at u within radius; empty when from > to.
     void Window(int c, int u, double radius, int& from, int& to) const
@@ -291,14 +291,14 @@ public:
 
 private:
     const Lines& m_lines;
-    std::vector<int> m_shift;      // floor(-slope * u)
-    std::vector<int> m_stretches;  // the positions along where m_shift changes, and the length
+    std::vector<int> m_shift;     // floor(-slope * u)
+    std::vector<int> m_stretches; // the positions along where m_shift changes, and the length
 };
 
 // A stretch of one line that makes a grid line or the frame.
 struct Found {
     int offset;
-    int from, to;  // positions along
+    int from, to; // positions along
 };
 
 // Walks one line position by position, keeping the runs of hits that bridge short gaps.
@@ -362,7 +362,7 @@ private:
 class GridRemover
 {
 public:
-    GridRemover(std::vector<uint8_t>& work, const std::vector<uint8_t>& weight) : m_work(work), m_weight(weight) {}
+    GridRemover(std::vector<uint8_t>& work, const std::vector<uint8_t>& weight) : m_work(work), m_weight(weight) { }
 
     // Of the candidate lines of a family, those that make grid lines or the frame. regionCounts
     // and inkCounts hold the census's pixels of the region and of ink per offset (from
@@ -703,8 +703,7 @@ MatchPlane Match(const wxImage& picture, const DistancePlane& distances, double 
                     share = previousWeight;
                 }
                 weight[i] = share;
-                w[i] = (inside ? kInRegion : 0) | (matches ? kMatched : 0) |
-                       (matches || share >= kInkPixel ? kInk : 0);
+                w[i] = (inside ? kInRegion : 0) | (matches ? kMatched : 0) | (matches || share >= kInkPixel ? kInk : 0);
             }
             censusX.AddRow(static_cast<int>(r), w, width, partRegionX.data(), partInkX.data());
             censusY.AddRow(static_cast<int>(r), w, width, partRegionY.data(), partInkY.data());

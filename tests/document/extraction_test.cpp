@@ -50,18 +50,27 @@ struct FoundCase {
     const char* name;
     std::vector<wxRealPoint> old;
     std::vector<wxRealPoint> found;
-    bool replace;  // the points in the box (100..300, 0..200) go first
+    bool replace; // the points in the box (100..300, 0..200) go first
     std::vector<wxRealPoint> expected;
 };
 
 TEST(ExtractFoundPoints, GoIntoThePackageAsOneStep)
 {
     const std::vector<FoundCase> cases = {
-        {"added in X order among kept ones", {{50, 10}, {350, 10}}, {{150, 20}, {250, 30}}, false,
+        {"added in X order among kept ones",
+         {{50, 10}, {350, 10}},
+         {{150, 20}, {250, 30}},
+         false,
          {{50, 10}, {150, 20}, {250, 30}, {350, 10}}},
-        {"replacing those in the region", {{50, 10}, {200, 99}, {350, 10}}, {{150, 20}, {250, 30}}, true,
+        {"replacing those in the region",
+         {{50, 10}, {200, 99}, {350, 10}},
+         {{150, 20}, {250, 30}},
+         true,
          {{50, 10}, {150, 20}, {250, 30}, {350, 10}}},
-        {"after kept points out of X order", {{350, 10}, {50, 10}}, {{150, 20}}, false,
+        {"after kept points out of X order",
+         {{350, 10}, {50, 10}},
+         {{150, 20}},
+         false,
          {{350, 10}, {50, 10}, {150, 20}}},
         {"into an empty package", {}, {{150, 20.123456789012}}, false, {{150, 20.123456789}}},
     };
@@ -105,7 +114,8 @@ TEST(ExtractOrderAlongPath, OrdersALoopInOneStep)
     // A circle's points, shuffled: the order comes back as a walk round it from the leftmost.
     std::vector<wxRealPoint> circle;
     for (int i = 0; i < 24; ++i)
-        circle.push_back(wxRealPoint(200 + 80 * std::cos(M_PI + i * M_PI / 12), 100 + 80 * std::sin(M_PI + i * M_PI / 12)));
+        circle.push_back(
+            wxRealPoint(200 + 80 * std::cos(M_PI + i * M_PI / 12), 100 + 80 * std::sin(M_PI + i * M_PI / 12)));
     std::vector<wxRealPoint> shuffled = circle;
     std::reverse(shuffled.begin() + 3, shuffled.end() - 5);
     std::swap(shuffled[0], shuffled[7]);
