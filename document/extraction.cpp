@@ -1,5 +1,5 @@
 #include "document/extraction.h"
-#include "document/context.h"
+#include "document/turnedpicture.h"
 
 #include <algorithm>
 #include <cmath>
