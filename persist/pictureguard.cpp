@@ -700,11 +700,16 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, std::uint64_t maxPages
     } arrays[2];
     std::uint64_t w = 0, hh = 0, compression = 1, samplesPerPixel = 1, bitsPerSample = 1;
     static const unsigned typeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    std::set<unsigned> tags;
     for (unsigned i = 0; i < count; ++i) {
         unsigned char entry[12];
         if (!at(ifd + 2 + 12ull * i, entry, 12))
             return;
         const unsigned tag = u16(entry), type = u16(entry + 2);
+        // libtiff takes a tag's first entry and passes over the ones after it: a second width
+        // must not make this read another size than the decoder allocates for.
+        if (!tags.insert(tag).second)
+            continue;
         const std::uint64_t n = u32(entry + 4);
         const std::uint64_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
         // Values that do not fit the entry lie elsewhere in the file, and must be there.
@@ -766,7 +771,8 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, std::uint64_t maxPages
     // before it finds that they cannot. Each compression packs its samples at most so tightly:
     // raw samples not at all, PackBits 128 bytes in 2, LZW a 12-bit code for at most 4096 bytes,
     // Deflate 258 bytes in less than two bits, JPEG an 8 x 8 block in no less than two bits,
-    // CCITT a bitmap's row in a bit. Other codecs are taken as they come.
+    // CCITT a bitmap's row in a bit. libtiff's other codecs are taken as they come; a compression
+    // it has no codec for is refused.
     const std::uint64_t samples = std::max<std::uint64_t>(1, std::min<std::uint64_t>(samplesPerPixel, 16));
     const std::uint64_t bits = std::max<std::uint64_t>(1, std::min<std::uint64_t>(bitsPerSample, 64));
     const std::uint64_t rawBytes = (w * samples * bits + 7) / 8 * hh;
@@ -793,9 +799,22 @@ void ReadTiff(wxInputStream& in, bool big, unsigned page, std::uint64_t maxPages
     case 3:
     case 4:
         needed = hh / 8;
-        break; // CCITT
-    default:
+        break;  // CCITT
+    case 32766: // NeXT
+    case 32809: // ThunderScan
+    case 32908: // PixarLog
+    case 32909:
+    case 34661: // JBIG
+    case 34676: // SGILog
+    case 34677:
+    case 34887: // LERC
+    case 34925: // LZMA
+    case 50000: // ZSTD
+    case 50001: // WebP
         break;
+    default:
+        // No codec libtiff has: it allocates for the picture before it finds that out.
+        return;
     }
     h.complete = stored >= needed;
 }
@@ -881,7 +900,10 @@ void ReadXpm(Reader& r, PictureHeader& h)
         return;
     h.width = w;
     h.height = hh;
-    if (cpp == 0 || cpp > 4 || colours == 0 || strings.size() < 1 + colours + hh)
+    // The counts are compared one by one before they are added: "%llu" takes "-3" as a number
+    // near 2^64, whose sum with the others wraps round to a small one.
+    if (cpp == 0 || cpp > 4 || colours == 0 || colours >= strings.size() || hh >= strings.size() ||
+        w > (std::uint64_t(1) << 40) || strings.size() < 1 + colours + hh)
         return;
     for (std::uint64_t row = 0; row < hh; ++row)
         if (strings[1 + colours + row].second < w * cpp)

@@ -134,6 +134,12 @@ TEST(PictureKinds, DamagedHeadersAreRefused)
     EXPECT_EQ(Read(xpm).width, 21u);
     EXPECT_TRUE(Read(xpm).complete);
     EXPECT_EQ(Check(xpm), "The picture 'picture' is of a kind Tolvek Digitizer does not read (XPM).");
+    // A negative count of colours, read as a number near 2^64, is no whole XPM (found by the
+    // fuzzer: the sum of the counts wrapped round and the rows were looked for before the text).
+    const Bytes negative =
+        FromText("/* XPM */\nstatic const char *x[] = {\n\"9 7 -3 1\",\n\"a c #000000\",\n\"b\"};\n");
+    EXPECT_EQ(Read(negative).format, PictureHeader::Xpm);
+    EXPECT_FALSE(Read(negative).complete);
     // An IFF, of size zero or whole, is refused: the library's decoder is unsafe on either.
     for (const std::string& iff : {std::string("FORM\0\0\0\0ILBM", 12), std::string("FORM\0\0\0\x04ILBM", 12)})
         EXPECT_EQ(Check(FromText(iff)), "The picture 'picture' is of a kind Tolvek Digitizer does not read (IFF).");

@@ -9,6 +9,8 @@
 
 #include <tiffio.h>
 
+#include <wx/wfstream.h>
+
 #include "persist/pictureguard.h"
 #include "persist/project.h"
 #include "persist/scratch.h"
@@ -40,7 +42,9 @@ void WriteBlankTiff(const std::string& path, unsigned width, unsigned height, in
 // A little-endian TIFF of one directory claiming width x height RGB pixels in one strip of the
 // given bytes, with the given compression: the 222-byte kind of file that once made the decoder
 // allocate 1.2 GB before it failed.
-std::vector<unsigned char> ClaimingTiff(unsigned width, unsigned height, unsigned compression, unsigned stripBytes)
+// secondWidth, when not 0, is a second width entry after the others.
+std::vector<unsigned char> ClaimingTiff(unsigned width, unsigned height, unsigned compression, unsigned stripBytes,
+                                        unsigned secondWidth = 0)
 {
     std::vector<unsigned char> f;
     auto put16 = [&](unsigned v) { f.push_back(v & 0xff), f.push_back((v >> 8) & 0xff); };
@@ -54,8 +58,9 @@ std::vector<unsigned char> ClaimingTiff(unsigned width, unsigned height, unsigne
         {259, 3, compression}, {262, 3, 2},      {273, 4, 0 /* set below */},
         {277, 3, 3},           {278, 4, height}, {279, 4, stripBytes},
     };
-    put16(sizeof entries / sizeof entries[0]);
-    const unsigned dataAt = 8 + 2 + 12 * (sizeof entries / sizeof entries[0]) + 4;
+    const unsigned count = sizeof entries / sizeof entries[0] + (secondWidth ? 1 : 0);
+    put16(count);
+    const unsigned dataAt = 8 + 2 + 12 * count + 4;
     for (const auto& e : entries) {
         put16(e.tag), put16(e.type), put32(1);
         const unsigned v = e.tag == 273 ? dataAt : e.value;
@@ -64,6 +69,8 @@ std::vector<unsigned char> ClaimingTiff(unsigned width, unsigned height, unsigne
         else
             put32(v);
     }
+    if (secondWidth)
+        put16(256), put16(4), put32(1), put32(secondWidth);
     put32(0);
     f.resize(f.size() + stripBytes, 0x11);
     return f;
@@ -103,6 +110,30 @@ TEST(TiffGuard, BlankPicturesPackedTightlyPass)
         WriteBlankTiff(path, 3000, 2000, c.compression);
         EXPECT_EQ(CheckPictureFile(path), "") << c.name << ", " << std::filesystem::file_size(path) << " bytes";
     }
+}
+
+// What libtiff reads is what is checked: the first of two width entries (libtiff passes over the
+// second), and no compression libtiff has no codec for (found by the picture fuzzer: a second
+// width of 2 made a 279-byte file pass as 2 x 20000 pixels, which libtiff decoded as 20000 x
+// 20000, allocating 4 GB).
+TEST(TiffGuard, WhatLibtiffReadsIsWhatIsChecked)
+{
+    const scratch::Folder folder;
+    const std::string path = folder / "claim.tif";
+    scratch::WriteBytes(path, [] {
+        const std::vector<unsigned char> bytes = ClaimingTiff(20000, 20000, 5, 100, 2);
+        return std::string(bytes.begin(), bytes.end());
+    }());
+    wxFileInputStream in(path);
+    EXPECT_EQ(ReadPictureHeader(in).width, 20000u);
+    EXPECT_EQ(CheckPictureFile(path), "The picture 'claim.tif' is damaged or incomplete.");
+
+    const std::vector<unsigned char> unknown = ClaimingTiff(2, 2, 3336, 12);
+    scratch::WriteBytes(path, std::string(unknown.begin(), unknown.end()));
+    EXPECT_EQ(CheckPictureFile(path), "The picture 'claim.tif' is damaged or incomplete.");
+    const std::vector<unsigned char> plain = ClaimingTiff(2, 2, 1, 12);
+    scratch::WriteBytes(path, std::string(plain.begin(), plain.end()));
+    EXPECT_EQ(CheckPictureFile(path), "");
 }
 
 } // namespace
