@@ -43,9 +43,15 @@ if [ -n "${FUZZ_RUNS:-}" ]; then
     echo "fuzz: cannot turn off address randomisation here (setarch -R): the replay may vary" >&2
     fixed=()
   fi
+  # The same holds for every other value the targets compare that is not the input's: the clock,
+  # the temporary folders' names and inodes. Two runs of one commit agreed with each other in the
+  # same minute and parted ways minutes apart until the mutations stopped taking compared values
+  # (-use_cmp=0, -use_memmem=0); the inputs are still guided by the code they reach.
+  replay=(-use_cmp=0 -use_memmem=0)
 else
   mode=explore
   fixed=()
+  replay=()
   SECONDS_EACH=${FUZZ_SECONDS:-45}
   if [ "$SECONDS_EACH" -le 0 ]; then
     echo "fuzzers skipped (FUZZ_SECONDS=$SECONDS_EACH)"
@@ -72,7 +78,7 @@ for fuzzer in "$BUILD"/fuzz-*; do
     fi
     work="$scratch/$name"
     mkdir -p "$work"
-    set -- -seed="$SEED" -runs="$FUZZ_RUNS" -max_total_time=0 -reload=0 "$work" "$seeds"
+    set -- "${replay[@]}" -seed="$SEED" -runs="$FUZZ_RUNS" -max_total_time=0 -reload=0 "$work" "$seeds"
   else
     echo "-- fuzz-$name for ${SECONDS_EACH}s"
     work="$BUILD/corpus/$name"
