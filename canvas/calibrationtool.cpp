@@ -22,9 +22,7 @@ public:
     {
         if (!m_canvas.IsOnPicture(mouse.latest.x, mouse.latest.y))
             return;
-        const wxRealPoint at = mouse.shift || !m_canvas.IsSnapToFeature()
-                                   ? mouse.latest
-                                   : m_canvas.SnapPosition(mouse.latest.x, mouse.latest.y);
+        const wxRealPoint at = ClickPosition(mouse);
         // The last pick ends the calibration and with it this tool: what follows reads nothing
         // of the canvas's tool state.
         const bool alsoPick = m_canvas.IsPickMode();

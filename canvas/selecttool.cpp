@@ -72,9 +72,7 @@ public:
         m_moved = false;
         if (moved) {
             // The drop snaps as a pick does.
-            const wxRealPoint at = mouse.shift || !m_canvas.IsSnapToFeature()
-                                       ? mouse.latest
-                                       : m_canvas.SnapPosition(mouse.latest.x, mouse.latest.y);
+            const wxRealPoint at = ClickPosition(mouse);
             doc.DragPoint(row, at.x, at.y);
             doc.EndEditRun();
             return;
@@ -117,9 +115,7 @@ public:
         // margin beside or below the picture adds nothing.
         if (!m_canvas.IsOnPicture(mouse.latest.x, mouse.latest.y))
             return;
-        const wxRealPoint at = mouse.shift || !m_canvas.IsSnapToFeature()
-                                   ? mouse.latest
-                                   : m_canvas.SnapPosition(mouse.latest.x, mouse.latest.y);
+        const wxRealPoint at = ClickPosition(mouse);
         m_canvas.Doc().PickPoint(at.x, at.y);
     }
 };

@@ -72,6 +72,10 @@ public:
     virtual const std::vector<wxRealPoint>& Draft() const;
 
 protected:
+    // Where a click given at the latest move's position lands: on the feature under it when Snap
+    // to Feature is on, as it is with Shift held.
+    wxRealPoint ClickPosition(const ToolMouse& mouse) const;
+
     GUIPanel& m_canvas;
 };
 

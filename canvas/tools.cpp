@@ -13,6 +13,12 @@ const std::vector<wxRealPoint>& CanvasTool::Draft() const
     return none;
 }
 
+wxRealPoint CanvasTool::ClickPosition(const ToolMouse& mouse) const
+{
+    return mouse.shift || !m_canvas.IsSnapToFeature() ? mouse.latest
+                                                      : m_canvas.SnapPosition(mouse.latest.x, mouse.latest.y);
+}
+
 std::unique_ptr<CanvasTool> MakeTool(ToolKind kind, GUIPanel& canvas)
 {
     switch (kind) {

@@ -38,6 +38,21 @@ std::string TurnedPdf();
 // A few kilobytes.
 std::string CostlyPdf();
 constexpr int kCostlyTilingPage = 1, kCostlyFillsPage = 2, kCostlyLinesPage = 3;
+// Each costly page of CostlyPdf() drawn at 72 dpi as the file 'costly.pdf': the budget's time
+// that stops it (the page of two million segments gets time enough to meet the memory limit
+// before the clock, however fast the machine), and the message it ends with.
+struct CostlyPage {
+    int page;
+    int seconds;
+    const char* message;
+};
+inline const CostlyPage kCostlyPages[] = {
+    {kCostlyTilingPage, 2, "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds to draw, so it was stopped."},
+    {kCostlyFillsPage, 2, "Page 3 of the PDF file 'costly.pdf' takes more than 2 seconds to draw, so it was stopped."},
+    {kCostlyLinesPage, 600,
+     "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of memory to draw at 72 dpi, so it was stopped. "
+     "Choose a lower resolution."},
+};
 
 // Writes the pictures as the pages of one uncompressed RGB TIFF.
 void WriteTiffPages(const wxString& path, const std::vector<wxImage>& pages);

@@ -257,19 +257,9 @@ TEST_F(PicturesIn, AnImportedPageTooCostlyToDrawEndsWithAMessage)
 {
     const wxString path = work->File("costly.pdf");
     PutBytes(path, CostlyPdf());
-    // The page of two million segments gets time enough to meet the memory limit before the clock.
-    struct Case {
-        int page;
-        int seconds;
-        const char* message;
-    };
-    for (const Case& c : {Case{kCostlyTilingPage, 2,
-                               "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds "
-                               "to draw, so it was stopped."},
-                          Case{kCostlyLinesPage, 600,
-                               "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
-                               "memory to draw at 72 dpi, so it was stopped. Choose a lower "
-                               "resolution."}}) {
+    for (const CostlyPage& c : kCostlyPages) {
+        if (c.page == kCostlyFillsPage)
+            continue; // as slow as the tiling page, for the same reason
         SCOPED_TRACE(c.page);
         const ScopedBudget budget(PdfPageBudget(), c.seconds);
         LogCapture log;

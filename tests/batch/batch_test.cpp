@@ -19,30 +19,12 @@
 #include "persist/exportformats.h"
 #include "persist/project.h"
 #include "persist/scratch.h"
+#include "batch/runbatch.h"
 #include "persist/textformats.h"
 #include "persist/zip.h"
 #include "testfiles.h"
 
 namespace {
-
-struct BatchRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// tolvek-batch with args (shell words), DISPLAY and WAYLAND_DISPLAY unset.
-BatchRun Batch(const std::string& args)
-{
-    scratch::Folder folder;
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" TOLVEK_BATCH "' " + args + " >'" +
-                                (folder / "out") + "' 2>'" + (folder / "err") + "' </dev/null";
-    BatchRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = scratch::ReadBytes(folder / "out");
-    run.err = scratch::ReadBytes(folder / "err");
-    return run;
-}
 
 // A chart picture of width x height: white with a frame and a dark diagonal curve.
 wxImage ChartPicture(int width, int height)

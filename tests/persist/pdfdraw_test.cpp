@@ -25,21 +25,7 @@ TEST(PdfDrawing, APageTooCostlyToDrawEndsWithItsMessageAndThePictureStays)
     // segments asks for more than the gigabyte allowed: with time enough that the memory limit,
     // not the clock, is what it meets however fast the machine (a sanitizer build is slower).
     const ScopedBudget thumbnail(PdfThumbnailBudget(), 1);
-    struct Case {
-        int page;
-        int seconds;
-        const char* message;
-    };
-    for (const Case& c : {Case{kCostlyTilingPage, 2,
-                               "Page 2 of the PDF file 'costly.pdf' takes more than 2 seconds "
-                               "to draw, so it was stopped."},
-                          Case{kCostlyFillsPage, 2,
-                               "Page 3 of the PDF file 'costly.pdf' takes more than 2 seconds "
-                               "to draw, so it was stopped."},
-                          Case{kCostlyLinesPage, 600,
-                               "Page 4 of the PDF file 'costly.pdf' needs more than 1.0 GB of "
-                               "memory to draw at 72 dpi, so it was stopped. Choose a lower "
-                               "resolution."}}) {
+    for (const CostlyPage& c : kCostlyPages) {
         SCOPED_TRACE(c.page);
         const ScopedBudget page(PdfPageBudget(), c.seconds);
         wxImage picture = PatternPicture(3, 2);
